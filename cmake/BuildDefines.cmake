@@ -1,0 +1,13 @@
+# Build-time configuration of the app. These are the only inputs of its environment:
+# nothing is read from the process environment at run time.
+set(APP_ENV "prod" CACHE STRING "Environment name: dev, stage or prod")
+set(CANONICAL_API_HOST "api.lanyuan.example" CACHE STRING "Host name of the production API")
+set(API_BASE_URL "https://${CANONICAL_API_HOST}" CACHE STRING "Absolute HTTP(S) URL of the REST API")
+set(WS_HOST "" CACHE STRING "Host of the chat WebSocket; empty means the API host")
+set(FEATURE_COMMERCIAL "true" CACHE STRING "Inspiration square and forking of inspirations")
+set(FEATURE_MV_MAKER "true" CACHE STRING "The workbench")
+set(CRASH_REPORT_DSN "" CACHE STRING "Crash-report endpoint; empty when none is built in")
+set(CRASH_REPORT_TRACES_SAMPLE_RATE "0.1" CACHE STRING "Crash-report trace sample rate between 0 and 1")
+
+set(CORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_defines.h.in ${CORVANE_GENERATED_DIR}/corvane/build_defines.h @ONLY)
