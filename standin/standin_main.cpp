@@ -1,1 +1,105 @@
-int main() { return 0; }
+#include "standin/service_endpoints.h"
+#include "standin/standin_server.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kDefaultPort = 8787;
+
+int g_signalPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    // Only async-signal-safe work here: wake the event loop, which quits.
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void installStopSignals() {
+    if (::pipe(g_signalPipe) != 0) throw std::runtime_error("cannot create the signal pipe");
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void usage() {
+    std::fprintf(stderr, "usage: corvane-standin [--port N] [--host 127.0.0.1]\n");
+}
+
+struct Options {
+    int port = kDefaultPort;
+};
+
+// Returns false after printing why the arguments are wrong.
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--port" && hasValue) {
+            const std::string value = argv[++i];
+            char* end = nullptr;
+            const long port = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || port < 1 || port > 65535) {
+                std::fprintf(stderr, "corvane-standin: --port needs a number from 1 to 65535, not \"%s\"\n", value.c_str());
+                return false;
+            }
+            options.port = static_cast<int>(port);
+        } else if (argument == "--host" && hasValue) {
+            // The stand-in trusts every caller, so it never listens beyond this machine.
+            const std::string value = argv[++i];
+            if (value != corvane::standin::StandinServer::kHost) {
+                std::fprintf(stderr, "corvane-standin: listens on 127.0.0.1 only, not \"%s\"\n", value.c_str());
+                return false;
+            }
+        } else if (argument == "--help" || argument == "-h") {
+            usage();
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "corvane-standin: unknown or incomplete option \"%s\"\n", argument.c_str());
+            usage();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) return 2;
+
+    QCoreApplication app(argc, argv);
+    try {
+        installStopSignals();
+        corvane::standin::StandinServer server;
+        corvane::standin::installServiceEndpoints(server);
+        corvane::standin::seedDemoData(server);
+        server.setPrintRequests(true);
+        server.start(options.port);
+        std::printf("corvane-standin listening on %s\n", server.baseUrl().c_str());
+        std::fflush(stdout);
+
+        QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        app.exec();
+
+        server.stop();
+        std::printf("corvane-standin stopped\n");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}

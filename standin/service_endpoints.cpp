@@ -1,0 +1,14 @@
+#include "standin/service_endpoints.h"
+
+#include "standin/standin_server.h"
+
+namespace corvane::standin {
+
+void installServiceEndpoints(StandinServer& server) {
+    // The stand-in's own liveness probe, for scripts that wait for it to come up.
+    server.route("GET", "/standin/health", [](const StandinRequest&) { return ok({{"status", "up"}}); });
+}
+
+void seedDemoData(StandinServer&) {}
+
+}  // namespace corvane::standin

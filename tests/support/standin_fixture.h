@@ -1,0 +1,44 @@
+#pragma once
+
+#include "standin/standin_server.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace corvane::testing {
+
+// A stand-in with every service endpoint, listening on a free loopback port for as long as
+// this object lives.
+class ScopedStandin {
+public:
+    struct Options {
+        bool serviceEndpoints = true;  // false: an empty route table, for tests of the server itself
+    };
+
+    ScopedStandin() : ScopedStandin(Options{}) {}
+    explicit ScopedStandin(Options options);
+    ~ScopedStandin();
+    ScopedStandin(const ScopedStandin&) = delete;
+    ScopedStandin& operator=(const ScopedStandin&) = delete;
+
+    standin::StandinServer& server() { return m_server; }
+    standin::StandinServer* operator->() { return &m_server; }
+    QUrl baseUrl() const;
+    QUrl url(const QString& pathAndQuery) const;  // "/api/x?y=1" on this server
+
+private:
+    standin::StandinServer m_server;
+};
+
+// A gtest fixture owning a ScopedStandin with the service endpoints.
+class StandinFixture : public ::testing::Test {
+protected:
+    standin::StandinServer& standin() { return m_standin.server(); }
+    QUrl standinUrl(const QString& pathAndQuery) const { return m_standin.url(pathAndQuery); }
+
+    ScopedStandin m_standin;
+};
+
+}  // namespace corvane::testing
