@@ -1,0 +1,92 @@
+#include "app/core/api_request.h"
+
+#include "app/core/app_exceptions.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <optional>
+
+namespace corvane {
+namespace {
+
+// RFC 3986 appendix B; every text matches, so a path never fails to parse.
+QString pathComponent(const QString& reference) {
+    static const QRegularExpression uri(
+        QStringLiteral("^(?:([A-Za-z][A-Za-z0-9+.\\-]*):)?(?://([^/?#]*))?([^?#]*)(?:\\?([^#]*))?(?:#(.*))?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto match = uri.match(reference);
+    return match.hasMatch() ? match.captured(3) : QString();
+}
+
+int hexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+
+// None when the encoding is malformed; such a segment is kept as it was.
+std::optional<QString> percentDecoded(const QString& segment) {
+    QByteArray bytes;
+    qsizetype runStart = 0;
+    for (qsizetype i = segment.indexOf(QLatin1Char('%')); i >= 0; i = segment.indexOf(QLatin1Char('%'), runStart)) {
+        bytes += segment.mid(runStart, i - runStart).toUtf8();
+        if (i + 2 >= segment.size()) return std::nullopt;
+        const int high = hexValue(segment[i + 1]);
+        const int low = hexValue(segment[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += char(high * 16 + low);
+        runStart = i + 3;
+    }
+    bytes += segment.mid(runStart).toUtf8();
+    return QString::fromUtf8(bytes);
+}
+
+bool isIdSegment(const QString& decoded) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression uuid(QStringLiteral(
+        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    return digits.match(decoded).hasMatch() || uuid.match(decoded).hasMatch();
+}
+
+}  // namespace
+
+QString apiRequestLabel(const QString& method, const QString& path) {
+    QString component = pathComponent(path);
+    if (component.isEmpty()) component = QStringLiteral("/");
+    QStringList segments = component.split(QLatin1Char('/'));
+    for (auto& segment : segments) {
+        const auto decoded = percentDecoded(segment);
+        if (decoded && isIdSegment(*decoded)) segment = QStringLiteral("{id}");
+    }
+    return method.toUpper() + QLatin1Char(' ') + segments.join(QLatin1Char('/'));
+}
+
+QCoro::Task<platform::HttpResponse> guardApiRequest(QString failureText, QCoro::Task<platform::HttpResponse> request) {
+    std::exception_ptr failure;
+    try {
+        co_return co_await std::move(request);
+    } catch (const platform::HttpClientError&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw PlainException(failureText + QStringLiteral(": ") + exceptionText(failure));
+}
+
+QCoro::Task<platform::HttpResponse> guardApiRequest(
+    QString failureText, std::function<QCoro::Task<platform::HttpResponse>()> makeRequest) {
+    std::exception_ptr failure;
+    try {
+        co_return co_await makeRequest();
+    } catch (const platform::HttpClientError&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw PlainException(failureText + QStringLiteral(": ") + exceptionText(failure));
+}
+
+}  // namespace corvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/http_types.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace corvane {
+
+// The method and path of a request with numeric and UUID segments shown as "{id}",
+// for logs and failure texts: "GET /api/mobile/orders/{id}". Query and fragment are dropped.
+QString apiRequestLabel(const QString& method, const QString& path);
+
+// Awaits one request. HTTP-client errors pass unchanged; any other error becomes a
+// PlainException "failureText: <error>", which the result guard treats as unexpected.
+QCoro::Task<platform::HttpResponse> guardApiRequest(QString failureText, QCoro::Task<platform::HttpResponse> request);
+
+// The same for a request that is still to be made, so that an error raised while
+// making it is wrapped as well.
+QCoro::Task<platform::HttpResponse> guardApiRequest(
+    QString failureText, std::function<QCoro::Task<platform::HttpResponse>()> makeRequest);
+
+}  // namespace corvane

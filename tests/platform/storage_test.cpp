@@ -1,0 +1,229 @@
+#include "platform/keychain_secure_storage.h"
+#include "platform/preferences_backend.h"
+#include "platform/qsettings_preferences_backend.h"
+#include "platform/secure_storage.h"
+#include "platform/service_registry.h"
+#include "tests/support/task_result.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace corvane::platform;
+using namespace Qt::StringLiterals;
+using corvane::testing::finishedResult;
+
+namespace {
+
+// Runs the event loop until task finished; its value, or its exception rethrown.
+template <typename T>
+T runToEnd(QCoro::Task<T> task) {
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    QCoro::waitFor([&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                value.emplace(true);
+            } else {
+                value.emplace(co_await task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }());
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*value);
+}
+
+template <typename T>
+T now(QCoro::Task<T> task) {
+    return finishedResult(task);
+}
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+};
+class WallClock : public Clock {};
+
+TEST(ServiceRegistryTest, LooksServicesUpByChannelAndInterface) {
+    ServiceRegistry registry;
+    auto storage = std::make_shared<InMemorySecureStorage>();
+    registry.add<SecureStorage>(QString::fromLatin1(kSecureStorageChannel), storage);
+    registry.add<Clock>(u"corvane/clock"_s, std::make_unique<WallClock>());
+
+    EXPECT_EQ(registry.get<SecureStorage>(QString::fromLatin1(kSecureStorageChannel)), storage);
+    EXPECT_NE(registry.get<Clock>(u"corvane/clock"_s), nullptr);
+    EXPECT_EQ(registry.get<SecureStorage>(u"corvane/absent"_s), nullptr);
+    EXPECT_EQ(registry.channels(), (QStringList{u"corvane/clock"_s, u"corvane/secure_storage"_s}));
+
+    EXPECT_TRUE(registry.remove(u"corvane/clock"_s));
+    EXPECT_FALSE(registry.contains(u"corvane/clock"_s));
+    EXPECT_FALSE(registry.remove(u"corvane/clock"_s));
+}
+
+TEST(ServiceRegistryTest, RefusesWrongTypesDuplicatesAndNulls) {
+    ServiceRegistry registry;
+    registry.add<SecureStorage>(u"corvane/secure_storage"_s, std::make_shared<InMemorySecureStorage>());
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"another interface", [&] { registry.get<Clock>(u"corvane/secure_storage"_s); },
+         u"Service \"corvane/secure_storage\" is registered as corvane::platform::SecureStorage, not as "
+         u"(anonymous namespace)::Clock."_s},
+        {"the implementation type", [&] { registry.get<InMemorySecureStorage>(u"corvane/secure_storage"_s); },
+         u"Service \"corvane/secure_storage\" is registered as corvane::platform::SecureStorage, not as "
+         u"corvane::platform::InMemorySecureStorage."_s},
+        {"a taken channel",
+         [&] { registry.add<SecureStorage>(u"corvane/secure_storage"_s, std::make_shared<InMemorySecureStorage>()); },
+         u"Service \"corvane/secure_storage\" is already registered."_s},
+        {"a null service", [&] { registry.add<SecureStorage>(u"corvane/other"_s, std::shared_ptr<SecureStorage>()); },
+         u"Service \"corvane/other\" is null."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const ServiceRegistryError& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+}
+
+TEST(InMemorySecureStorageTest, StoresReadsDeletesAndFailsOnRequest) {
+    InMemorySecureStorage storage;
+    EXPECT_EQ(now(storage.read(u"auth_session"_s)), std::nullopt);
+    now(storage.write(u"auth_session"_s, u"{\"a\":1}"_s));
+    EXPECT_EQ(now(storage.read(u"auth_session"_s)), u"{\"a\":1}"_s);
+    now(storage.remove(u"auth_session"_s));
+    now(storage.remove(u"auth_session"_s));  // absent: still fine
+    EXPECT_EQ(now(storage.read(u"auth_session"_s)), std::nullopt);
+
+    storage.setFailure(u"locked"_s);
+    try {
+        now(storage.write(u"auth_session"_s, u"secret-value"_s));
+        FAIL() << "no error";
+    } catch (const SecureStorageError& error) {
+        EXPECT_EQ(error.message(), u"Secure storage write failed for auth_session: locked"_s);
+    }
+    EXPECT_THROW(now(storage.read(u"auth_session"_s)), SecureStorageError);
+    EXPECT_TRUE(storage.entries().empty());
+}
+
+// No keychain service on this machine (no D-Bus session): every call must end in an error,
+// never hang or pretend to have stored the secret.
+TEST(KeychainSecureStorageTest, AMissingKeychainSurfacesAsAnError) {
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "a D-Bus session is available";
+    KeychainSecureStorage storage({.service = u"corvane-test"_s});
+    EXPECT_THROW(runToEnd(storage.write(u"access_token"_s, u"secret-value"_s)), SecureStorageError);
+    EXPECT_THROW(runToEnd(storage.read(u"access_token"_s)), SecureStorageError);
+    try {
+        runToEnd(storage.remove(u"access_token"_s));
+        FAIL() << "no error";
+    } catch (const SecureStorageError& error) {
+        EXPECT_TRUE(error.message().startsWith(u"Secure storage delete failed for access_token: "_s))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(u"secret-value"_s));
+    }
+}
+
+class QSettingsPreferencesBackendTest : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(u"preferences.json"_s); }
+    void writeFile(const QByteArray& content) const {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray fileContent() const {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(QSettingsPreferencesBackendTest, EveryKindSurvivesARoundTripThroughTheFile) {
+    const PreferenceMap stored{
+        {u"app_settings"_s, PreferenceValue(u"{\"theme\":\"dark\"}"_s)},
+        {u"count"_s, PreferenceValue(qint64{3})},
+        {u"ratio"_s, PreferenceValue(3.0)},
+        {u"precise"_s, PreferenceValue(0.1)},
+        {u"enabled"_s, PreferenceValue(false)},
+        {u"recent"_s, PreferenceValue(QStringList{u"a, b"_s, u"中文"_s})},
+        {u"empty_list"_s, PreferenceValue(QStringList{})},
+        {u"profile_user_a%2Fb"_s, PreferenceValue(u"escaped id"_s)},
+        {u"workbench.active-session.v1.a/b//c\\d"_s, PreferenceValue(u"slashes"_s)},
+        {u"big"_s, PreferenceValue(qint64{9007199254740993})},
+    };
+    {
+        QSettingsPreferencesBackend backend(path());
+        for (const auto& [key, value] : stored) {
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_TRUE(now(backend.set(key, value)));
+        }
+    }
+    QSettingsPreferencesBackend reopened(path());
+    EXPECT_EQ(now(reopened.readAll()), stored);
+
+    EXPECT_TRUE(now(reopened.remove(u"count"_s)));
+    EXPECT_TRUE(now(reopened.remove(u"never_stored"_s)));
+    auto expected = stored;
+    expected.erase(u"count"_s);
+    EXPECT_EQ(now(QSettingsPreferencesBackend(path()).readAll()), expected);
+}
+
+TEST_F(QSettingsPreferencesBackendTest, AMissingFileIsEmptyAndUnstorableValuesAreRefused) {
+    QSettingsPreferencesBackend backend(path());
+    EXPECT_TRUE(now(backend.readAll()).empty());
+
+    EXPECT_FALSE(now(backend.set(u"ratio"_s, std::numeric_limits<double>::infinity())));
+    EXPECT_FALSE(now(backend.set(u""_s, u"x"_s)));
+    ASSERT_TRUE(now(backend.set(u"kept"_s, u"x"_s)));
+    EXPECT_FALSE(now(backend.remove(u""_s)));  // would clear everything in QSettings
+    EXPECT_EQ(now(backend.readAll()).size(), 1u);
+}
+
+TEST_F(QSettingsPreferencesBackendTest, AMalformedFileFailsToLoadAndIsNotOverwritten) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const std::vector<Case> cases{
+        {"not JSON", "{\"a\": "},
+        {"not an object", "[1, 2]"},
+        {"an unsupported value", "{\"a\": {\"nested\": true}}"},
+        {"a list with a number", "{\"a\": [\"x\", 1]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.content);
+        QSettingsPreferencesBackend backend(path());
+        try {
+            now(backend.readAll());
+            ADD_FAILURE() << "no error";
+        } catch (const PreferencesError& error) {
+            EXPECT_EQ(error.message(), u"Preferences file %1 is malformed."_s.arg(path()));
+        }
+        // Qt caches the parsed file: later objects must not take it for an empty store.
+        EXPECT_THROW(now(QSettingsPreferencesBackend(path()).readAll()), PreferencesError);
+        EXPECT_FALSE(now(backend.set(u"b"_s, u"x"_s)));
+        EXPECT_FALSE(now(backend.remove(u"a"_s)));
+        EXPECT_EQ(fileContent(), c.content);
+    }
+}
+
+}  // namespace
