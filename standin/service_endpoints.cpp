@@ -1,5 +1,6 @@
 #include "standin/service_endpoints.h"
 
+#include "standin/auth_endpoints.h"
 #include "standin/standin_server.h"
 
 namespace corvane::standin {
@@ -7,6 +8,7 @@ namespace corvane::standin {
 void installServiceEndpoints(StandinServer& server) {
     // The stand-in's own liveness probe, for scripts that wait for it to come up.
     server.route("GET", "/standin/health", [](const StandinRequest&) { return ok({{"status", "up"}}); });
+    installAuthEndpoints(server);
 }
 
 void seedDemoData(StandinServer&) {}

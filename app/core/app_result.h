@@ -129,7 +129,10 @@ QCoro::Task<AppResult<detail::GuardedValue<Action>>> guardResult(Action action, 
             co_await action();
             co_return AppResult<void>(AppSuccess<void>{});
         } else {
-            co_return AppResult<T>(AppSuccess<T>{co_await action()});
+            // Awaited on its own line: GCC 12 destroys a co_await result twice when it initialises
+            // an aggregate in the same expression.
+            T value = co_await action();
+            co_return AppResult<T>(AppSuccess<T>{std::move(value)});
         }
     } catch (...) {
         error = std::current_exception();

@@ -1,0 +1,13 @@
+#include "app/workbench/core/workbench_cancellation_token.h"
+
+namespace corvane {
+
+void WorkbenchCancellationToken::cancel(const QString& reason) {
+    if (m_source.isCancelled()) return;
+    // Callbacks on the platform token run first, in the order they were registered (the
+    // governor registers before a body starts), then the waiters of whenCancelled().
+    m_source.cancel(reason);
+    m_cancelled.complete();
+}
+
+}  // namespace corvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/cancel_token.h"
+#include "platform/completer.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace corvane {
+
+// A one-shot cancellation signal: cancelled once, tested, awaited. Copies share the signal.
+// It converts to platform::CancelToken, so a task body hands it straight to Clock::sleep
+// and to HTTP calls, which then end with OperationCancelled as soon as it fires.
+class WorkbenchCancellationToken final {
+public:
+    WorkbenchCancellationToken() = default;
+
+    // The first call wins; later calls do nothing. The reason reaches OperationCancelled.
+    void cancel(const QString& reason = {});
+    bool isCancelled() const { return m_source.isCancelled(); }
+    QString reason() const { return m_source.token().reason(); }
+
+    // Resumes the awaiting coroutine once cancelled (at once when it already is).
+    platform::AsyncEvent::Awaiter whenCancelled() const { return m_cancelled.wait(); }
+
+    platform::CancelToken cancelToken() const { return m_source.token(); }
+    operator platform::CancelToken() const { return cancelToken(); }  // NOLINT: meant to convert
+
+private:
+    platform::CancelSource m_source;
+    platform::AsyncEvent m_cancelled;
+};
+
+}  // namespace corvane

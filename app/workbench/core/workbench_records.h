@@ -1,0 +1,161 @@
+#pragma once
+
+// Element records of the workbench state that the step screens load. Each holds the fields the
+// workbench core needs today; the step that owns a record adds its remaining fields and parsing.
+
+#include "app/core/value_hash.h"
+#include "app/workbench/core/workbench_project_generation_settings.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+// The episode count the user asked for: a positive count, or automatic (no count).
+struct EpisodeLimit final {
+    std::optional<std::int64_t> count;
+
+    bool isAuto() const { return !count.has_value(); }
+    static EpisodeLimit automatic() { return {}; }
+    static EpisodeLimit of(std::int64_t episodes) { return {.count = episodes}; }
+
+    bool operator==(const EpisodeLimit&) const = default;
+
+    std::size_t hash() const { return hashValues(count); }
+};
+
+// A visual style the user can choose for the project.
+struct WorkbenchVisualStyle final {
+    std::int64_t styleId = 0;
+    QString name;
+    QString prompt;
+    QString imageUrl;
+    bool isCustom = false;
+
+    bool operator==(const WorkbenchVisualStyle&) const = default;
+
+    std::size_t hash() const { return hashValues(styleId, name, prompt, imageUrl, isCustom); }
+};
+
+// One storyboard shot of the current copy.
+struct StoryboardItem final {
+    QString id;
+    std::int64_t episodeNo = 0;
+    std::int64_t shotNo = 0;
+    QString title;
+    QString videoUrl;
+    std::int64_t durationMs = 0;
+    std::vector<QString> referencedAssetIds;
+
+    bool operator==(const StoryboardItem&) const = default;
+
+    std::size_t hash() const {
+        return hashValues(id, episodeNo, shotNo, title, videoUrl, durationMs, referencedAssetIds);
+    }
+};
+
+// One script copy of the project as the copy list shows it.
+struct ScriptCopySummary final {
+    std::int64_t scriptCopyId = 0;
+    QString scriptCopyName;
+    std::int64_t copyNo = 0;
+    std::int64_t scriptVersion = 0;
+    bool locked = false;
+    bool storyboardGenerated = false;
+    bool current = false;
+    std::int64_t createdAt = 0;
+
+    bool operator==(const ScriptCopySummary&) const = default;
+
+    std::size_t hash() const {
+        return hashValues(scriptCopyId, scriptCopyName, copyNo, scriptVersion, locked, storyboardGenerated, current,
+                          createdAt);
+    }
+};
+
+enum class WorkbenchScriptConversationStatus { pending, success, failed, cancelled };
+
+// One script regeneration request of the copy with its task.
+struct ScriptConversationEntry final {
+    std::int64_t taskId = 0;
+    std::int64_t sourceScriptCopyId = 0;
+    std::optional<std::int64_t> pendingCopyId;
+    std::optional<std::int64_t> resultScriptCopyId;
+    QString text;
+    WorkbenchScriptConversationStatus status = WorkbenchScriptConversationStatus::pending;
+    std::int64_t createdAtMs = 0;
+    std::optional<QString> message;
+
+    bool operator==(const ScriptConversationEntry&) const = default;
+
+    std::size_t hash() const {
+        return hashValues(taskId, sourceScriptCopyId, pendingCopyId, resultScriptCopyId, text, status, createdAtMs,
+                          message);
+    }
+};
+
+struct ScriptShot final {
+    std::int64_t shotId = 0;
+    std::int64_t shotNo = 0;
+    QString visual;
+    QString dialogue;
+
+    bool operator==(const ScriptShot&) const = default;
+
+    std::size_t hash() const { return hashValues(shotId, shotNo, visual, dialogue); }
+};
+
+// One structured episode of the current copy, with its shots.
+struct ScriptEpisode final {
+    std::int64_t episodeId = 0;
+    std::int64_t episodeNo = 0;
+    QString title;
+    QString summary;
+    std::vector<ScriptShot> shots;
+
+    bool operator==(const ScriptEpisode&) const = default;
+
+    std::size_t hash() const { return hashValues(episodeId, episodeNo, title, summary, shots); }
+};
+
+// One exportable episode row of the preview step.
+struct ExportEpisodeCandidate final {
+    std::int64_t episodeId = 0;
+    std::int64_t episodeNo = 0;
+    QString title;
+    std::int64_t durationSeconds = 0;
+    bool inProgress = false;
+    bool selected = false;
+
+    bool operator==(const ExportEpisodeCandidate&) const = default;
+
+    std::size_t hash() const { return hashValues(episodeId, episodeNo, title, durationSeconds, inProgress, selected); }
+};
+
+// The item the user picked in the preview step.
+struct WorkbenchPreviewChoice final {
+    QString id;
+    QString name;
+
+    bool operator==(const WorkbenchPreviewChoice&) const = default;
+
+    std::size_t hash() const { return hashValues(id, name); }
+};
+
+// The script file attached to the project input.
+struct WorkbenchInputFile final {
+    std::int64_t id = 0;
+    QString name;
+    std::int64_t size = 0;
+    std::optional<QDateTime> expiresAt;  // UTC
+
+    bool operator==(const WorkbenchInputFile&) const = default;
+
+    std::size_t hash() const { return hashValues(id, name, size, expiresAt); }
+};
+
+}  // namespace corvane

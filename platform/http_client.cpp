@@ -1,0 +1,838 @@
+#include "platform/http_client.h"
+
+#include "platform/completer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <exception>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace corvane::platform {
+
+using std::chrono::milliseconds;
+
+// ---- hook results and defaults ----
+
+HttpHookResult HttpHookResult::next(HttpResponse replacement) {
+    HttpHookResult result;
+    result.m_response.emplace(std::move(replacement));
+    return result;
+}
+
+HttpHookResult HttpHookResult::next(HttpClientError replacement) {
+    HttpHookResult result;
+    result.m_error.emplace(std::move(replacement));
+    return result;
+}
+
+HttpHookResult HttpHookResult::resolve(HttpResponse response) {
+    HttpHookResult result;
+    result.m_action = Action::resolve;
+    result.m_response.emplace(std::move(response));
+    return result;
+}
+
+HttpHookResult HttpHookResult::reject(HttpClientError error) {
+    HttpHookResult result;
+    result.m_action = Action::reject;
+    result.m_error.emplace(std::move(error));
+    return result;
+}
+
+QCoro::Task<HttpHookResult> HttpInterceptor::onRequest(HttpRequestHandle) { co_return HttpHookResult::next(); }
+
+QCoro::Task<HttpHookResult> HttpInterceptor::onResponse(HttpResponse, HttpRequestHandle) {
+    co_return HttpHookResult::next();
+}
+
+QCoro::Task<HttpHookResult> HttpInterceptor::onError(HttpClientError, HttpRequestHandle) {
+    co_return HttpHookResult::next();
+}
+
+HttpClientError httpCancellationError(const HttpRequestOptions& request) {
+    const QString reason = request.cancel.reason();
+    return HttpClientError({.kind = HttpClientErrorKind::cancel,
+                            .message = reason.isEmpty() ? QStringLiteral("The request was cancelled") : reason,
+                            .request = request,
+                            .inner = std::make_exception_ptr(OperationCancelled(reason)),
+                            .stackTrace = captureStackTrace()});
+}
+
+// ---- the shared core ----
+
+namespace detail {
+
+class ReplyWatch;
+
+struct HttpClientCore {
+    HttpClientOptions options;
+    QString baseText;  // the base URL, encoded, without trailing slashes
+    std::unique_ptr<Clock> ownClock;
+    Clock* clock = nullptr;
+    std::unique_ptr<QNetworkAccessManager> manager;
+    std::vector<std::unique_ptr<HttpInterceptor>> interceptors;
+    bool closed = false;
+    bool disposed = false;
+    std::unordered_map<const HttpRequestOptions*, int> openRequests;  // fetch depth per handle
+    std::unordered_set<ReplyWatch*> replies;
+
+    ~HttpClientCore() {
+        // The manager's replies go with it; the watches have already let go of them.
+        manager.reset();
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::HttpClientCore;
+
+constexpr char kClosedMessage[] = "The HTTP client is closed and takes no new requests";
+constexpr char kDisposedMessage[] = "The HTTP client was destroyed before the request ended";
+
+QString exceptionMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+HttpClientError failure(HttpClientErrorKind kind, QString message, const HttpRequestOptions& request,
+                        std::optional<HttpResponse> response = std::nullopt, std::exception_ptr inner = nullptr) {
+    return HttpClientError({.kind = kind,
+                            .message = std::move(message),
+                            .request = request,
+                            .response = std::move(response),
+                            .inner = std::move(inner),
+                            .stackTrace = captureStackTrace(2)});
+}
+
+// Whatever a hook threw, as the error of this request.
+HttpClientError hookFailure(const std::exception_ptr& thrown, const HttpRequestOptions& request) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const HttpClientError& error) {
+        return error;
+    } catch (...) {
+        return failure(HttpClientErrorKind::unknown, exceptionMessage(thrown), request, std::nullopt, thrown);
+    }
+}
+
+// The same error, describing the request as it stands now.
+HttpClientError withRequest(const HttpClientError& error, const HttpRequestOptions& request) {
+    std::optional<HttpResponse> response = error.response();
+    if (response) response->request = request;
+    return HttpClientError({.kind = error.kind(),
+                            .message = error.message(),
+                            .request = request,
+                            .response = std::move(response),
+                            .inner = error.inner(),
+                            .stackTrace = error.stackTrace()});
+}
+
+// Resumes a waiter in a later turn of the loop, never inside a Qt signal: the resumed code may
+// drop the last reference to the network manager that is emitting.
+void completeLater(AsyncEvent event) {
+    auto* app = QCoreApplication::instance();
+    if (!app) {
+        event.complete();
+        return;
+    }
+    QMetaObject::invokeMethod(app, [event]() mutable { event.complete(); }, Qt::QueuedConnection);
+}
+
+// ---- building the request ----
+
+bool isTextSafe(const QString& text) {
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+}
+
+QString encodedQuery(const QMap<QString, QString>& query) {
+    QStringList items;
+    for (auto it = query.cbegin(); it != query.cend(); ++it) {
+        items.append(QString::fromLatin1(QUrl::toPercentEncoding(it.key())) + QLatin1Char('=') +
+                     QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
+    }
+    return items.join(QLatin1Char('&'));
+}
+
+// "scheme://" at the start, by RFC 3986's letters of a scheme.
+bool hasScheme(const QString& path) {
+    const qsizetype colon = path.indexOf(QStringLiteral("://"));
+    if (colon <= 0 || !path.at(0).isLetter()) return false;
+    for (qsizetype i = 1; i < colon; ++i) {
+        const QChar c = path.at(i);
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('+') && c != QLatin1Char('.') &&
+            c != QLatin1Char('-')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isMethodToken(const QString& method) {
+    if (method.isEmpty()) return false;
+    return std::all_of(method.cbegin(), method.cend(),
+                       [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); });
+}
+
+// The base URL, encoded, without trailing slashes: paths are appended to it.
+QUrl resolveUrl(const QString& base, const HttpRequestOptions& options) {
+    QUrl url;
+    if (hasScheme(options.path)) {
+        url = QUrl(options.path);
+    } else {
+        QString text = base;
+        QString path = options.path;
+        if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1Char('?'))) {
+            path.prepend(QLatin1Char('/'));
+        }
+        url = QUrl(text + path);
+    }
+    const QString scheme = url.scheme().toLower();
+    const bool http = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (!url.isValid() || url.host().isEmpty() || !http) {
+        throw failure(HttpClientErrorKind::unknown, QStringLiteral("Not an HTTP address: ") + options.path, options);
+    }
+    if (!options.query.isEmpty()) {
+        const QString existing = url.query(QUrl::FullyEncoded);
+        const QString added = encodedQuery(options.query);
+        url.setQuery(existing.isEmpty() ? added : existing + QLatin1Char('&') + added, QUrl::StrictMode);
+    }
+    return url;
+}
+
+// Form-data names are quoted; a quote or line break in them would end the header early.
+QByteArray quotedFormName(const QString& name) {
+    QByteArray bytes = name.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + bytes + '"';
+}
+
+std::unique_ptr<QHttpMultiPart> buildMultipart(const HttpMultipartBody& form, const HttpRequestOptions& options) {
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const auto& [name, value] : form.fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=") + quotedFormName(name));
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+    }
+    for (const auto& file : form.files) {
+        QHttpPart part;
+        const QString fileName = file.fileName.isEmpty() ? QFileInfo(file.filePath).fileName() : file.fileName;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=") + quotedFormName(file.field) + "; filename=" +
+                           quotedFormName(fileName));
+        const QString contentType =
+            file.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : file.contentType;
+        if (!isTextSafe(contentType)) {
+            throw failure(HttpClientErrorKind::unknown, QStringLiteral("Invalid content type for ") + fileName,
+                          options);
+        }
+        part.setHeader(QNetworkRequest::ContentTypeHeader, contentType.toUtf8());
+        if (file.filePath.isEmpty()) {
+            part.setBody(file.bytes);
+        } else {
+            auto* device = new QFile(file.filePath, multipart.get());
+            if (!device->open(QIODevice::ReadOnly)) {
+                throw failure(HttpClientErrorKind::unknown,
+                              QStringLiteral("Cannot read the file to upload: ") + fileName, options);
+            }
+            part.setBodyDevice(device);
+        }
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+QNetworkRequest buildRequest(const HttpClientCore& core, const HttpRequestOptions& options) {
+    if (!isMethodToken(options.method)) {
+        throw failure(HttpClientErrorKind::unknown, QStringLiteral("Invalid HTTP method: ") + options.method, options);
+    }
+    const QUrl url = resolveUrl(core.baseText, options);
+    QNetworkRequest request(url);
+    // The bearer token belongs to the service; an address elsewhere (a CDN) never sees it.
+    const bool foreign = core.options.baseUrl.isValid() && !sameOrigin(url, core.options.baseUrl);
+    const bool multipart = std::holds_alternative<HttpMultipartBody>(options.body);
+    bool authorised = false;
+    for (auto it = options.headers.entries().cbegin(); it != options.headers.entries().cend(); ++it) {
+        const QString& name = it.key();
+        if (name == QLatin1String("authorization")) {
+            if (foreign) continue;
+            authorised = true;
+        }
+        if (multipart && name == QLatin1String("content-type")) continue;  // the form sets its boundary
+        const QString value = it.value().join(QStringLiteral(", "));
+        if (!isTextSafe(name) || !isTextSafe(value) || name.isEmpty()) {
+            throw failure(HttpClientErrorKind::unknown, QStringLiteral("Invalid header: ") + name, options);
+        }
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+    }
+    // Qt keeps the headers across a redirect; one that carries credentials stays on the origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         authorised ? QNetworkRequest::SameOriginRedirectPolicy
+                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+// ---- reading the reply ----
+
+// Qt joins repeated header lines with ", ". "retry-after" holds one number or one HTTP date, so a
+// comma outside a date means the header came more than once, which the retry must see.
+QStringList headerValues(const QByteArray& name, const QByteArray& value) {
+    static const QRegularExpression oneDate(QStringLiteral("^\\s*[A-Za-z]+,[^,]*$"));  // "Wed, 21 Oct 2015 ..."
+    const QString text = QString::fromLatin1(value);
+    if (name.compare("retry-after", Qt::CaseInsensitive) != 0 || !text.contains(QLatin1Char(','))) return {text};
+    if (oneDate.match(text).hasMatch()) return {text};
+    QStringList parts = text.split(QLatin1Char(','));
+    for (auto& part : parts) part = part.trimmed();
+    return parts;
+}
+
+HttpResponse readResponse(QNetworkReply& reply, const HttpRequestOptions& options) {
+    HttpResponse response;
+    response.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.bytes = reply.readAll();
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        for (const auto& item : headerValues(name, value)) response.headers.add(QString::fromLatin1(name), item);
+    }
+    if (options.responseType == HttpResponseType::json && !response.bytes.isEmpty()) {
+        auto body = nlohmann::json::parse(response.bytes.cbegin(), response.bytes.cend(), nullptr, false);
+        if (!body.is_discarded()) response.body = std::move(body);
+    }
+    return response;  // the chain fills in the request as it stands at the end
+}
+
+// Qt's codes below 100 are failures of the connection itself; with an HTTP status, anything
+// else (a 400 is ProtocolInvalidOperationError, a 407 a proxy code) is the status speaking.
+bool isConnectionFailure(QNetworkReply::NetworkError error) {
+    return error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+}
+
+HttpClientErrorKind transportKind(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::TimeoutError: return HttpClientErrorKind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError: return HttpClientErrorKind::badCertificate;
+    case QNetworkReply::OperationCanceledError: return HttpClientErrorKind::cancel;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError: return HttpClientErrorKind::connectionError;
+    default: return HttpClientErrorKind::unknown;
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+// One reply on the wire: why we aborted it, and the time-out watchdog. Lives in the frame of
+// the coroutine that awaits the reply.
+class ReplyWatch {
+public:
+    enum class Cause { none, cancelled, connectTimeout, sendTimeout, receiveTimeout, disposed };
+
+    ReplyWatch(HttpClientCore& core, QNetworkReply* reply) : m_core(core), m_reply(reply) {
+        m_core.replies.insert(this);
+    }
+    ~ReplyWatch() { m_core.replies.erase(this); }
+    ReplyWatch(const ReplyWatch&) = delete;
+    ReplyWatch& operator=(const ReplyWatch&) = delete;
+
+    // An answer that is already in stays the answer.
+    void abort(Cause cause) {
+        m_timer.cancel();
+        if (!m_reply || !m_reply->isRunning()) return;
+        if (m_cause == Cause::none) m_cause = cause;
+        m_reply->abort();
+    }
+    Cause cause() const { return m_cause; }
+
+    // Enters a phase of the exchange: its limit runs from now, and from every sign of progress.
+    // One timer serves all phases: it is set again only when the new deadline comes sooner;
+    // a timer that fires early finds the rest and sets itself for it.
+    void enter(milliseconds limit, Cause cause) {
+        m_phaseLimit = limit;
+        m_phaseCause = cause;
+        touch();
+        if (limit.count() <= 0) {
+            m_timer.cancel();
+            return;
+        }
+        if (!m_timer.isActive() || m_lastActivity + limit < m_armedUntil) arm(limit);
+    }
+    void touch() { m_lastActivity = m_core.clock->elapsed(); }
+    Cause phase() const { return m_phaseCause; }
+    milliseconds phaseLimit() const { return m_phaseLimit; }
+    void stop() { m_timer.cancel(); }
+    QObject* context() { return &m_context; }
+
+private:
+    void arm(milliseconds delay) {
+        m_armedUntil = m_core.clock->elapsed() + delay;
+        m_timer = m_core.clock->singleShot(delay, &m_context, [this] { fire(); });
+    }
+    void fire() {
+        if (m_phaseLimit.count() <= 0) return;
+        const auto idle = std::chrono::duration_cast<milliseconds>(m_core.clock->elapsed() - m_lastActivity);
+        if (idle >= m_phaseLimit) {
+            abort(m_phaseCause);
+        } else {
+            arm(m_phaseLimit - idle);
+        }
+    }
+
+    HttpClientCore& m_core;
+    QPointer<QNetworkReply> m_reply;
+    QObject m_context;  // connections and timers die with the watch
+    Cause m_cause = Cause::none;
+    Cause m_phaseCause = Cause::connectTimeout;
+    milliseconds m_phaseLimit{0};
+    Clock::Duration m_lastActivity{0};
+    Clock::Duration m_armedUntil{0};
+    ClockTimer m_timer;
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::ReplyWatch;
+
+struct DeleteLater {
+    void operator()(QObject* object) const {
+        if (object) object->deleteLater();
+    }
+};
+
+milliseconds orDefault(const std::optional<milliseconds>& value, milliseconds fallback) {
+    return value ? *value : fallback;
+}
+
+HttpClientError abortError(ReplyWatch::Cause cause, const HttpRequestOptions& options, milliseconds limit) {
+    const auto after = QStringLiteral(" after %1 ms").arg(limit.count());
+    switch (cause) {
+    case ReplyWatch::Cause::connectTimeout:
+        return failure(HttpClientErrorKind::connectionTimeout, QStringLiteral("Connecting timed out") + after, options);
+    case ReplyWatch::Cause::sendTimeout:
+        return failure(HttpClientErrorKind::sendTimeout, QStringLiteral("Sending timed out") + after, options);
+    case ReplyWatch::Cause::receiveTimeout:
+        return failure(HttpClientErrorKind::receiveTimeout, QStringLiteral("Receiving timed out") + after, options);
+    case ReplyWatch::Cause::disposed:
+        return failure(HttpClientErrorKind::cancel, QString::fromLatin1(kDisposedMessage), options);
+    case ReplyWatch::Cause::cancelled:
+    case ReplyWatch::Cause::none: break;
+    }
+    return httpCancellationError(options);
+}
+
+// Qt's texts name the address; the query may carry secrets.
+QString replyErrorText(const QNetworkReply& reply) {
+    QString text = reply.errorString();
+    const QUrl url = reply.url();
+    text.replace(url.toString(), url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment));
+    return text;
+}
+
+QNetworkReply* startReply(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                          const HttpRequestOptions& options, std::unique_ptr<QHttpMultiPart>& multipart) {
+    const QByteArray verb = options.method.toLatin1();
+    if (multipart) {
+        QNetworkReply* reply = manager.sendCustomRequest(request, verb, multipart.get());
+        multipart.release()->setParent(reply);
+        return reply;
+    }
+    if (verb == "HEAD") return manager.head(request);
+    if (verb == "GET" && std::holds_alternative<std::monostate>(options.body)) return manager.get(request);
+    QByteArray data;
+    if (const auto* json = std::get_if<nlohmann::json>(&options.body)) {
+        data = QByteArray::fromStdString(json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    } else if (const auto* bytes = std::get_if<QByteArray>(&options.body)) {
+        data = *bytes;
+    }
+    if (!data.isEmpty()) return manager.sendCustomRequest(request, verb, data);
+    // Methods that carry a body say so even when it is empty. Without an upload device: Qt never
+    // reports an empty upload as sent.
+    if (verb == "POST" || verb == "PUT" || verb == "PATCH") {
+        QNetworkRequest empty = request;
+        empty.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        return manager.sendCustomRequest(empty, verb);
+    }
+    return manager.sendCustomRequest(request, verb);
+}
+
+QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpRequestHandle handle) {
+    // The live options; what is read of them after the wait is taken now.
+    const HttpRequestOptions& options = *handle;
+    if (core->disposed) throw failure(HttpClientErrorKind::cancel, QString::fromLatin1(kDisposedMessage), options);
+    if (options.cancel.isCancelled()) throw httpCancellationError(options);
+
+    const QNetworkRequest request = buildRequest(*core, options);
+    std::unique_ptr<QHttpMultiPart> multipart;
+    if (const auto* form = std::get_if<HttpMultipartBody>(&options.body)) multipart = buildMultipart(*form, options);
+
+    const auto* bytes = std::get_if<QByteArray>(&options.body);
+    const bool hasBody =
+        multipart || std::holds_alternative<nlohmann::json>(options.body) || (bytes && !bytes->isEmpty());
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(startReply(*core->manager, request, options, multipart));
+    const milliseconds connectLimit = orDefault(options.connectTimeout, core->options.connectTimeout);
+    const milliseconds sendLimit = orDefault(options.sendTimeout, core->options.sendTimeout);
+    const milliseconds receiveLimit = orDefault(options.receiveTimeout, core->options.receiveTimeout);
+
+    AsyncEvent finished;
+    ReplyWatch watch(*core, reply.get());
+    QObject* context = watch.context();
+    // Until Qt gives the request a connection, the whole budget applies: a request that waits
+    // for a free connection behind others is bounded too.
+    const milliseconds waitLimit =
+        connectLimit.count() > 0 && sendLimit.count() > 0 && receiveLimit.count() > 0
+            ? connectLimit + sendLimit + receiveLimit
+            : milliseconds{0};
+    watch.enter(waitLimit, ReplyWatch::Cause::connectTimeout);
+    const auto inPhase = [&watch](milliseconds limit, ReplyWatch::Cause cause) {
+        if (watch.phase() == cause) {
+            watch.touch();
+        } else {
+            watch.enter(limit, cause);
+        }
+    };
+    const auto receiving = [inPhase, receiveLimit] { inPhase(receiveLimit, ReplyWatch::Cause::receiveTimeout); };
+    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, context,
+                     [&watch, connectLimit] { watch.enter(connectLimit, ReplyWatch::Cause::connectTimeout); });
+    // The body is on its way until its last byte is written; then the answer is awaited.
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, context,
+                     [inPhase, receiving, sendLimit](qint64 sent, qint64 total) {
+                         if (total > 0 && sent >= total) {
+                             receiving();
+                         } else if (sent > 0) {
+                             inPhase(sendLimit, ReplyWatch::Cause::sendTimeout);
+                         }
+                     });
+    // Headers written: a request without body now awaits its answer.
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, context,
+                     [&watch, inPhase, receiving, hasBody, sendLimit] {
+                         if (!hasBody) {
+                             receiving();
+                         } else if (watch.phase() != ReplyWatch::Cause::receiveTimeout) {
+                             inPhase(sendLimit, ReplyWatch::Cause::sendTimeout);
+                         }
+                     });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, context, receiving);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, context, receiving);
+    QObject::connect(reply.get(), &QNetworkReply::finished, context, [finished, &watch] {
+        watch.stop();
+        completeLater(finished);
+    });
+    CancelRegistration cancelled(options.cancel, [&watch] { watch.abort(ReplyWatch::Cause::cancelled); });
+    if (reply->isFinished()) completeLater(finished);
+
+    co_await finished.wait();
+    cancelled.reset();
+    watch.stop();
+
+    if (const auto cause = watch.cause(); cause != ReplyWatch::Cause::none) {
+        throw abortError(cause, options, watch.phaseLimit());
+    }
+    const auto error = reply->error();
+    HttpResponse response = readResponse(*reply, options);
+    const bool statusOk = response.statusCode >= 200 && response.statusCode < 300;
+    if (error == QNetworkReply::NoError && statusOk) co_return response;
+    if (error == QNetworkReply::NoError || (!statusOk && response.statusCode > 0 && !isConnectionFailure(error))) {
+        const int status = response.statusCode;
+        throw failure(HttpClientErrorKind::badResponse,
+                      QStringLiteral("The service answered with HTTP status %1").arg(status), options,
+                      std::move(response));
+    }
+    throw failure(transportKind(error), replyErrorText(*reply), options);
+}
+
+// Counts the fetches of one handle, so that a re-send is not taken for a new request.
+class OpenRequest {
+public:
+    OpenRequest(HttpClientCore& core, const HttpRequestOptions* key) : m_core(core), m_key(key) {
+        ++m_core.openRequests[m_key];
+    }
+    ~OpenRequest() {
+        auto found = m_core.openRequests.find(m_key);
+        if (found != m_core.openRequests.end() && --found->second <= 0) m_core.openRequests.erase(found);
+    }
+    OpenRequest(const OpenRequest&) = delete;
+    OpenRequest& operator=(const OpenRequest&) = delete;
+
+private:
+    HttpClientCore& m_core;
+    const HttpRequestOptions* m_key;
+};
+
+struct ChainState {
+    std::optional<HttpResponse> response;
+    std::optional<HttpClientError> error;
+    bool rejected = false;  // the error came from a reject: later hooks run only for a cancel
+};
+
+QCoro::Task<void> runRequestHooks(std::shared_ptr<HttpClientCore> core, HttpRequestHandle request, ChainState& state,
+                                  bool& skipResponseHooks) {
+    for (const auto& interceptor : core->interceptors) {
+        if (!interceptor->hooks().request) continue;
+        std::optional<HttpHookResult> result;
+        std::exception_ptr thrown;
+        try {
+            result.emplace(co_await interceptor->onRequest(request));
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        if (thrown) {
+            state.error.emplace(hookFailure(thrown, *request));
+            co_return;
+        }
+        if (result->action() == HttpHookResult::Action::resolve) {
+            state.response = result->response();
+            skipResponseHooks = true;
+            co_return;
+        }
+        if (result->action() == HttpHookResult::Action::reject) {
+            state.error = result->error();
+            state.rejected = true;
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> runResponseHooks(std::shared_ptr<HttpClientCore> core, HttpRequestHandle request, ChainState& state) {
+    for (const auto& interceptor : core->interceptors) {
+        if (!interceptor->hooks().response) continue;
+        std::optional<HttpHookResult> result;
+        std::exception_ptr thrown;
+        try {
+            result.emplace(co_await interceptor->onResponse(*state.response, request));
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        if (thrown) {
+            state.response.reset();
+            state.error.emplace(hookFailure(thrown, *request));
+            co_return;
+        }
+        switch (result->action()) {
+        case HttpHookResult::Action::next:
+            if (result->response()) state.response = result->response();
+            break;
+        case HttpHookResult::Action::resolve: state.response = result->response(); co_return;
+        case HttpHookResult::Action::reject:
+            state.response.reset();
+            state.error = result->error();
+            state.rejected = true;
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> runErrorHooks(std::shared_ptr<HttpClientCore> core, HttpRequestHandle request, ChainState& state) {
+    for (const auto& interceptor : core->interceptors) {
+        if (state.rejected && state.error->kind() != HttpClientErrorKind::cancel) co_return;
+        if (!interceptor->hooks().error) continue;
+        std::optional<HttpHookResult> result;
+        std::exception_ptr thrown;
+        try {
+            result.emplace(co_await interceptor->onError(*state.error, request));
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        if (thrown) {
+            state.error.emplace(hookFailure(thrown, *request));
+            state.rejected = false;
+            continue;
+        }
+        switch (result->action()) {
+        case HttpHookResult::Action::next:
+            if (result->error()) state.error = result->error();
+            state.rejected = false;
+            break;
+        case HttpHookResult::Action::resolve:
+            state.error.reset();
+            state.response = result->response();
+            co_return;
+        case HttpHookResult::Action::reject:
+            state.error = result->error();
+            state.rejected = true;
+            break;
+        }
+    }
+}
+
+QCoro::Task<HttpResponse> runChain(std::shared_ptr<HttpClientCore> core, HttpRequestHandle request) {
+    if (!request) {
+        throw HttpClientError({.kind = HttpClientErrorKind::unknown, .message = QStringLiteral("No request")});
+    }
+    if (core->disposed) throw failure(HttpClientErrorKind::cancel, QString::fromLatin1(kDisposedMessage), *request);
+    const bool reSend = core->openRequests.contains(request.get());
+    if (core->closed && !reSend) {
+        throw failure(HttpClientErrorKind::unknown, QString::fromLatin1(kClosedMessage), *request);
+    }
+    const OpenRequest open(*core, request.get());
+
+    ChainState state;
+    bool skipResponseHooks = false;
+    co_await runRequestHooks(core, request, state, skipResponseHooks);
+    if (!state.response && !state.error) {
+        try {
+            state.response.emplace(co_await dispatch(core, request));
+        } catch (...) {
+            state.error.emplace(hookFailure(std::current_exception(), *request));
+        }
+    }
+    if (state.response && !skipResponseHooks) co_await runResponseHooks(core, request, state);
+    if (state.error) co_await runErrorHooks(core, request, state);
+
+    if (state.error) throw withRequest(*state.error, *request);
+    state.response->request = *request;
+    co_return std::move(*state.response);
+}
+
+}  // namespace
+
+// ---- the client ----
+
+QCoro::Task<HttpResponse> HttpClientHandle::fetch(HttpRequestHandle request) const {
+    auto core = m_core.lock();
+    if (!core) {
+        const HttpRequestOptions options = request ? *request : HttpRequestOptions{};
+        return [](HttpClientError error) -> QCoro::Task<HttpResponse> { throw error; }(
+                   failure(HttpClientErrorKind::cancel, QString::fromLatin1(kDisposedMessage), options));
+    }
+    return runChain(std::move(core), std::move(request));
+}
+
+bool HttpClientHandle::isValid() const {
+    const auto core = m_core.lock();
+    return core && !core->disposed;
+}
+
+HttpClient::HttpClient(HttpClientOptions options, Clock* clock) : m_core(std::make_shared<detail::HttpClientCore>()) {
+    m_core->options = std::move(options);
+    m_core->baseText = m_core->options.baseUrl.toString(QUrl::FullyEncoded);
+    while (m_core->baseText.endsWith(QLatin1Char('/'))) m_core->baseText.chop(1);
+    if (!clock) {
+        m_core->ownClock = std::make_unique<QtClock>();
+        clock = m_core->ownClock.get();
+    }
+    m_core->clock = clock;
+    m_core->manager = std::make_unique<QNetworkAccessManager>();
+    m_core->manager->setAutoDeleteReplies(false);
+}
+
+HttpClient::~HttpClient() {
+    m_core->closed = true;
+    m_core->disposed = true;
+    // Each abort resumes its request in a later turn of the loop, with kind cancel.
+    const std::vector<detail::ReplyWatch*> open(m_core->replies.begin(), m_core->replies.end());
+    for (auto* watch : open) {
+        if (m_core->replies.contains(watch)) watch->abort(detail::ReplyWatch::Cause::disposed);
+    }
+}
+
+const HttpClientOptions& HttpClient::options() const { return m_core->options; }
+
+HttpClientHandle HttpClient::handle() const { return HttpClientHandle(m_core); }
+
+void HttpClient::append(std::unique_ptr<HttpInterceptor> interceptor) {
+    interceptor->attach(handle());
+    m_core->interceptors.push_back(std::move(interceptor));
+}
+
+std::vector<HttpInterceptor*> HttpClient::interceptors() const {
+    std::vector<HttpInterceptor*> list;
+    for (const auto& interceptor : m_core->interceptors) list.push_back(interceptor.get());
+    return list;
+}
+
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequestHandle request) { return runChain(m_core, std::move(request)); }
+
+HttpRequestHandle HttpClient::prepare(HttpRequestOptions options) const {
+    HttpHeaders headers = m_core->options.headers;
+    for (auto it = options.headers.entries().cbegin(); it != options.headers.entries().cend(); ++it) {
+        headers.setValues(it.key(), it.value());
+    }
+    options.headers = std::move(headers);
+    QVariantMap extras = m_core->options.extras;
+    extras.insert(options.extras);
+    options.extras = std::move(extras);
+    options.method = options.method.toUpper();
+    return std::make_shared<HttpRequestOptions>(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequestOptions options) { return fetch(prepare(std::move(options))); }
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QMap<QString, QString> query, HttpRequestOptions options) {
+    options.method = QStringLiteral("GET");
+    options.path = std::move(path);
+    options.query.insert(query);
+    return send(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, HttpBody body, HttpRequestOptions options) {
+    options.method = QStringLiteral("POST");
+    options.path = std::move(path);
+    options.body = std::move(body);
+    return send(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::put(QString path, HttpBody body, HttpRequestOptions options) {
+    options.method = QStringLiteral("PUT");
+    options.path = std::move(path);
+    options.body = std::move(body);
+    return send(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::del(QString path, HttpBody body, HttpRequestOptions options) {
+    options.method = QStringLiteral("DELETE");
+    options.path = std::move(path);
+    options.body = std::move(body);
+    return send(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::upload(QString path, HttpMultipartBody form, HttpRequestOptions options) {
+    return post(std::move(path), std::move(form), std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::download(QString path, HttpRequestOptions options) {
+    options.responseType = HttpResponseType::bytes;
+    return get(std::move(path), {}, std::move(options));
+}
+
+void HttpClient::close() { m_core->closed = true; }
+
+bool HttpClient::isClosed() const { return m_core->closed; }
+
+int HttpClient::activeReplyCount() const { return static_cast<int>(m_core->replies.size()); }
+
+}  // namespace corvane::platform
