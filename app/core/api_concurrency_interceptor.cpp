@@ -27,8 +27,8 @@ QString ApiConcurrencyRejected::toString() const {
 
 namespace {
 
-// One waiting request's wake-up. `fired` is set when a release hands the permit over; the
-// waiter resumes in a later turn of the loop.
+// One waiting request's wake-up. `fired` is set when a release hands its permit over; the
+// waiter resumes in a later turn of the loop and owns that permit from the hand-over on.
 struct Waiter {
     platform::AsyncEvent wake;
     bool fired = false;
@@ -42,18 +42,28 @@ struct ApiConcurrencyInterceptor::State {
     // Releases on a later cancellation of a permit holder's token; dropped at its release.
     std::unordered_map<const HttpRequestOptions*, platform::CancelRegistration> cancelReleases;
 
-    void wakeOne() {
-        if (queue.empty()) return;
-        auto waiter = queue.front();
-        queue.pop_front();
-        if (waiter->fired) return;
-        waiter->fired = true;
-        auto* app = QCoreApplication::instance();
-        if (!app) {
-            waiter->wake.complete();
-            return;
+    // A freed permit goes straight to the first waiter: the count stays as it is, so a request
+    // arriving before the waiter resumes queues instead of slipping in above the limit.
+    bool handOver() {
+        while (!queue.empty()) {
+            auto waiter = queue.front();
+            queue.pop_front();
+            if (waiter->fired) continue;
+            waiter->fired = true;
+            auto* app = QCoreApplication::instance();
+            if (!app) {
+                waiter->wake.complete();
+            } else {
+                QMetaObject::invokeMethod(app, [wake = waiter->wake]() mutable { wake.complete(); },
+                                          Qt::QueuedConnection);
+            }
+            return true;
         }
-        QMetaObject::invokeMethod(app, [wake = waiter->wake]() mutable { wake.complete(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+    void freePermit() {
+        if (!handOver() && inFlight > 0) --inFlight;
     }
 
     void release(HttpRequestOptions& request) {
@@ -61,12 +71,12 @@ struct ApiConcurrencyInterceptor::State {
         auto registration = cancelReleases.extract(&request);
         if (!request.extras.value(QString::fromLatin1(kPermitFlag)).toBool()) return;
         request.extras.insert(QString::fromLatin1(kPermitFlag), false);
-        if (inFlight > 0) --inFlight;
-        wakeOne();
+        freePermit();
     }
 
-    void acquire(const HttpRequestHandle& request, const std::shared_ptr<State>& self) {
-        ++inFlight;
+    // `handedOver`: the permit came from a release and is already counted.
+    void acquire(const HttpRequestHandle& request, const std::shared_ptr<State>& self, bool handedOver = false) {
+        if (!handedOver) ++inFlight;
         request->extras.insert(QString::fromLatin1(kPermitFlag), true);
         if (!request->cancel.canBeCancelled()) return;
         std::weak_ptr<State> weakState = self;
@@ -122,12 +132,11 @@ QCoro::Task<HttpHookResult> ApiConcurrencyInterceptor::onRequest(HttpRequestHand
         if (queued != state->queue.end()) {
             state->queue.erase(queued);
         } else if (waiter->fired) {
-            state->wakeOne();  // the permit was already ours: hand it to the next in line
+            state->freePermit();  // the permit was already ours: pass it on, or give it back
         }
         co_return HttpHookResult::reject(platform::httpCancellationError(*request));
     }
-    // Counted in without testing the limit again: the release that woke us made room.
-    state->acquire(request, state);
+    state->acquire(request, state, /*handedOver=*/true);
     co_return HttpHookResult::next();
 }
 

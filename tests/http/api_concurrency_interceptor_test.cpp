@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <deque>
 #include <vector>
 
@@ -34,16 +36,54 @@ constexpr char kPermitFlag[] = "apiConcurrencyPermitAcquired";
 
 // Sits in the authentication slot, right behind the limiter: it sees requests in the order the
 // limiter lets them through.
+// It also counts the requests between the limiter and their end — an answer, an error, or the
+// cancel that aborts them: what is on the wire.
+struct PastLimiter {
+    int now = 0;
+    int most = 0;
+    std::map<const HttpRequestOptions*, std::shared_ptr<bool>> open;
+
+    void enter(const HttpRequestHandle& request) {
+        auto ended = std::make_shared<bool>(false);
+        open[request.get()] = ended;
+        most = std::max(most, ++now);
+        request->cancel.onCancel([this, ended] { leave(ended); });
+    }
+    void leave(const HttpRequestHandle& request) {
+        const auto found = open.find(request.get());
+        if (found == open.end()) return;
+        const auto ended = found->second;
+        open.erase(found);
+        leave(ended);
+    }
+    void leave(const std::shared_ptr<bool>& ended) {
+        if (*ended) return;
+        *ended = true;
+        --now;
+    }
+};
+
 class PassedOn : public platform::HttpInterceptor {
 public:
-    explicit PassedOn(std::shared_ptr<QStringList> order) : m_order(std::move(order)) {}
+    PassedOn(std::shared_ptr<QStringList> order, std::shared_ptr<PastLimiter> past)
+        : m_order(std::move(order)), m_past(std::move(past)) {}
     QCoro::Task<HttpHookResult> onRequest(HttpRequestHandle request) override {
         m_order->append(request->query.value(QStringLiteral("name")));
+        m_past->enter(request);
+        co_return HttpHookResult::next();
+    }
+    QCoro::Task<HttpHookResult> onResponse(HttpResponse, HttpRequestHandle request) override {
+        m_past->leave(request);
+        co_return HttpHookResult::next();
+    }
+    QCoro::Task<HttpHookResult> onError(platform::HttpClientError, HttpRequestHandle request) override {
+        m_past->leave(request);
         co_return HttpHookResult::next();
     }
 
 private:
     std::shared_ptr<QStringList> m_order;
+    std::shared_ptr<PastLimiter> m_past;
 };
 
 class ConcurrencyLimitTest : public ::testing::Test {
@@ -53,7 +93,7 @@ protected:
         server().route("GET", "/t/fast", [](const StandinRequest&) { return standin::ok(); });
         server().injectFault("GET", "/t/hold", Fault::hold(), standin::StandinServer::kUnlimited);
         ApiHttpClientParts parts;
-        parts.authInterceptor = std::make_unique<PassedOn>(m_order);
+        parts.authInterceptor = std::make_unique<PassedOn>(m_order, m_past);
         parts.clock = &m_clock;
         m_client = createApiHttpClient(m_standin.baseUrl(), std::move(parts));
         m_limiter = m_client->findInterceptor<ApiConcurrencyInterceptor>();
@@ -100,6 +140,7 @@ protected:
     platform::ManualClock m_clock;
     ScopedStandin m_standin{ScopedStandin::Options{.serviceEndpoints = false}};
     std::shared_ptr<QStringList> m_order = std::make_shared<QStringList>();
+    std::shared_ptr<PastLimiter> m_past = std::make_shared<PastLimiter>();
     std::unique_ptr<platform::HttpClient> m_client;
     ApiConcurrencyInterceptor* m_limiter = nullptr;
     std::deque<CancelSource> m_holderSources;
@@ -121,6 +162,28 @@ TEST_F(ConcurrencyLimitTest, TheNinthWaitsAndEachReleaseWakesTheFirstWaiter) {
     waitForPassed(10);
     EXPECT_EQ(m_order->last(), QStringLiteral("w2"));
     EXPECT_EQ(m_limiter->queuedCount(), 1);
+}
+
+// A freed permit belongs to the woken waiter at once, so a request that arrives before the
+// waiter resumes queues behind it instead of making a ninth request on the wire.
+TEST_F(ConcurrencyLimitTest, ABurstNeverPutsMoreThanEightOnTheWire) {
+    fillPermits();
+    for (int i = 1; i <= 20; ++i) startFast(QStringLiteral("w%1").arg(i));
+    int rejected = 0;
+    for (int round = 0; round < 8; ++round) {
+        m_holderSources[round].cancel();  // frees a permit; its waiter resumes in a later turn
+        for (int i = 0; i < 10; ++i) {    // the burst arrives before that turn
+            auto& late = startFast(QStringLiteral("late%1-%2").arg(round).arg(i));
+            if (late.isReady()) ++rejected;
+        }
+        EXPECT_LE(m_limiter->inFlight(), 8);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_limiter->inFlight() == 0 && m_limiter->queuedCount() == 0; },
+                                kBoundedWaitMs));
+    EXPECT_LE(m_past->most, 8);
+    // The queue had room for 12 late ones, and one more after each of the 8 hand-overs.
+    EXPECT_EQ(rejected, 8 * 10 - (32 - 20) - 8);
+    EXPECT_EQ(m_order->mid(8, 3), QStringList({QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3")}));
 }
 
 TEST_F(ConcurrencyLimitTest, AFullQueueRejectsAtOnceUnseenByRetryAndLogger) {
