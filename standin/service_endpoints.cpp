@@ -2,6 +2,7 @@
 
 #include "standin/auth_endpoints.h"
 #include "standin/standin_server.h"
+#include "standin/workbench_project_endpoints.h"
 
 namespace corvane::standin {
 
@@ -9,6 +10,7 @@ void installServiceEndpoints(StandinServer& server) {
     // The stand-in's own liveness probe, for scripts that wait for it to come up.
     server.route("GET", "/standin/health", [](const StandinRequest&) { return ok({{"status", "up"}}); });
     installAuthEndpoints(server);
+    installWorkbenchProjectEndpoints(server);
 }
 
 void seedDemoData(StandinServer&) {}
