@@ -77,6 +77,12 @@ nlohmann::json requireListField(const nlohmann::json& object, std::string_view k
     return value;
 }
 
+bool requireBoolField(const nlohmann::json& object, std::string_view key, const QString& label) {
+    const auto& value = jsonFieldOrNull(object, key);
+    if (!value.is_boolean()) fail(label, " returned invalid boolean field ", key);
+    return value.get<bool>();
+}
+
 // nlohmann keeps object keys as strings, so only the type can be wrong here.
 nlohmann::json requireJsonObject(const nlohmann::json& value, const QString& message) {
     if (!value.is_object()) throw WorkbenchDataException(message);

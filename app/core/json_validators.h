@@ -26,6 +26,7 @@ std::optional<qint64> optionalPositiveIntField(const nlohmann::json& object, std
                                                const QString& label);
 qint64 readNonNegativeIntField(const nlohmann::json& object, std::string_view key, const QString& label);
 nlohmann::json requireListField(const nlohmann::json& object, std::string_view key, const QString& label);
+bool requireBoolField(const nlohmann::json& object, std::string_view key, const QString& label);
 
 // The value must be an object; otherwise raises WorkbenchDataException with message as it is.
 nlohmann::json requireJsonObject(const nlohmann::json& value, const QString& message);

@@ -11,14 +11,6 @@ namespace {
 const QString kInputLabel = QStringLiteral("workbench input");
 const QString kFileLabel = QStringLiteral("workbench input file");
 
-bool readBool(const nlohmann::json& object, std::string_view key, const QString& label) {
-    const auto& value = jsonFieldOrNull(object, key);
-    if (!value.is_boolean())
-        throw WorkbenchDataException(label + QStringLiteral(" returned invalid boolean field ") +
-                                     QString::fromUtf8(key.data(), qsizetype(key.size())));
-    return value.get<bool>();
-}
-
 // The text trimmed when the value is a string that is not blank; none otherwise.
 std::optional<std::string> trimmedText(const nlohmann::json& value) {
     if (!value.is_string()) return std::nullopt;
@@ -85,7 +77,7 @@ WorkbenchProjectInput parseWorkbenchInput(const nlohmann::json& data) {
         const QString label = kInputLabel + QStringLiteral(" referencedAssets[") + QString::number(i) + u']';
         input.referencedAssets.push_back(normaliseReferencedAsset(assets[i], label));
     }
-    input.canUploadNewFile = readBool(data, "canUploadNewFile", kInputLabel);
+    input.canUploadNewFile = requireBoolField(data, "canUploadNewFile", kInputLabel);
     if (!jsonFieldOrNull(data, "file").is_null())
         input.file = parseWorkbenchInputFile(requireObjectField(data, "file", kInputLabel));
     if (!jsonFieldOrNull(data, "context").is_null())

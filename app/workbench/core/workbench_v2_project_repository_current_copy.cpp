@@ -13,14 +13,6 @@ namespace {
 const QString kSummaryLabel = QStringLiteral("script copy summary");
 const QString kListLabel = QStringLiteral("script copy list");
 
-bool readBool(const nlohmann::json& object, std::string_view key, const QString& label) {
-    const auto& value = jsonFieldOrNull(object, key);
-    if (!value.is_boolean())
-        throw WorkbenchDataException(label + QStringLiteral(" returned invalid boolean field ") +
-                                     QString::fromUtf8(key.data(), qsizetype(key.size())));
-    return value.get<bool>();
-}
-
 }  // namespace
 
 ScriptCopySummary parseScriptCopySummary(const nlohmann::json& item) {
@@ -29,10 +21,10 @@ ScriptCopySummary parseScriptCopySummary(const nlohmann::json& item) {
     summary.scriptCopyName = requireStringField(item, "scriptCopyName", kSummaryLabel);
     summary.copyNo = requirePositiveIntField(item, "copyNo", kSummaryLabel);
     summary.scriptVersion = requirePositiveIntField(item, "scriptVersion", kSummaryLabel);
-    const bool scriptLocked = readBool(item, "isScriptLocked", kSummaryLabel);
-    summary.storyboardGenerated = readBool(item, "isStoryboardGenerated", kSummaryLabel);
+    const bool scriptLocked = requireBoolField(item, "isScriptLocked", kSummaryLabel);
+    summary.storyboardGenerated = requireBoolField(item, "isStoryboardGenerated", kSummaryLabel);
     summary.locked = scriptLocked || summary.storyboardGenerated;
-    summary.current = readBool(item, "isCurrent", kSummaryLabel);
+    summary.current = requireBoolField(item, "isCurrent", kSummaryLabel);
     summary.createdAt = readNonNegativeIntField(item, "createdAt", kSummaryLabel);
     return summary;
 }
