@@ -1,9 +1,126 @@
 #include "app/app_main.h"
 
+#include "app/account/auth_session_store.h"
+#include "app/account/auth_session_view.h"
+#include "app/account/auth_state_notifier.h"
+#include "app/core/api_auth_interceptor.h"
+#include "app/core/app_exceptions.h"
+#include "app/core/crash_report_zone.h"
+#include "app/core/root_scope_providers.h"
+#include "app/shell/app_root.h"
+#include "app/workbench/core/workbench_session_hooks.h"
 #include "corvane/build_defines.h"
+#include "platform/crash_report_client.h"
+#include "platform/logger.h"
+#include "platform/service_registry.h"
+
+#include <QLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
 
 namespace corvane {
 
+namespace {
+
+QCoro::Task<void> refreshNoProjectLists(bool) { co_return; }
+
+void captureUncaught(platform::ServiceRegistry* services, std::exception_ptr error, QString stackTrace) {
+    if (!services) return;
+    std::shared_ptr<platform::CrashReportClient> client;
+    try {
+        client = services->get<platform::CrashReportClient>(QString::fromLatin1(platform::kCrashReportChannel));
+    } catch (const std::exception&) {
+        return;  // something else is registered there; the error was logged by the zone
+    }
+    if (client) client->captureException(std::move(error), std::move(stackTrace));
+}
+
+// The workbench has no controllers yet: there is nothing to reset, fill or drop.
+WorkbenchSessionHooks rootWorkbenchSessionHooks() { return inertWorkbenchSessionHooks(); }
+
+}  // namespace
+
 const char* appVersion() { return build::kAppVersion; }
+
+void appMain(AppHost host) {
+    platform::Logger::setDebugOutputEnabled(QString::fromLatin1(build::kAppEnv) == u"dev");
+    auto body = [host] { return startApp(host); };
+    auto handler = [services = host.services](std::exception_ptr error, QString stackTrace) {
+        captureUncaught(services, std::move(error), std::move(stackTrace));
+    };
+    runGuardedZone(body, handler);
+}
+
+QCoro::Task<void> startApp(AppHost host) {
+    QPointer<QWidget> rootView(host.rootView);
+    StartupEnvironment environment;
+    environment.services = host.services;
+    auto runRoot = [rootView](StartupContext context) {
+        if (!rootView) throw StateError(QStringLiteral("The root view is gone."));
+        runRootApp(context, rootView);
+    };
+    co_await runStartupSequence(defaultStartupSteps(std::move(environment), runRoot));
+}
+
+std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext& context) {
+    if (!context.container) throw StateError(QStringLiteral("The app container is built before the app runs."));
+    std::vector<platform::ProviderOverride> overrides;
+    overrides.push_back(appStartFlagsProvider.overrideWithValue(std::make_shared<const AppStartFlags>(context.flags)));
+    overrides.push_back(appCapabilitiesProvider.overrideWith([](platform::ProviderRef& ref) {
+        return std::make_shared<const AppCapabilities>(AppCapabilities{.registry = AppCapabilityRegistry::standard(),
+                                                                       .featureFlags = *ref.watch(featureFlagsProvider),
+                                                                       .startFlags = *ref.watch(appStartFlagsProvider)});
+    }));
+    overrides.push_back(appContainerProvider.overrideWithValue(std::make_shared<AppContainer>(*context.container)));
+    overrides.push_back(sessionEpochReaderProvider.overrideWith([](platform::ProviderRef& ref) {
+        std::weak_ptr<AuthSessionStore> store = ref.watch(authSessionStoreProvider);
+        return std::make_shared<SessionEpochReader>([store]() -> std::int64_t {
+            const auto alive = store.lock();
+            return alive ? alive->epoch() : 0;
+        });
+    }));
+    // There is no profile state yet, so no loaded profile has an avatar.
+    overrides.push_back(currentUserAvatarUrlProvider.overrideWith([](platform::ProviderRef&) {
+        return std::make_shared<const AvatarUrlReader>([] { return std::optional<QString>(); });
+    }));
+    overrides.push_back(chatUserAvatarProvider.overrideWith([](platform::ProviderRef&) {
+        return std::make_shared<const AvatarUrlReader>([] { return std::optional<QString>(); });
+    }));
+    overrides.push_back(workbenchUserIdProvider.overrideWith([](platform::ProviderRef& ref) {
+        std::weak_ptr<AuthStateNotifier> authState = ref.read(authStateNotifierProvider);
+        return std::make_shared<const WorkbenchUserIdReader>([authState]() -> std::optional<QString> {
+            const auto alive = authState.lock();
+            if (!alive || !alive->state().identity) return std::nullopt;
+            return alive->state().identity->id;
+        });
+    }));
+    overrides.push_back(sessionIdentityProvider.overrideWith([](platform::ProviderRef& ref) {
+        std::weak_ptr<AuthSessionViewNotifier> view = ref.read(authSessionViewProvider);
+        return std::make_shared<const SessionIdentityReader>([view]() -> std::optional<SessionIdentity> {
+            const auto alive = view.lock();
+            return alive ? sessionIdentityOf(alive->state()) : std::nullopt;
+        });
+    }));
+    overrides.push_back(workbenchSessionHooksProvider.overrideWith([](platform::ProviderRef&) {
+        return std::make_shared<const WorkbenchSessionHooks>(rootWorkbenchSessionHooks());
+    }));
+    // The project list and the inspiration list have no notifiers yet.
+    overrides.push_back(refreshProjectListsProvider.overrideWith(
+        [](platform::ProviderRef&) { return std::make_shared<const ProjectListsRefresher>(refreshNoProjectLists); }));
+    overrides.push_back(apiClientWithSessionExpiryOverride());
+    return overrides;
+}
+
+void runRootApp(const StartupContext& context, QWidget* rootView) {
+    if (!rootView) throw StateError(QStringLiteral("No root view to attach the app to."));
+    auto* host = new AppRootHost(rootScopeOverrides(context), rootView);
+    if (!rootView->layout()) {
+        auto* layout = new QVBoxLayout(rootView);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    rootView->layout()->addWidget(host);
+    host->show();
+}
 
 }  // namespace corvane

@@ -1,12 +1,14 @@
 // Time from process start to the first painted frame of the home route, against a bare Qt
-// program that shows one empty QMainWindow. The bench starts itself as the child program, N
-// times each way, on the offscreen platform; a child prints the wall-clock time just after its
-// first frame and quits. The figure is that time minus the moment the bench started the child.
+// program that shows one empty QMainWindow. The bench starts the program (itself, as the runner
+// does it) and the bare program (this file built alone against Qt Widgets, startup_bench_bare),
+// N times each, on the offscreen platform; each prints the wall-clock time just after its first
+// frame and quits. The figure is that time minus the moment the bench started the process.
 //
 //   startup_bench [runs]          (default 15)
 
-#include "runner/main_window.h"
+#if !defined(CORVANE_BARE_CHILD)
 #include "runner/runner_app.h"
+#endif
 
 #include <QApplication>
 #include <QDateTime>
@@ -62,11 +64,11 @@ private:
     bool m_seen = false;
 };
 
-int runAppChild(int argc, char** argv) {
-    QApplication application(argc, argv);
-    FirstFrameProbe probe(QStringLiteral("home-page"));
-    return corvane::runner::runApplication(application);
-}
+}  // namespace
+
+#if defined(CORVANE_BARE_CHILD)
+
+namespace {
 
 int runBareChild(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -78,7 +80,21 @@ int runBareChild(int argc, char** argv) {
     return QApplication::exec();
 }
 
-std::optional<double> timeChild(const QString& program, const QString& mode, const QString& configHome) {
+}  // namespace
+
+int main(int argc, char** argv) { return runBareChild(argc, argv); }
+
+#else
+
+namespace {
+
+int runAppChild(int argc, char** argv) {
+    QApplication application(argc, argv);
+    FirstFrameProbe probe(QStringLiteral("home-page"));
+    return corvane::runner::runApplication(application);
+}
+
+std::optional<double> timeChild(const QString& program, const QStringList& arguments, const QString& configHome) {
     QProcess child;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -87,7 +103,7 @@ std::optional<double> timeChild(const QString& program, const QString& mode, con
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 started = wallMicros();
-    child.start(program, {QStringLiteral("--child"), mode});
+    child.start(program, arguments);
     if (!child.waitForFinished(30000)) {
         child.kill();
         child.waitForFinished();
@@ -118,34 +134,35 @@ Summary summarize(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && QByteArray(argv[1]) == "--child") {
-        if (QByteArray(argv[2]) == "app") return runAppChild(argc, argv);
-        return runBareChild(argc, argv);
-    }
+    if (argc >= 2 && QByteArray(argv[1]) == "--child") return runAppChild(argc, argv);
     QCoreApplication driver(argc, argv);
     const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
     QTemporaryDir configHome;
-    const QString program = QCoreApplication::applicationFilePath();
+    const QString app = QCoreApplication::applicationFilePath();
+    const QString bareProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_bench_bare");
+    const QStringList appArguments{QStringLiteral("--child")};
 
     // One warm-up of each, so both start from the same file cache.
-    timeChild(program, QStringLiteral("bare"), configHome.path());
-    timeChild(program, QStringLiteral("app"), configHome.path());
+    timeChild(bareProgram, {}, configHome.path());
+    timeChild(app, appArguments, configHome.path());
 
     std::vector<double> bare;
-    std::vector<double> app;
+    std::vector<double> home;
     for (int i = 0; i < runs; ++i) {
-        if (auto t = timeChild(program, QStringLiteral("bare"), configHome.path())) bare.push_back(*t);
-        if (auto t = timeChild(program, QStringLiteral("app"), configHome.path())) app.push_back(*t);
+        if (auto t = timeChild(bareProgram, {}, configHome.path())) bare.push_back(*t);
+        if (auto t = timeChild(app, appArguments, configHome.path())) home.push_back(*t);
     }
-    if (bare.empty() || app.empty()) {
+    if (bare.empty() || home.empty()) {
         std::fprintf(stderr, "startup_bench: a child did not report its first frame\n");
         return 1;
     }
     const Summary b = summarize(bare);
-    const Summary a = summarize(app);
+    const Summary a = summarize(home);
     std::printf("first frame after process start, %d runs each (ms): median  mean   min    max\n", runs);
     std::printf("  bare QMainWindow                               %6.1f %6.1f %6.1f %6.1f\n", b.median, b.mean, b.min, b.max);
     std::printf("  corvane home route                             %6.1f %6.1f %6.1f %6.1f\n", a.median, a.mean, a.min, a.max);
     std::printf("  ratio of medians: %.2fx (goal under 1.5x)\n", a.median / b.median);
     return 0;
 }
+
+#endif

@@ -1,12 +1,8 @@
+#include "runner/runner_app.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(true);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("corvane"));
-    window.resize(1280, 800);
-    window.show();
-    return QApplication::exec();
+    QApplication application(argc, argv);
+    return corvane::runner::runApplication(application);
 }

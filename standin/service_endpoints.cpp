@@ -1,6 +1,8 @@
 #include "standin/service_endpoints.h"
 
+#include "standin/agreement_endpoints.h"
 #include "standin/auth_endpoints.h"
+#include "standin/home_endpoints.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
 
@@ -10,6 +12,8 @@ void installServiceEndpoints(StandinServer& server) {
     // The stand-in's own liveness probe, for scripts that wait for it to come up.
     server.route("GET", "/standin/health", [](const StandinRequest&) { return ok({{"status", "up"}}); });
     installAuthEndpoints(server);
+    installAgreementEndpoints(server);
+    installHomeEndpoints(server);
     installWorkbenchProjectEndpoints(server);
 }
 

@@ -1,0 +1,185 @@
+#include "app/shell/home/home_page.h"
+
+#include "app/core/app_exceptions.h"
+#include "app/core/root_scope_providers.h"
+#include "app/shell/app_theme.h"
+#include "app/shell/home/home_banner_carousel.h"
+#include "app/shell/home/home_banner_repository.h"
+#include "app/shell/home/home_inspiration_section.h"
+#include "app/shell/home/home_start_actions.h"
+#include "app/shell/home/script_import.h"
+#include "app/shell/navigation/shell_clock.h"
+#include "app/shell/navigation/workbench_entry.h"
+#include "app/shell/routes.h"
+#include "platform/logger.h"
+#include "platform/router.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+// Runs an action of the page without waiting for it; its failure is traced, never shown raw.
+QCoro::Task<void> runDetached(QCoro::Task<void> action, QString tag) {
+    try {
+        co_await action;
+    } catch (const std::exception& error) {
+        platform::logDebug(tag, exceptionText(error));
+    }
+}
+
+// A slim bar in the page's muted tones instead of the platform's light one.
+QString scrollBarStyle() {
+    const QColor handle = appColor(AppPalette::kMainText, 0.18);
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                          "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); border-radius: 4px;"
+                          " min-height: 32px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+        .arg(handle.red())
+        .arg(handle.green())
+        .arg(handle.blue())
+        .arg(handle.alphaF());
+}
+
+QCoro::Task<void> openWorkDetailRoute(QWidget* page, InspirationWorkRef ref) {
+    if (auto* router = platform::Router::of(page)) {
+        router->push(WorkDetailRouteData{.workId = QString::number(ref.id)}.location());
+    }
+    co_return;
+}
+
+}  // namespace
+
+const platform::Provider<const InspirationWorkOpener> inspirationWorkOpenerProvider{
+    QStringLiteral("inspirationWorkOpener"),
+    [](platform::ProviderRef&) { return std::make_shared<const InspirationWorkOpener>(openWorkDetailRoute); }};
+
+QCoro::Task<void> openHomeBannerTarget(QWidget* page, platform::ProviderRef ref, HomeBanner banner) {
+    QPointer<QWidget> mounted(page);
+    if (banner.linkType == HomeBanner::kLinkPublishedWork && banner.publishId.value_or(0) > 0) {
+        const auto opener = ref.read(inspirationWorkOpenerProvider);
+        co_await (*opener)(page, InspirationWorkRef{.source = InspirationSource::userPublish, .id = *banner.publishId});
+        co_return;
+    }
+    const auto uri = banner.externalLinkUri();
+    if (!uri) co_return;
+    const auto launcher = ref.read(bannerLinkLauncherProvider);
+    const auto toast = ref.read(shellToastPresenterProvider);
+    bool launched = false;
+    try {
+        launched = co_await (*launcher)(*uri);
+    } catch (const std::exception& error) {
+        platform::logDebug(QStringLiteral("home.banner_link.failed"), exceptionText(error));
+    }
+    if (!launched && mounted) (*toast)(mounted, {.tone = AppFeedbackTone::error, .message = kBannerLinkFailedMessage});
+}
+
+HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
+    : QWidget(parent), m_ref(ref), m_capabilities(*ref.read(appCapabilitiesProvider)) {
+    setObjectName(QString::fromLatin1(kKey));
+    m_backdrop = QImage(QString::fromLatin1(kBackdropAsset));
+    m_feed = ref.read(homeFeedControllerProvider);
+    auto& clock = *ref.read(shellClockProvider);
+
+    const bool canCreate = m_capabilities.canUseWorkbench();
+    if (canCreate) {
+        m_startActions = new HomeStartActions;
+        connect(m_startActions, &HomeStartActions::startCreationRequested, this, &HomePage::startCreation);
+        connect(m_startActions, &HomeStartActions::uploadScriptRequested, this, &HomePage::uploadScript);
+    }
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("home-scroll-content"));
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    m_carousel = new HomeBannerCarousel(clock, m_startActions, [this](const HomeBanner& banner) { openBanner(banner); },
+                                        content);
+    std::function<void()> openSquare;
+    if (m_capabilities.canBrowseInspirations()) openSquare = [this] { openInspirationSquare(); };
+    std::function<void()> start;
+    if (canCreate) start = [this] { startCreation(); };
+    m_section = new HomeInspirationSection(&clock, openSquare, start, content);
+    connect(m_section, &HomeInspirationSection::cardTapped, this, &HomePage::openCard);
+    connect(m_section, &HomeInspirationSection::retryRequested, this, [this] { m_feed->reload(); });
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_carousel);
+    column->addSpacing(28);
+    column->addWidget(m_section);
+    column->addSpacing(48);
+    column->addStretch(1);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("home-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(content);
+    // The backdrop is painted by the page; nothing in front of it fills a background.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    m_scroll->verticalScrollBar()->setStyleSheet(scrollBarStyle());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    connect(m_feed.get(), &platform::NotifierBase::changed, this, &HomePage::showFeed);
+    showFeed();
+}
+
+HomePage::~HomePage() = default;
+
+void HomePage::showFeed() {
+    const auto& state = m_feed->state();
+    // Loading shows no banners; every other state keeps what it has.
+    m_carousel->setBanners(state.kind == HomeFeedState::Kind::loading ? QList<HomeBanner>() : state.banners);
+    m_section->setState(state);
+}
+
+void HomePage::startCreation() {
+    if (!m_capabilities.canUseWorkbench()) return;
+    runDetached(startCreationFromHome(this, m_ref), QStringLiteral("home.start_creation.failed"));
+}
+
+void HomePage::uploadScript() {
+    if (!m_capabilities.canUseWorkbench()) return;
+    runDetached(importScriptFromHome(this, m_ref), QStringLiteral("home.import_script.failed"));
+}
+
+void HomePage::openCard(const HomeCardModel& card) {
+    const auto opener = m_ref.read(inspirationWorkOpenerProvider);
+    runDetached((*opener)(this, card.ref), QStringLiteral("home.open_work.failed"));
+}
+
+void HomePage::openBanner(const HomeBanner& banner) {
+    runDetached(openHomeBannerTarget(this, m_ref, banner), QStringLiteral("home.open_banner.failed"));
+}
+
+void HomePage::openInspirationSquare() {
+    if (!m_capabilities.canBrowseInspirations()) return;
+    if (auto* router = platform::Router::of(this)) router->go(kCommercialRoutePath);
+}
+
+void HomePage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), appColor(AppPalette::kBackground));
+    if (!m_backdrop.isNull()) {
+        // Covering the page, aligned to the top.
+        const qreal scale = std::max(qreal(width()) / m_backdrop.width(), qreal(height()) / m_backdrop.height());
+        const QSizeF drawn = QSizeF(m_backdrop.size()) * scale;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, 0), drawn), m_backdrop);
+    }
+    painter.fillRect(rect(), appColor(AppPalette::kBackground, 0.68));
+}
+
+}  // namespace corvane

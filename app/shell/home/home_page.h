@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/core/app_capabilities.h"
+#include "app/discover/inspiration_records.h"
+#include "app/shell/home/home_banner.h"
+#include "app/shell/home/home_feed_controller.h"
+#include "platform/provider_scope.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+
+namespace corvane {
+
+class HomeBannerCarousel;
+class HomeInspirationSection;
+class HomeStartActions;
+
+// Opens a published work: its detail view, or its failure as an error toast.
+using InspirationWorkOpener = std::function<QCoro::Task<void>(QWidget* page, InspirationWorkRef ref)>;
+// Until the inspiration square's detail opener is bound: the work's detail route.
+extern const platform::Provider<const InspirationWorkOpener> inspirationWorkOpenerProvider;
+
+inline const QString kBannerLinkFailedMessage = QStringLiteral("无法打开链接");
+
+// What a tap on a banner opens: its published work, or its external page ("无法打开链接" when the
+// system cannot open it while page is still shown); a banner without a target does nothing.
+QCoro::Task<void> openHomeBannerTarget(QWidget* page, platform::ProviderRef ref, HomeBanner banner);
+
+// The page of "/": the banner carousel with the start buttons, then the inspiration preview,
+// over the dark backdrop.
+class HomePage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr char kKey[] = "home-page";
+    static constexpr char kBackdropAsset[] = ":/assets/images/home/RNU9LFV.png";
+
+    explicit HomePage(platform::ProviderRef ref, QWidget* parent = nullptr);
+    ~HomePage() override;
+
+    HomeBannerCarousel* carousel() const { return m_carousel; }
+    HomeInspirationSection* inspirationSection() const { return m_section; }
+    HomeStartActions* startActions() const { return m_startActions; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    HomeFeedController* feed() const { return m_feed.get(); }
+
+    // The page's actions, as its controls run them.
+    void startCreation();
+    void uploadScript();
+    void openCard(const HomeCardModel& card);
+    void openBanner(const HomeBanner& banner);
+    void openInspirationSquare();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showFeed();
+
+    platform::ProviderRef m_ref;
+    AppCapabilities m_capabilities;
+    std::shared_ptr<HomeFeedController> m_feed;
+    QImage m_backdrop;
+    QScrollArea* m_scroll = nullptr;
+    HomeBannerCarousel* m_carousel = nullptr;
+    HomeInspirationSection* m_section = nullptr;
+    HomeStartActions* m_startActions = nullptr;
+};
+
+}  // namespace corvane

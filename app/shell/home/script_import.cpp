@@ -1,0 +1,129 @@
+#include "app/shell/home/script_import.h"
+
+#include "app/shell/navigation/workbench_entry.h"
+#include "app/shell/routes_login_gate.h"
+#include "platform/router.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace corvane {
+
+namespace {
+
+// A native open dialog, for runs without a registered picker.
+class DialogFilePicker final : public platform::FilePicker {
+public:
+    QCoro::Task<std::optional<QStringList>> pickFiles(platform::FilePickRequest request, QWidget* parent) override {
+        QStringList patterns;
+        for (const auto& extension : request.extensions) patterns.append(QStringLiteral("*.") + extension);
+        const QString filter = patterns.isEmpty() ? QString() : QStringLiteral("(%1)").arg(patterns.join(u' '));
+        QStringList picked;
+        if (request.allowMultiple) {
+            picked = QFileDialog::getOpenFileNames(parent, request.title, {}, filter);
+        } else if (const QString path = QFileDialog::getOpenFileName(parent, request.title, {}, filter); !path.isEmpty()) {
+            picked.append(path);
+        }
+        if (picked.isEmpty()) co_return std::nullopt;
+        co_return picked;
+    }
+};
+
+QString extensionOf(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+
+}  // namespace
+
+QString projectTitleFromFileName(const QString& fileName) {
+    const QString name = fileName.trimmed();
+    if (name.isEmpty()) return QStringLiteral("未命名短剧");
+    const auto dot = name.indexOf(u'.');
+    if (dot <= 0) return name;
+    return name.left(dot);
+}
+
+QString ScriptFileRead::errorMessage() const {
+    switch (status) {
+    case Status::ok:
+    case Status::empty:
+        return {};
+    case Status::wrongType:
+        return kScriptFileTypeMessage;
+    case Status::unreadable:
+        return kScriptFileUnreadableMessage;
+    case Status::tooLarge:
+        return kScriptFileTooLargeMessage;
+    }
+    return kScriptFileUnreadableMessage;
+}
+
+ScriptFileRead readScriptFile(const QString& path) {
+    using Status = ScriptFileRead::Status;
+    const QString extension = extensionOf(path);
+    if (extension != QLatin1String("txt") && extension != QLatin1String("md")) return {.status = Status::wrongType};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {.status = Status::unreadable};
+    if (file.size() > kMaxScriptFileBytes) return {.status = Status::tooLarge};
+    // Read one byte past the limit: a file that grew after the size check is still refused.
+    QByteArray bytes = file.read(kMaxScriptFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) return {.status = Status::unreadable};
+    if (bytes.size() > kMaxScriptFileBytes) return {.status = Status::tooLarge};
+    if (bytes.isEmpty()) return {.status = Status::empty};
+    return {.status = Status::ok, .file = PickedScriptFile{.fileName = QFileInfo(path).fileName(), .bytes = std::move(bytes)}};
+}
+
+const platform::Provider<platform::FilePicker> scriptFilePickerProvider{
+    QStringLiteral("scriptFilePicker"),
+    [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePicker> { return std::make_shared<DialogFilePicker>(); }};
+
+QCoro::Task<void> importScriptFromHome(QWidget* page, platform::ProviderRef ref) {
+    QPointer<QWidget> mounted(page);
+    auto import = [mounted, ref]() -> QCoro::Task<void> {
+        if (!mounted) co_return;
+        const auto toast = ref.read(shellToastPresenterProvider);
+        const auto picker = ref.read(scriptFilePickerProvider);
+        platform::FilePickRequest request;
+        request.title = QStringLiteral("上传剧本");
+        request.extensions = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
+        const auto picked = co_await picker->pickFiles(request, mounted);
+        if (!mounted || !picked || picked->isEmpty()) co_return;
+        const auto read = readScriptFile(picked->first());
+        if (read.status != ScriptFileRead::Status::ok) {
+            if (const QString message = read.errorMessage(); !message.isEmpty()) {
+                (*toast)(mounted, {.tone = AppFeedbackTone::error, .message = message});
+            }
+            co_return;
+        }
+
+        const QString userId = requireWorkbenchUserId(ref);
+        const auto hooks = ref.read(workbenchEntryHooksProvider);
+        const auto entry = co_await hooks->startNewEntry(userId);
+        if (!mounted) co_return;
+        switch (entry.kind) {
+        case WorkbenchEntryResult::Kind::superseded:
+            co_return;
+        case WorkbenchEntryResult::Kind::failed:
+            (*toast)(mounted, {.tone = AppFeedbackTone::error,
+                               .message = (entry.error ? entry.error : unexpectedAppError())->userMessage()});
+            co_return;
+        case WorkbenchEntryResult::Kind::readyAfterFailure:
+            (*toast)(mounted, {.tone = AppFeedbackTone::warning,
+                               .message = draftOpenedAfterFailureMessage(entry.error ? *entry.error : *unexpectedAppError())});
+            break;
+        case WorkbenchEntryResult::Kind::ready:
+            break;
+        }
+
+        const auto projectId = co_await hooks->createProjectForImportedScript(*read.file);
+        if (!mounted) co_return;
+        if (!projectId) {
+            (*toast)(mounted, {.tone = AppFeedbackTone::error, .message = kScriptImportFailedMessage});
+            co_return;
+        }
+        if (auto* router = platform::Router::of(mounted)) navigateToWorkbenchProject(*router, projectId, true);
+    };
+    co_await ensureSignedInThen(page, ref, import);
+}
+
+}  // namespace corvane

@@ -1,0 +1,82 @@
+#include "app/shell/navigation/customer_service_button.h"
+
+#include "app/shell/app_theme.h"
+#include "app/shell/navigation/shell_icons.h"
+#include "app/shell/widgets/app_tween.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace corvane {
+
+CustomerServiceButton::CustomerServiceButton(QWidget* parent)
+    : QWidget(parent), m_highlight(new AppTween(0.0, kHoverMs, this)) {
+    installAppAccessibility();
+    setObjectName(QString::fromLatin1(kKey));
+    setFixedSize(48, 48);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("客服"));
+    setAccessibleName(QStringLiteral("客服"));
+    connect(m_highlight, &AppTween::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void CustomerServiceButton::paintEvent(QPaintEvent*) {
+    const qreal t = m_highlight->as<qreal>();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF square(5, 5, 38, 38);
+    QColor fill = appColor(AppPalette::kInputFill);
+    const QColor lit = appColor(AppPalette::kSurfaceHigh);
+    fill = QColor::fromRgbF(fill.redF() + (lit.redF() - fill.redF()) * t, fill.greenF() + (lit.greenF() - fill.greenF()) * t,
+                            fill.blueF() + (lit.blueF() - fill.blueF()) * t);
+    p.setPen(QPen(appColor(AppPalette::kBorder), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const QColor muted = appColor(AppPalette::kMutedText);
+    const QColor light = appColor(AppPalette::kLightAccent);
+    const QColor icon = QColor::fromRgbF(muted.redF() + (light.redF() - muted.redF()) * t,
+                                         muted.greenF() + (light.greenF() - muted.greenF()) * t,
+                                         muted.blueF() + (light.blueF() - muted.blueF()) * t);
+    paintShellGlyph(p, ShellGlyph::supportAgent, QRectF(14, 14, 20, 20), icon);
+}
+
+void CustomerServiceButton::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    refresh();
+}
+
+void CustomerServiceButton::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    refresh();
+}
+
+void CustomerServiceButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    refresh();
+}
+
+void CustomerServiceButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    refresh();
+}
+
+void CustomerServiceButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void CustomerServiceButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CustomerServiceButton::refresh() { m_highlight->animateTo(isHighlighted() ? 1.0 : 0.0); }
+
+}  // namespace corvane

@@ -1,0 +1,189 @@
+#include "app/shell/navigation/customer_service_drawer.h"
+
+#include "app/core/app_exceptions.h"
+#include "app/shell/app_theme.h"
+#include "app/shell/widgets/app_icon_button.h"
+#include "platform/logger.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+QCoro::Task<void> nothing() { co_return; }
+
+// Runs a hook that the drawer does not wait on; its failure is only traced.
+QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> step, QString tag) {
+    try {
+        co_await step();
+    } catch (const std::exception& error) {
+        platform::logDebug(tag, exceptionText(error));
+    }
+}
+
+QWidget* emptyPanel(QWidget* parent) {
+    auto* body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("customer-service-empty-panel"));
+    return body;
+}
+
+}  // namespace
+
+CustomerServiceChatHooks inertCustomerServiceChatHooks() {
+    auto visible = std::make_shared<bool>(false);
+    return {.setPanelVisible = [visible](bool value) { *visible = value; },
+            .isPanelVisible = [visible] { return *visible; },
+            .needsConnection = [] { return false; },
+            .initialize = nothing,
+            .reenterCurrentSession = nothing,
+            .leaveSession = [] {},
+            .disconnect = [] {},
+            .isDisposed = [] { return false; },
+            .buildPanel = {}};
+}
+
+const platform::Provider<const CustomerServiceChatHooks> customerServiceChatHooksProvider{
+    QStringLiteral("customerServiceChatHooks"), [](platform::ProviderRef&) {
+        return std::make_shared<const CustomerServiceChatHooks>(inertCustomerServiceChatHooks());
+    }};
+
+const platform::Provider<const std::chrono::milliseconds> customerServiceIdleTimeProvider{
+    QStringLiteral("customerServiceIdleTime"),
+    [](platform::ProviderRef&) { return std::make_shared<const std::chrono::milliseconds>(std::chrono::minutes(10)); }};
+
+CustomerServiceIdleController::CustomerServiceIdleController(platform::Clock& clock,
+                                                             std::chrono::milliseconds idleTime,
+                                                             CustomerServiceChatHooks hooks)
+    : m_clock(clock), m_idleTime(idleTime), m_hooks(std::move(hooks)) {}
+
+QCoro::Task<void> CustomerServiceIdleController::onOpened() {
+    const auto hooks = m_hooks;
+    hooks.setPanelVisible(true);
+    m_timer.cancel();
+    if (hooks.needsConnection()) {
+        co_await runDetached(hooks.initialize, QStringLiteral("app_shell.customer_service.initialize.failed"));
+    }
+    co_await runDetached(hooks.reenterCurrentSession, QStringLiteral("app_shell.customer_service.reenter.failed"));
+}
+
+void CustomerServiceIdleController::onClosed() {
+    m_hooks.setPanelVisible(false);
+    m_hooks.leaveSession();
+    m_timer.cancel();
+    const auto hooks = m_hooks;
+    m_timer = m_clock.singleShot(m_idleTime, nullptr, [hooks] {
+        if (!hooks.isDisposed() && !hooks.isPanelVisible()) hooks.disconnect();
+    });
+}
+
+CustomerServiceDrawer::CustomerServiceDrawer(QWidget* content, QWidget* parent) : QWidget(parent) {
+    setObjectName(QString::fromLatin1(kKey));
+    hide();
+    if (parent) parent->installEventFilter(this);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QString::fromLatin1(kPanelKey));
+    m_panel->setAutoFillBackground(true);
+    QPalette pal = m_panel->palette();
+    pal.setColor(QPalette::Window, appColor(AppPalette::kSurface));
+    m_panel->setPalette(pal);
+
+    auto* title = new QLabel(QStringLiteral("客服"), m_panel);
+    title->setFont(appTitleTextStyle().font());
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, appColor(AppPalette::kMainText));
+    title->setPalette(titlePalette);
+    auto* closeButton = new AppIconButton(AppGlyph::close, QStringLiteral("关闭"), m_panel);
+    closeButton->setObjectName(QString::fromLatin1(kCloseKey));
+    connect(closeButton, &AppIconButton::clicked, this, &CustomerServiceDrawer::close);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 12, 12, 12);
+    header->addWidget(title, 1);
+    header->addWidget(closeButton);
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(header);
+    column->addWidget(content ? content : emptyPanel(m_panel), 1);
+    if (content) content->setParent(m_panel);
+
+    m_slide.setStartValue(0.0);
+    m_slide.setEndValue(1.0);
+    m_slide.setEasingCurve(AppMotion::curve());
+    connect(&m_slide, &QVariantAnimation::valueChanged, this, [this] {
+        placePanel();
+        update();
+    });
+    connect(&m_slide, &QVariantAnimation::finished, this, [this] {
+        if (!m_open) hide();
+    });
+}
+
+void CustomerServiceDrawer::open() {
+    if (m_open) return;
+    m_open = true;
+    if (parentWidget()) setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    m_slide.stop();
+    m_slide.setDuration(AppMotion::duration(AppMotion::kThemeMs));
+    m_slide.setDirection(QAbstractAnimation::Forward);
+    if (m_slide.duration() == 0) {
+        m_slide.setCurrentTime(0);
+        placePanel();
+    } else {
+        m_slide.start();
+    }
+    placePanel();
+    emit opened();
+}
+
+void CustomerServiceDrawer::close() {
+    if (!m_open) return;
+    m_open = false;
+    m_slide.stop();
+    m_slide.setDuration(AppMotion::duration(AppMotion::kThemeMs));
+    if (m_slide.duration() == 0) {
+        hide();
+    } else {
+        m_slide.setDirection(QAbstractAnimation::Backward);
+        m_slide.start();
+    }
+    emit closed();
+}
+
+void CustomerServiceDrawer::placePanel() {
+    const int width = std::min(kPanelWidth, this->width());
+    const qreal progress =
+        m_slide.state() == QAbstractAnimation::Running ? m_slide.currentValue().toReal() : (m_open ? 1.0 : 0.0);
+    m_panel->setGeometry(this->width() - int(width * progress), 0, width, height());
+}
+
+void CustomerServiceDrawer::paintEvent(QPaintEvent*) {
+    const qreal progress =
+        m_slide.state() == QAbstractAnimation::Running ? m_slide.currentValue().toReal() : (m_open ? 1.0 : 0.0);
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(138 * progress)));
+}
+
+void CustomerServiceDrawer::mousePressEvent(QMouseEvent* event) {
+    if (!m_panel->geometry().contains(event->position().toPoint())) close();
+}
+
+void CustomerServiceDrawer::resizeEvent(QResizeEvent*) { placePanel(); }
+
+bool CustomerServiceDrawer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+        setGeometry(parentWidget()->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace corvane

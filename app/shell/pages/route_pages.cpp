@@ -1,0 +1,32 @@
+#include "app/shell/pages/route_pages.h"
+
+namespace corvane {
+
+AppSettingsPage::AppSettingsPage(QWidget* parent)
+    : PlaceholderPage(QStringLiteral("设置"), QString::fromLatin1(kKey), parent) {}
+
+ProfilePage::ProfilePage(QWidget* parent)
+    : PlaceholderPage(QStringLiteral("个人中心"), QString::fromLatin1(kKey), parent) {}
+
+MyDramasPage::MyDramasPage(QWidget* parent)
+    : PlaceholderPage(QStringLiteral("我的短剧"), QString::fromLatin1(kKey), parent) {}
+
+AssetLibraryPage::AssetLibraryPage(QWidget* parent)
+    : PlaceholderPage(QStringLiteral("资产库"), QString::fromLatin1(kKey), parent) {}
+
+InspirationSquarePage::InspirationSquarePage(QWidget* parent)
+    : PlaceholderPage(QStringLiteral("灵感广场"), QString::fromLatin1(kKey), parent) {}
+
+WorkDetailPage::WorkDetailPage(QString workId, QWidget* parent)
+    : PlaceholderPage(QStringLiteral("作品详情"), QStringLiteral("work-detail-page-") + workId, parent),
+      m_workId(std::move(workId)) {}
+
+WorkbenchPage::WorkbenchPage(std::optional<std::int64_t> projectId, QWidget* parent)
+    : PlaceholderPage(QStringLiteral("工作台"), keyFor(projectId), parent), m_projectId(projectId) {}
+
+QString WorkbenchPage::keyFor(const std::optional<std::int64_t>& projectId) {
+    return projectId ? QStringLiteral("mv-maker-project-") + QString::number(*projectId)
+                     : QStringLiteral("mv-maker-project-new");
+}
+
+}  // namespace corvane

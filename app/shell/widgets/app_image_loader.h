@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/completer.h"
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <map>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace corvane {
+
+// Where an image comes from.
+enum class AppImageOrigin { network, asset };
+
+// Loads network images and app assets for AppImage, decodes them off the UI thread at no more
+// than the size the view needs, and keeps the decoded pictures in a memory cache. Loads of the
+// same picture at the same size share one fetch.
+class AppImageLoader : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kDefaultCacheBytes = 96LL * 1024 * 1024;
+
+    explicit AppImageLoader(QObject* parent = nullptr);
+    ~AppImageLoader() override;
+
+    // The loader every AppImage uses; made on first use, owned by the application object.
+    static AppImageLoader& shared();
+
+    // Folders searched for app assets after the bundled resources (":/<path>").
+    void setAssetRoots(QStringList roots);
+    const QStringList& assetRoots() const { return m_assetRoots; }
+
+    // The picture, decoded so that it still covers bound (an empty bound: full size, and a bound
+    // with one side 0: that side free), never enlarged. A null image when it cannot be had.
+    QCoro::Task<QImage> load(QString source, AppImageOrigin origin, QSize bound);
+    // The cached picture, if any.
+    std::optional<QImage> cached(const QString& source, QSize bound) const;
+
+    void clearCache();
+    void setCacheLimit(qint64 bytes);
+    // Fetches started (network requests and asset reads), for diagnostics and tests.
+    int fetchCount() const { return m_fetchCount; }
+
+private:
+    static QString cacheKey(const QString& source, QSize bound);
+    QCoro::Task<QByteArray> fetchNetwork(QString url);
+    QStringList assetCandidates(const QString& path) const;
+
+    QNetworkAccessManager* m_network;
+    QStringList m_assetRoots;
+    mutable QCache<QString, QImage> m_cache;
+    std::map<QString, platform::Completer<QImage>> m_inFlight;
+    std::map<quint64, platform::Completer<QImage>> m_decoding;
+    quint64 m_nextDecodeId = 0;
+    int m_fetchCount = 0;
+    bool m_closing = false;
+};
+
+// The size a picture of `original` size is decoded at so that it still covers `bound`.
+QSize appImageDecodeSize(QSize original, QSize bound);
+
+}  // namespace corvane

@@ -1,0 +1,182 @@
+#include "app/shell/home/home_page.h"
+
+#include "app/shell/app_shell.h"
+#include "app/shell/home/home_banner_carousel.h"
+#include "app/shell/home/home_inspiration_section.h"
+#include "app/shell/home/home_preview_grid.h"
+#include "app/shell/home/home_start_actions.h"
+#include "app/shell/widgets/app_accessibility.h"
+#include "app/shell/widgets/app_button.h"
+#include "app/shell/widgets/app_error_state.h"
+#include "app/shell/widgets/app_pressable.h"
+#include "platform/router.h"
+#include "standin/home_endpoints.h"
+#include "standin/standin_server.h"
+#include "tests/home/home_test_support.h"
+#include "tests/shell/shell_test_support.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace corvane {
+namespace {
+
+using testing::HomeHarness;
+
+class HomePageTest : public ::testing::Test {
+protected:
+    explicit HomePageTest(HomeHarness::Options options = {}) : m_harness(options) {}
+
+    HomePage* open(int width, int height = 900) {
+        m_harness.showApp(width, height);
+        EXPECT_TRUE(m_harness.waitForHomeContent());
+        return m_harness.homePage();
+    }
+    QWidget* find(const QString& key) { return m_harness.window()->findChild<QWidget*>(key); }
+    bool visible(const QString& key) {
+        auto* widget = find(key);
+        return widget && widget->isVisibleTo(m_harness.window());
+    }
+    void setBanners(std::vector<nlohmann::json> banners) {
+        auto lock = m_harness.standin().lockState();
+        m_harness.standin().state<standin::StandinHomeContent>().banners = std::move(banners);
+    }
+
+    testing::ScopedReducedMotion m_still;
+    HomeHarness m_harness;
+};
+
+TEST_F(HomePageTest, TheCarouselPlacesThePostersAndAdvancesOnTheClock) {
+    auto* page = open(1440);
+    ASSERT_NE(page, nullptr);
+    auto* carousel = page->carousel();
+    ASSERT_EQ(carousel->banners().size(), 4);
+    EXPECT_EQ(carousel->layoutKind(), HeroCarouselLayout::wide);
+    EXPECT_TRUE(visible(QStringLiteral("hero-poster-active-0")));
+    EXPECT_TRUE(visible(QStringLiteral("hero-poster-side-1")));
+    EXPECT_TRUE(visible(QStringLiteral("hero-poster-side-3")));
+    EXPECT_FALSE(visible(QStringLiteral("hero-slide-state-2"))) << "two ahead is a hidden far slide";
+
+    auto* indicator = dynamic_cast<AppAccessibleNode*>(find(QStringLiteral("hero-indicator-1")));
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->accessibleLabel(), QStringLiteral("第 2 页，共 4 页"));
+
+    m_harness.clock->advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(carousel->controller().currentIndex(), 1);
+    EXPECT_TRUE(visible(QStringLiteral("hero-poster-active-1")));
+    EXPECT_TRUE(visible(QStringLiteral("hero-poster-side-0")));
+
+    auto* region = find(QStringLiteral("hero-indicators-hit-region"));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->size(), QSize(30 + 3 * 18 + 44, 44));
+    QTest::mouseClick(region, Qt::LeftButton, {}, QPoint(int(heroIndicatorCenter(3, 1, 4)), 22));
+    EXPECT_EQ(carousel->controller().currentIndex(), 3);
+    m_harness.clock->advance(std::chrono::milliseconds(3999));
+    EXPECT_EQ(carousel->controller().currentIndex(), 3) << "a tap restarts the countdown";
+}
+
+TEST_F(HomePageTest, HoveringASideShowsItsArrowWhichMovesTheCarousel) {
+    auto* page = open(1440);
+    auto* zone = find(QStringLiteral("hero-next-hover-zone"));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_FALSE(visible(QStringLiteral("hero-next-button")));
+    testing::sendEnter(zone);
+    EXPECT_EQ(page->carousel()->hoveredSide(), HoveredCarouselSide::next);
+    ASSERT_TRUE(visible(QStringLiteral("hero-next-button")));
+    EXPECT_FALSE(visible(QStringLiteral("hero-previous-button")));
+    QTest::mouseClick(find(QStringLiteral("hero-next-button")), Qt::LeftButton);
+    EXPECT_EQ(page->carousel()->controller().currentIndex(), 1);
+    testing::sendLeave(zone);
+    EXPECT_FALSE(page->carousel()->hoveredSide().has_value());
+    EXPECT_FALSE(visible(QStringLiteral("hero-next-button")));
+}
+
+TEST_F(HomePageTest, ATapOnTheActivePosterOpensItsTarget) {
+    open(1440);
+    QTest::mouseClick(find(QStringLiteral("hero-slide-1")), Qt::LeftButton);
+    EXPECT_EQ(m_harness.router().location(), QStringLiteral("/")) << "a side poster does not open";
+
+    QTest::mouseClick(find(QStringLiteral("hero-slide-0")), Qt::LeftButton);
+    ASSERT_TRUE(testing::processUntil([&] { return m_harness.router().location() == QStringLiteral("/work-detail/2"); }));
+    m_harness.router().go(QStringLiteral("/"));
+
+    m_harness.homePage()->carousel()->controller().select(1);
+    *m_harness.linksOpen = false;
+    QTest::mouseClick(find(QStringLiteral("hero-slide-1")), Qt::LeftButton);
+    ASSERT_TRUE(testing::processUntil([&] { return !m_harness.toasts->isEmpty(); }));
+    EXPECT_EQ(m_harness.launchedLinks->value(0), QUrl(QStringLiteral("https://example.com/events/drama-contest")));
+    EXPECT_EQ(m_harness.toasts->value(0),
+              (AppToastMessage{.tone = AppFeedbackTone::error, .message = QStringLiteral("无法打开链接")}));
+
+    m_harness.homePage()->carousel()->controller().select(3);
+    QTest::mouseClick(find(QStringLiteral("hero-slide-3")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_harness.launchedLinks->size(), 1) << "a banner without a target is not tappable";
+    EXPECT_EQ(m_harness.toasts->size(), 1);
+}
+
+TEST_F(HomePageTest, WithoutBannersThePlaceholderShowsAndNoTimerRuns) {
+    setBanners({});
+    auto* page = open(1440);
+    EXPECT_TRUE(visible(QStringLiteral("hero-placeholder-panel")));
+    EXPECT_FALSE(visible(QStringLiteral("hero-indicators-hit-region")));
+    EXPECT_FALSE(page->carousel()->controller().hasPendingTimer());
+    EXPECT_EQ(page->inspirationSection()->body(), HomeInspirationSection::Body::cards);
+    EXPECT_EQ(page->inspirationSection()->grid()->cards().size(), 12);
+    EXPECT_TRUE(visible(QStringLiteral("home-start-creation")));
+    EXPECT_TRUE(visible(QStringLiteral("home-upload-script")));
+}
+
+TEST_F(HomePageTest, AFailedPreviewShowsTheErrorAloneUnderTheBannersAndRetries) {
+    m_harness.standin().injectFault("GET", "/api/mobile/inspirations", standin::Fault::notJson());
+    auto* page = open(1440);
+    auto* section = page->inspirationSection();
+    EXPECT_EQ(section->body(), HomeInspirationSection::Body::error);
+    EXPECT_EQ(page->carousel()->banners().size(), 4);
+    section->errorView()->actionButton()->click();
+    ASSERT_TRUE(testing::processUntil([&] { return section->body() == HomeInspirationSection::Body::cards; }));
+    EXPECT_EQ(section->grid()->cards().size(), 12);
+}
+
+TEST_F(HomePageTest, ANarrowWindowShowsOneSlideAndHalfWidthStartButtons) {
+    auto* page = open(500, 800);
+    EXPECT_EQ(page->carousel()->layoutKind(), HeroCarouselLayout::mobile);
+    auto* stage = find(QStringLiteral("hero-mobile-stage"));
+    ASSERT_NE(stage, nullptr);
+    EXPECT_NEAR(stage->height(), stage->width() * 9.0 / 16.0, 1.0);
+    EXPECT_NE(stage->findChild<QWidget*>(QStringLiteral("hero-mobile-banner-semantics-0")), nullptr);
+    EXPECT_NE(stage->findChild<QWidget*>(QStringLiteral("hero-poster-active-0")), nullptr);
+    EXPECT_FALSE(visible(QStringLiteral("hero-previous-hover-zone")));
+    auto* actions = page->startActions();
+    EXPECT_TRUE(actions->isCompact());
+    EXPECT_EQ(actions->startCreationButton()->width(), (actions->width() - 12) / 2);
+    EXPECT_EQ(page->inspirationSection()->grid()->metrics().columns, 2);
+}
+
+class HomePageWithoutFeaturesTest : public HomePageTest {
+protected:
+    HomePageWithoutFeaturesTest() : HomePageTest({.flags = {.commercial = false, .mvMaker = false}}) {}
+};
+
+TEST_F(HomePageWithoutFeaturesTest, NoStartButtonsAndNoMoreLink) {
+    auto* page = open(1440);
+    EXPECT_EQ(page->startActions(), nullptr);
+    EXPECT_EQ(find(QStringLiteral("home-start-creation")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("home-upload-script")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("home-inspiration-more")), nullptr);
+}
+
+TEST_F(HomePageTest, MoreOpensTheInspirationSquare) {
+    open(1440);
+    auto* more = qobject_cast<AppPressable*>(find(QStringLiteral("home-inspiration-more")));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->semanticLabel(), QStringLiteral("查看更多灵感作品"));
+    emit more->tapped();
+    EXPECT_EQ(m_harness.router().location(), QStringLiteral("/commercial"));
+}
+
+}  // namespace
+}  // namespace corvane

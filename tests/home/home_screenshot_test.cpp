@@ -1,0 +1,44 @@
+#include "app/shell/app_shell.h"
+#include "app/shell/home/home_page.h"
+#include "app/shell/navigation/app_sidebar.h"
+#include "tests/home/home_test_support.h"
+#include "tests/shell/shell_test_support.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corvane {
+namespace {
+
+// The home page in the shell against the stand-in, as a user sees it at a desktop width and at a
+// narrow one; the pictures go to /tmp for review.
+TEST(HomeScreenshotTest, TheHomePageInTheShellAtADesktopAndANarrowWidth) {
+    testing::ScopedReducedMotion still;
+    struct Case {
+        int width;
+        int height;
+        const char* path;
+        bool bottomBar;
+    };
+    const std::vector<Case> cases = {{1440, 900, "/tmp/home_1440.png", false}, {500, 800, "/tmp/home_500.png", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing::HomeHarness harness;
+        harness.showApp(c.width, c.height);
+        ASSERT_TRUE(harness.waitForHomeContent());
+        auto* shell = harness.shell();
+        ASSERT_NE(shell, nullptr);
+        EXPECT_EQ(shell->isBottomBarShown(), c.bottomBar);
+        EXPECT_EQ(shell->sidebarWidth(), c.bottomBar ? 0 : AppSidebar::kWideWidth);
+        const QImage shot = harness.window()->grab().toImage();
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(c.width, c.height));
+        EXPECT_TRUE(shot.save(QString::fromLatin1(c.path)));
+    }
+}
+
+}  // namespace
+}  // namespace corvane

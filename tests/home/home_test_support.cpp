@@ -1,0 +1,177 @@
+#include "tests/home/home_test_support.h"
+
+#include "app/core/api_http_client.h"
+#include "app/core/root_scope_providers.h"
+#include "app/discover/inspiration_remote_data_source.h"
+#include "app/discover/inspiration_repository.h"
+#include "app/shell/home/home_banner_repository.h"
+#include "app/shell/home/script_import.h"
+#include "app/shell/navigation/shell_clock.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/home/home_banner_carousel.h"
+#include "app/shell/home/home_cover_picture.h"
+#include "app/shell/home/home_page.h"
+#include "app/shell/widgets/app_image_loader.h"
+#include "app/shell/routes.h"
+#include "app/shell/routes_login_gate.h"
+#include "platform/router.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QVBoxLayout>
+
+namespace corvane::testing {
+
+bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QDeadlineTimer deadline(limit);
+    QEventLoop loop;
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+QCoro::Task<std::optional<QStringList>> ScriptedFilePicker::pickFiles(platform::FilePickRequest request, QWidget*) {
+    requests.append(request);
+    co_return answer;
+}
+
+namespace {
+
+QCoro::Task<WorkbenchEntryResult> answerEntry(std::shared_ptr<HookJournal> journal, QString name, QString userId) {
+    journal->calls.append(name + u':' + userId);
+    co_return journal->entryAnswer;
+}
+
+QCoro::Task<void> note(std::shared_ptr<HookJournal> journal, QString name) {
+    journal->calls.append(name);
+    co_return;
+}
+
+QCoro::Task<std::optional<qint64>> importFile(std::shared_ptr<HookJournal> journal, PickedScriptFile file) {
+    journal->calls.append(QStringLiteral("createProjectForImportedScript"));
+    journal->importedFiles.append(file);
+    co_return journal->importedProjectId;
+}
+
+}  // namespace
+
+HomeHarness::HomeHarness(Options options) {
+    *loginSucceeds = options.loginSucceeds;
+    api = std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl()));
+
+    const auto journal = this->journal;
+    WorkbenchEntryHooks entry{
+        .openEntry = [journal](QString userId) { return answerEntry(journal, QStringLiteral("openEntry"), userId); },
+        .startNewEntry = [journal](QString userId) { return answerEntry(journal, QStringLiteral("startNewEntry"), userId); },
+        .activeProjectId = [journal] { return journal->activeProjectId; },
+        .onWorkbenchLeft =
+            [journal](std::optional<qint64> id) {
+                journal->calls.append(QStringLiteral("onWorkbenchLeft:") + (id ? QString::number(*id) : QStringLiteral("none")));
+            },
+        .resetForIdentityChange =
+            [journal](std::optional<qint64> id) {
+                journal->calls.append(QStringLiteral("resetForIdentityChange:") +
+                                      (id ? QString::number(*id) : QStringLiteral("none")));
+            },
+        .createProjectForImportedScript = [journal](PickedScriptFile file) { return importFile(journal, file); },
+    };
+    AppShellHooks shell{
+        .reloadMyDramas = [journal] { return note(journal, QStringLiteral("reloadMyDramas")); },
+        .preloadRealNameStatus = [journal] { return note(journal, QStringLiteral("preloadRealNameStatus")); },
+        .reloadProfileOverview = [journal] { journal->calls.append(QStringLiteral("reloadProfileOverview")); },
+    };
+    CustomerServiceChatHooks chat{
+        .setPanelVisible = [journal](bool visible) { journal->chatPanelVisible = visible; },
+        .isPanelVisible = [journal] { return journal->chatPanelVisible; },
+        .needsConnection = [journal] { return journal->chatNeedsConnection; },
+        .initialize = [journal] { return note(journal, QStringLiteral("chat.initialize")); },
+        .reenterCurrentSession = [journal] { return note(journal, QStringLiteral("chat.reenter")); },
+        .leaveSession = [journal] { journal->calls.append(QStringLiteral("chat.leave")); },
+        .disconnect = [journal] { journal->calls.append(QStringLiteral("chat.disconnect")); },
+        .isDisposed = [] { return false; },
+        .buildPanel = {},
+    };
+    const auto toasts = this->toasts;
+    const auto prompts = loginPrompts;
+    const auto succeeds = loginSucceeds;
+    auto* self = this;
+    const auto launched = launchedLinks;
+    const auto linksOpen = this->linksOpen;
+
+    std::vector<platform::ProviderOverride> extra;
+    extra.push_back(featureFlagsProvider.overrideWithValue(std::make_shared<const FeatureFlags>(options.flags)));
+    extra.push_back(shellClockProvider.overrideWithValue(clock));
+    extra.push_back(inspirationRemoteDataSourceProvider.overrideWithValue(
+        std::make_shared<InspirationRemoteDataSource>(api)));
+    extra.push_back(homeBannerRemoteDataSourceProvider.overrideWithValue(std::make_shared<HomeBannerRemoteDataSource>(api)));
+    extra.push_back(workbenchEntryHooksProvider.overrideWithValue(std::make_shared<const WorkbenchEntryHooks>(entry)));
+    extra.push_back(appShellHooksProvider.overrideWithValue(std::make_shared<const AppShellHooks>(shell)));
+    extra.push_back(customerServiceChatHooksProvider.overrideWithValue(std::make_shared<const CustomerServiceChatHooks>(chat)));
+    extra.push_back(scriptFilePickerProvider.overrideWithValue(picker));
+    extra.push_back(shellToastPresenterProvider.overrideWithValue(std::make_shared<const ToastPresenter>(
+        [toasts](QWidget*, AppToastMessage toast) { toasts->append(std::move(toast)); })));
+    extra.push_back(loginPromptProvider.overrideWithValue(std::make_shared<const LoginPrompt>(
+        [prompts, succeeds, self](QWidget*) -> QCoro::Task<bool> {
+            ++*prompts;
+            if (*succeeds) self->signIn();
+            co_return *succeeds;
+        })));
+    extra.push_back(bannerLinkLauncherProvider.overrideWithValue(
+        std::make_shared<const LinkLauncher>([launched, linksOpen](QUrl url) -> QCoro::Task<bool> {
+            launched->append(url);
+            co_return *linksOpen;
+        })));
+    m_scope = std::make_unique<platform::ProviderScope>(m_root.rootOverrides(std::move(extra)));
+}
+
+HomeHarness::~HomeHarness() {
+    m_window.reset();
+    m_scope.reset();
+    api.reset();
+    // The shared image loader lives for the whole run; a connection it opened ahead of a request
+    // would keep the stand-in's stop waiting for that request.
+    if (auto* network = AppImageLoader::shared().findChild<QNetworkAccessManager*>()) network->clearConnectionCache();
+}
+
+platform::ProviderRef HomeHarness::ref() { return refOf(*m_scope); }
+
+void HomeHarness::signIn(const QString& userId) { signInAs(*m_scope, userId); }
+
+void HomeHarness::signOut() { testing::signOut(*m_scope); }
+
+platform::Router& HomeHarness::router() { return *m_scope->read(appRouterProvider); }
+
+QWidget* HomeHarness::showApp(int width, int height) {
+    m_window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(router().view());
+    m_window->resize(width, height);
+    m_window->show();
+    return m_window.get();
+}
+
+AppShell* HomeHarness::shell() const { return m_window ? m_window->findChild<AppShell*>() : nullptr; }
+
+HomePage* HomeHarness::homePage() const { return m_window ? m_window->findChild<HomePage*>() : nullptr; }
+
+bool HomeHarness::waitForHomeContent() {
+    auto* page = homePage();
+    if (!page) return false;
+    return processUntil([page] {
+        if (page->feed()->state().kind == HomeFeedState::Kind::loading) return false;
+        for (auto* cover : page->findChildren<HomeCoverPicture*>()) {
+            if (cover->isVisible() && cover->state() == HomeCoverPicture::State::loading) return false;
+        }
+        const auto& banners = page->carousel()->banners();
+        for (int i = 0; i < banners.size(); ++i) {
+            if (page->carousel()->images().stateOf(i) == HeroBannerImages::State::loading) return false;
+        }
+        return true;
+    });
+}
+
+}  // namespace corvane::testing
