@@ -56,14 +56,17 @@ QCoro::Task<std::optional<QString>> PreferencesTokenStore::read(QString key) {
 
 QCoro::Task<void> PreferencesTokenStore::write(QString key, QString value) {
     auto preferences = m_preferences;
-    if (!co_await preferences->setString(key, std::move(value))) {
+    // Awaited into a local: GCC 12 leaks the awaited frame of `if (co_await ...)`.
+    const bool written = co_await preferences->setString(key, std::move(value));
+    if (!written) {
         throw StateError(QStringLiteral("Failed to persist insecure Web auth test value: ") + key);
     }
 }
 
 QCoro::Task<void> PreferencesTokenStore::remove(QString key) {
     auto preferences = m_preferences;
-    if (!co_await preferences->remove(key)) {
+    const bool removed = co_await preferences->remove(key);
+    if (!removed) {
         throw StateError(QStringLiteral("Failed to delete insecure Web auth test value: ") + key);
     }
 }
