@@ -84,6 +84,7 @@ HomeStartActions::HomeStartActions(QWidget* parent)
 }
 
 void HomeStartActions::setCompact(std::optional<bool> compact) {
+    if (compact == m_compact) return;
     m_compact = compact;
     updateGeometry();
     place();
