@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/startup_sequence.h"
+#include "app/startup_sequence.h"
 #include "platform/provider_scope.h"
 
 #include <QCoroTask>

@@ -1,10 +1,10 @@
 #include "app/account/agreement_detail_dialog.h"
 
-#include "app/shell/app_theme.h"
-#include "app/shell/rich_text_links.h"
-#include "app/shell/rich_text_view.h"
-#include "app/shell/widgets/app_button.h"
-#include "app/shell/widgets/app_spinner.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/rich_text_links.h"
+#include "app/ui/rich_text_view.h"
+#include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_spinner.h"
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/account/agreement_providers.h"
-#include "app/shell/widgets/app_dialog.h"
+#include "app/ui/widgets/app_dialog.h"
 
 #include <QCoroTask>
 

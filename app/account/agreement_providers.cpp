@@ -1,6 +1,6 @@
 #include "app/account/agreement_providers.h"
 
-#include "app/core/api_auth_interceptor.h"
+#include "app/account/api_auth_interceptor.h"
 
 namespace corvane {
 

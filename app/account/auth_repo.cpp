@@ -3,7 +3,7 @@
 #include "app/account/auth_session_store.h"
 #include "app/account/token_refresh_exception.h"
 #include "app/account/token_refresh_service.h"
-#include "app/core/api_auth_interceptor.h"
+#include "app/account/api_auth_interceptor.h"
 #include "app/core/api_client.h"
 #include "app/core/api_envelope.h"
 #include "app/core/api_request.h"

@@ -1,6 +1,6 @@
 #include "app/discover/inspiration_repository.h"
 
-#include "app/core/api_auth_interceptor.h"
+#include "app/account/api_auth_interceptor.h"
 #include "app/discover/inspiration_parsers.h"
 #include "app/discover/inspiration_remote_data_source.h"
 #include "platform/completer.h"

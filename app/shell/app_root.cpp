@@ -3,7 +3,7 @@
 #include "app/account/auth_state_notifier.h"
 #include "app/core/crash_report_zone.h"
 #include "app/shell/app_root_session_watcher.h"
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/routes.h"
 #include "platform/frame_callbacks.h"
 #include "platform/router.h"

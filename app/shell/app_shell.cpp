@@ -2,16 +2,16 @@
 
 #include "app/account/auth_session_view.h"
 #include "app/core/app_exceptions.h"
-#include "app/core/root_scope_providers.h"
-#include "app/shell/app_theme.h"
+#include "app/account/root_scope_providers.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/navigation/app_bottom_bar.h"
 #include "app/shell/navigation/app_sidebar.h"
-#include "app/shell/navigation/shell_clock.h"
+#include "app/ui/shell_clock.h"
 #include "app/shell/navigation/shell_nav_item.h"
-#include "app/shell/navigation/workbench_route_scope.h"
+#include "app/workbench/core/workbench_route_scope.h"
 #include "app/shell/routes.h"
 #include "app/shell/routes_login_gate.h"
-#include "app/shell/toast/app_toast.h"
+#include "app/ui/toast/app_toast.h"
 #include "platform/logger.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "app/shell/routes.h"
 
 #include "app/account/auth_state_notifier.h"
-#include "app/core/root_scope_providers.h"
+#include "app/account/root_scope_providers.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/home/home_page.h"
 #include "app/shell/pages/feature_unavailable_page.h"

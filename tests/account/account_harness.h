@@ -4,7 +4,7 @@
 #include "app/account/auth_session_store.h"
 #include "app/account/auth_state_notifier.h"
 #include "app/account/token_refresh_service.h"
-#include "app/core/api_auth_interceptor.h"
+#include "app/account/api_auth_interceptor.h"
 #include "app/core/api_client.h"
 #include "app/core/app_container.h"
 #include "app/core/app_preferences.h"

@@ -1,4 +1,4 @@
-#include "app/core/api_auth_interceptor.h"
+#include "app/account/api_auth_interceptor.h"
 
 #include "app/account/token_refresh_exception.h"
 #include "platform/logger.h"

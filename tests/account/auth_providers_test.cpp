@@ -2,7 +2,7 @@
 #include "app/account/auth_session_store.h"
 #include "app/account/auth_session_view.h"
 #include "app/account/auth_state_notifier.h"
-#include "app/core/api_auth_interceptor.h"
+#include "app/account/api_auth_interceptor.h"
 #include "app/core/app_environment.h"
 #include "platform/provider_scope.h"
 #include "standin/standin_server.h"

@@ -5,15 +5,15 @@
 #include "app/shell/home/home_inspiration_section.h"
 #include "app/shell/home/home_preview_grid.h"
 #include "app/shell/home/home_start_actions.h"
-#include "app/shell/widgets/app_accessibility.h"
-#include "app/shell/widgets/app_button.h"
-#include "app/shell/widgets/app_error_state.h"
-#include "app/shell/widgets/app_pressable.h"
+#include "app/ui/widgets/app_accessibility.h"
+#include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_error_state.h"
+#include "app/ui/widgets/app_pressable.h"
 #include "platform/router.h"
 #include "standin/home_endpoints.h"
 #include "standin/standin_server.h"
 #include "tests/home/home_test_support.h"
-#include "tests/shell/shell_test_support.h"
+#include "tests/ui/shell_test_support.h"
 
 #include <QTest>
 

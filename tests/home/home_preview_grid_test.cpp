@@ -1,10 +1,10 @@
 #include "app/shell/home/home_preview_grid.h"
 
 #include "app/shell/home/home_inspiration_section.h"
-#include "app/shell/widgets/app_button.h"
-#include "app/shell/widgets/app_error_state.h"
+#include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_error_state.h"
 #include "platform/manual_clock.h"
-#include "tests/shell/shell_test_support.h"
+#include "tests/ui/shell_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "app/shell/home/home_page.h"
 #include "app/shell/navigation/app_sidebar.h"
 #include "tests/home/home_test_support.h"
-#include "tests/shell/shell_test_support.h"
+#include "tests/ui/shell_test_support.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,7 +2,7 @@
 #include "app/account/login/login_agreement_row.h"
 #include "app/account/login/login_page.h"
 #include "app/account/login/login_popup_route.h"
-#include "app/shell/widgets/app_button.h"
+#include "app/ui/widgets/app_button.h"
 #include "tests/login/login_test_support.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "app/account/auth_state_notifier.h"
 #include "app/account/login/login_page.h"
 #include "app/account/login/login_popup_route.h"
-#include "app/core/root_scope_providers.h"
+#include "app/account/root_scope_providers.h"
 #include "app/shell/home/home_page.h"
 #include "app/shell/pages/login_route_page.h"
 #include "app/shell/pages/route_pages.h"

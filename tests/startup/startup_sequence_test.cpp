@@ -4,7 +4,7 @@
 #include "app/core/crash_report_options.h"
 #include "app/core/crash_report_zone.h"
 #include "app/core/startup_media_layer.h"
-#include "app/core/startup_sequence.h"
+#include "app/startup_sequence.h"
 #include "app/core/token_store.h"
 #include "platform/preferences_backend.h"
 #include "platform/secure_storage.h"

@@ -3,7 +3,7 @@
 #include "app/account/auth_identity.h"
 #include "app/core/app_container.h"
 #include "app/core/app_preferences.h"
-#include "app/core/startup_sequence.h"
+#include "app/startup_sequence.h"
 #include "app/core/token_store.h"
 #include "platform/preferences_backend.h"
 #include "platform/provider_scope.h"

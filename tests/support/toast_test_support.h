@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/toast/app_toast.h"
-#include "app/shell/toast/app_toast_view.h"
+#include "app/ui/toast/app_toast.h"
+#include "app/ui/toast/app_toast_view.h"
 #include "platform/clock.h"
 
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "app/account/login/login_agreement_row.h"
 
 #include "app/account/agreement_detail_dialog.h"
-#include "app/shell/app_theme.h"
-#include "app/shell/widgets/app_button.h"
-#include "app/shell/widgets/app_wrap_layout.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_wrap_layout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

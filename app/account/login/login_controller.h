@@ -2,7 +2,7 @@
 
 #include "app/account/auth_repo.h"
 #include "app/account/login/login_code_countdown.h"
-#include "app/shell/toast/app_toast_message.h"
+#include "app/ui/toast/app_toast_message.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "app/account/auth_state_notifier.h"
 #include "app/account/login/login_agreement_row.h"
-#include "app/shell/app_theme.h"
-#include "app/shell/navigation/shell_clock.h"
-#include "app/shell/toast/app_toast.h"
-#include "app/shell/widgets/app_button.h"
-#include "app/shell/widgets/app_icon_button.h"
-#include "app/shell/widgets/app_inline_notice.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/shell_clock.h"
+#include "app/ui/toast/app_toast.h"
+#include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_icon_button.h"
+#include "app/ui/widgets/app_inline_notice.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

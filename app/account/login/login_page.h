@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/account/login/login_controller.h"
-#include "app/shell/widgets/app_dialog_route.h"
-#include "app/shell/widgets/app_text_field.h"
+#include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_text_field.h"
 #include "platform/provider_scope.h"
 
 #include <QPointer>

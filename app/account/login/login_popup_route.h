@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_dialog_route.h"
 #include "platform/provider_scope.h"
 
 #include <QCoroTask>

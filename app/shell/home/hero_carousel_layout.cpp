@@ -1,6 +1,6 @@
 #include "app/shell/home/hero_carousel_layout.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "app/shell/home/home_banner_carousel.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/home/home_cover_picture.h"
 #include "app/shell/home/home_start_actions.h"
 #include "app/shell/navigation/shell_icons.h"
-#include "app/shell/widgets/app_accessibility.h"
-#include "app/shell/widgets/app_image_loader.h"
-#include "app/shell/widgets/app_text_paint.h"
+#include "app/ui/widgets/app_accessibility.h"
+#include "app/ui/widgets/app_image_loader.h"
+#include "app/ui/widgets/app_text_paint.h"
 
 #include <QEasingCurve>
 #include <QLinearGradient>

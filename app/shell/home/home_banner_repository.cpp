@@ -3,7 +3,7 @@
 #include "app/core/api_client.h"
 #include "app/core/api_envelope.h"
 #include "app/core/api_request.h"
-#include "app/core/api_auth_interceptor.h"
+#include "app/account/api_auth_interceptor.h"
 #include "app/core/app_error.h"
 #include "app/core/json_validators.h"
 

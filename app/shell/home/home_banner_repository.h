@@ -2,7 +2,7 @@
 
 #include "app/core/app_result.h"
 #include "app/shell/home/home_banner.h"
-#include "app/shell/rich_text_links.h"
+#include "app/ui/rich_text_links.h"
 #include "platform/cancel_token.h"
 #include "platform/provider_scope.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/home/home_cover_picture.h"
 
-#include "app/shell/widgets/app_image_loader.h"
+#include "app/ui/widgets/app_image_loader.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,12 +1,12 @@
 #include "app/shell/home/home_inspiration_section.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/home/home_preview_grid.h"
 #include "app/shell/navigation/shell_icons.h"
-#include "app/shell/widgets/app_button.h"
-#include "app/shell/widgets/app_error_state.h"
-#include "app/shell/widgets/app_icon_view.h"
-#include "app/shell/widgets/app_pressable.h"
+#include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_error_state.h"
+#include "app/ui/widgets/app_icon_view.h"
+#include "app/ui/widgets/app_pressable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "app/shell/home/home_preview_grid.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/home/home_cover_picture.h"
 #include "app/shell/navigation/shell_icons.h"
-#include "app/shell/widgets/app_icon_view.h"
-#include "app/shell/widgets/app_text_paint.h"
+#include "app/ui/widgets/app_icon_view.h"
+#include "app/ui/widgets/app_text_paint.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

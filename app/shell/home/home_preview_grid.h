@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/home/home_feed_controller.h"
-#include "app/shell/widgets/app_pressable.h"
+#include "app/ui/widgets/app_pressable.h"
 #include "platform/clock.h"
 
 #include <QList>

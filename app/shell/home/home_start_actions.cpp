@@ -1,10 +1,10 @@
 #include "app/shell/home/home_start_actions.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/navigation/shell_icons.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/shell/routes_login_gate.h"
-#include "app/shell/widgets/app_tween.h"
+#include "app/ui/widgets/app_tween.h"
 #include "platform/router.h"
 
 #include <QPainter>

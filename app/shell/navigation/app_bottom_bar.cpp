@@ -1,6 +1,6 @@
 #include "app/shell/navigation/app_bottom_bar.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

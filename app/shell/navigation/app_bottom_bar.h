@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/navigation/shell_nav_item.h"
-#include "app/shell/widgets/app_accessibility.h"
+#include "app/ui/widgets/app_accessibility.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "app/shell/navigation/app_sidebar.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/navigation/customer_service_button.h"
 #include "app/shell/navigation/sidebar_avatar_menu.h"
-#include "app/shell/widgets/sidebar_nav_item.h"
+#include "app/ui/widgets/sidebar_nav_item.h"
 
 #include <QImage>
 #include <QPainter>

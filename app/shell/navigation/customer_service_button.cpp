@@ -1,8 +1,8 @@
 #include "app/shell/navigation/customer_service_button.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/navigation/shell_icons.h"
-#include "app/shell/widgets/app_tween.h"
+#include "app/ui/widgets/app_tween.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/widgets/app_accessibility.h"
+#include "app/ui/widgets/app_accessibility.h"
 
 #include <QWidget>
 

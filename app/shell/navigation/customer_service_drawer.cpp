@@ -1,8 +1,8 @@
 #include "app/shell/navigation/customer_service_drawer.h"
 
 #include "app/core/app_exceptions.h"
-#include "app/shell/app_theme.h"
-#include "app/shell/widgets/app_icon_button.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_icon_button.h"
 #include "platform/logger.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "app/shell/navigation/sidebar_avatar_menu.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/navigation/shell_icons.h"
-#include "app/shell/widgets/app_icon_view.h"
-#include "app/shell/widgets/app_image.h"
-#include "app/shell/widgets/app_pressable.h"
+#include "app/ui/widgets/app_icon_view.h"
+#include "app/ui/widgets/app_image.h"
+#include "app/ui/widgets/app_pressable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "app/shell/navigation/workbench_entry.h"
 
 #include "app/core/app_exceptions.h"
-#include "app/core/root_scope_providers.h"
+#include "app/account/root_scope_providers.h"
 #include "app/shell/routes.h"
-#include "app/shell/toast/app_toast.h"
+#include "app/ui/toast/app_toast.h"
 #include "platform/router.h"
 
 namespace corvane {

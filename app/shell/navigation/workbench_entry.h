@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/app_error.h"
-#include "app/shell/toast/app_toast_message.h"
+#include "app/ui/toast/app_toast_message.h"
 #include "app/workbench/core/workbench_input_conversions.h"
 #include "platform/provider_scope.h"
 

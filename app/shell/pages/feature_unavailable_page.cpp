@@ -1,8 +1,8 @@
 #include "app/shell/pages/feature_unavailable_page.h"
 
-#include "app/shell/app_theme.h"
-#include "app/shell/widgets/app_button.h"
-#include "app/shell/widgets/app_icon.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_icon.h"
 #include "platform/router.h"
 
 #include <QLabel>

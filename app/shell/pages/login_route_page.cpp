@@ -1,10 +1,10 @@
 #include "app/shell/pages/login_route_page.h"
 
 #include "app/core/crash_report_zone.h"
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 #include "app/shell/routes.h"
 #include "app/shell/routes_login_gate.h"
-#include "app/shell/widgets/app_spinner.h"
+#include "app/ui/widgets/app_spinner.h"
 #include "platform/frame_callbacks.h"
 #include "platform/router.h"
 

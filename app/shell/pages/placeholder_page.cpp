@@ -1,6 +1,6 @@
 #include "app/shell/pages/placeholder_page.h"
 
-#include "app/shell/app_theme.h"
+#include "app/ui/app_theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,0 +1,140 @@
+#include "app/ui/widgets/app_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// Glyphs are drawn on a 24 x 24 grid, like the icon fonts that the designs use.
+constexpr qreal kGrid = 24.0;
+
+QPen linePen(const QColor& color, qreal width) {
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void drawExclamation(QPainter& p, const QColor& color, qreal top, qreal bottom, qreal dotY) {
+    p.setPen(linePen(color, 2.0));
+    p.drawLine(QPointF(12, top), QPointF(12, bottom));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(12, dotY), 1.2, 1.2);
+}
+
+}  // namespace
+
+void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& rect, const QColor& color) {
+    if (glyph == AppGlyph::none || rect.isEmpty()) return;
+    const qreal side = std::min(rect.width(), rect.height());
+    QPainter& p = painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    p.scale(side / kGrid, side / kGrid);
+    p.setBrush(Qt::NoBrush);
+    switch (glyph) {
+    case AppGlyph::none:
+        break;
+    case AppGlyph::search:
+        p.setPen(linePen(color, 2.0));
+        p.drawEllipse(QPointF(10.5, 10.5), 6.0, 6.0);
+        p.drawLine(QPointF(15.0, 15.0), QPointF(20.0, 20.0));
+        break;
+    case AppGlyph::close:
+        p.setPen(linePen(color, 2.0));
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+        break;
+    case AppGlyph::chevronDown:
+        p.setPen(linePen(color, 2.2));
+        p.drawPolyline(QPolygonF({QPointF(7, 9.5), QPointF(12, 14.5), QPointF(17, 9.5)}));
+        break;
+    case AppGlyph::arrowDropDown: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({QPointF(7, 10), QPointF(17, 10), QPointF(12, 15)}));
+        break;
+    }
+    case AppGlyph::check:
+        p.setPen(linePen(color, 2.2));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 12.5), QPointF(10, 17), QPointF(18.5, 7.5)}));
+        break;
+    case AppGlyph::infoOutline:
+        p.setPen(linePen(color, 1.8));
+        p.drawEllipse(QPointF(12, 12), 9.0, 9.0);
+        p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 7.8), 1.15, 1.15);
+        break;
+    case AppGlyph::checkCircleOutline:
+        p.setPen(linePen(color, 1.8));
+        p.drawEllipse(QPointF(12, 12), 9.0, 9.0);
+        p.drawPolyline(QPolygonF({QPointF(8, 12.3), QPointF(10.8, 15), QPointF(16.2, 9.4)}));
+        break;
+    case AppGlyph::warningRounded: {
+        QPainterPath tri;
+        tri.moveTo(12, 3.5);
+        tri.lineTo(21.5, 20);
+        tri.lineTo(2.5, 20);
+        tri.closeSubpath();
+        p.setPen(linePen(color, 1.6));
+        p.setBrush(color);
+        p.drawPath(tri);
+        // The mark is cut out of the filled triangle.
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        drawExclamation(p, Qt::black, 9.5, 14.2, 17.2);
+        break;
+    }
+    case AppGlyph::errorOutline:
+        p.setPen(linePen(color, 1.8));
+        p.drawEllipse(QPointF(12, 12), 9.0, 9.0);
+        drawExclamation(p, color, 7.5, 13, 16.3);
+        break;
+    case AppGlyph::add:
+        p.setPen(linePen(color, 2.0));
+        p.drawLine(QPointF(12, 5.5), QPointF(12, 18.5));
+        p.drawLine(QPointF(5.5, 12), QPointF(18.5, 12));
+        break;
+    }
+    p.restore();
+}
+
+void AppIcon::paint(QPainter& painter, const QRectF& rect, const QColor& color) const {
+    if (glyph != AppGlyph::none) {
+        // The cut-out of some glyphs needs a layer of its own, or it would clear the control below.
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        QPixmap layer((rect.size() * dpr).toSize().expandedTo(QSize(1, 1)));
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            paintGlyph(p, glyph, QRectF(QPointF(0, 0), rect.size()), color);
+        }
+        painter.drawPixmap(rect.topLeft(), layer);
+        return;
+    }
+    if (icon.isNull()) return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize size = rect.size().toSize().expandedTo(QSize(1, 1));
+    QPixmap tinted = icon.pixmap(size, dpr);
+    if (tinted.isNull()) return;
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), color);
+    }
+    const QSizeF drawn = QSizeF(tinted.size()) / tinted.devicePixelRatio();
+    painter.drawPixmap(QRectF(rect.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), tinted,
+                       QRectF(tinted.rect()));
+}
+
+}  // namespace corvane

@@ -1,0 +1,174 @@
+#include "app/ui/widgets/app_image_loader.h"
+
+#include "platform/logger.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThreadPool>
+
+#include <QCoroNetworkReply>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 30000;
+const QString kTag = QStringLiteral("AppImageLoader");
+
+QImage decodeBounded(const QByteArray& bytes, QSize bound) {
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    const QSize target = appImageDecodeSize(original, bound);
+    if (target.isValid() && target != original) reader.setScaledSize(target);
+    return reader.read();
+}
+
+QByteArray readFirstFile(const QStringList& candidates) {
+    for (const QString& path : candidates) {
+        QFile file(path);
+        if (file.exists() && file.open(QIODevice::ReadOnly)) return file.readAll();
+    }
+    return {};
+}
+
+}  // namespace
+
+QSize appImageDecodeSize(QSize original, QSize bound) {
+    if (!original.isValid() || original.isEmpty()) return original;
+    const int bw = std::max(bound.width(), 0);
+    const int bh = std::max(bound.height(), 0);
+    if (bw == 0 && bh == 0) return original;
+    const qreal fx = bw > 0 ? qreal(bw) / original.width() : 0.0;
+    const qreal fy = bh > 0 ? qreal(bh) / original.height() : 0.0;
+    const qreal factor = std::max(fx, fy);
+    if (factor >= 1.0) return original;
+    return {std::max(1, static_cast<int>(std::ceil(original.width() * factor))),
+            std::max(1, static_cast<int>(std::ceil(original.height() * factor)))};
+}
+
+AppImageLoader::AppImageLoader(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {
+    setCacheLimit(kDefaultCacheBytes);
+}
+
+AppImageLoader::~AppImageLoader() {
+    // Unfinished fetches end now, so that no load is left waiting on a reply that goes away.
+    m_closing = true;
+    for (auto* reply : m_network->findChildren<QNetworkReply*>()) reply->abort();
+    // Their waiters, those of decodes still running, and any others, get no picture rather
+    // than waiting forever.
+    auto decoding = std::exchange(m_decoding, {});
+    for (auto& [id, completer] : decoding) completer.complete(QImage());
+    auto pending = std::exchange(m_inFlight, {});
+    for (auto& [key, completer] : pending) completer.complete(QImage());
+}
+
+AppImageLoader& AppImageLoader::shared() {
+    static QPointer<AppImageLoader> loader;
+    if (!loader) loader = new AppImageLoader(QCoreApplication::instance());
+    return *loader;
+}
+
+void AppImageLoader::setAssetRoots(QStringList roots) { m_assetRoots = std::move(roots); }
+
+QString AppImageLoader::cacheKey(const QString& source, QSize bound) {
+    return QStringLiteral("%1@%2x%3").arg(source).arg(std::max(bound.width(), 0)).arg(std::max(bound.height(), 0));
+}
+
+std::optional<QImage> AppImageLoader::cached(const QString& source, QSize bound) const {
+    if (const QImage* image = m_cache.object(cacheKey(source, bound))) return *image;
+    return std::nullopt;
+}
+
+void AppImageLoader::clearCache() { m_cache.clear(); }
+
+void AppImageLoader::setCacheLimit(qint64 bytes) {
+    // Costs are counted in KiB so that the limit fits an int.
+    m_cache.setMaxCost(static_cast<int>(std::clamp<qint64>(bytes / 1024, 1, INT_MAX)));
+}
+
+QStringList AppImageLoader::assetCandidates(const QString& path) const {
+    QStringList candidates{QStringLiteral(":/") + path};
+    for (const QString& root : m_assetRoots) candidates.append(QDir(root).filePath(path));
+    if (QDir::isAbsolutePath(path)) candidates.append(path);
+    return candidates;
+}
+
+QCoro::Task<QByteArray> AppImageLoader::fetchNetwork(QString url) {
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(kTransferTimeoutMs);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network->get(request),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))) {
+        platform::logDebug(kTag, QStringLiteral("image request failed: status %1, %2").arg(status).arg(reply->errorString()));
+        co_return QByteArray();
+    }
+    co_return reply->readAll();
+}
+
+QCoro::Task<QImage> AppImageLoader::load(QString source, AppImageOrigin origin, QSize bound) {
+    const QString key = cacheKey(source, bound);
+    if (const QImage* image = m_cache.object(key)) co_return QImage(*image);
+    if (auto it = m_inFlight.find(key); it != m_inFlight.end()) {
+        const auto shared = it->second;
+        co_return co_await shared.wait();
+    }
+
+    platform::Completer<QImage> done;
+    m_inFlight.emplace(key, done);
+    ++m_fetchCount;
+    QPointer self(this);
+
+    QByteArray bytes;
+    QStringList candidates;
+    if (origin == AppImageOrigin::network) {
+        bytes = co_await fetchNetwork(source);
+        if (!self || m_closing) co_return QImage();
+    } else {
+        candidates = assetCandidates(source);
+    }
+
+    if (origin == AppImageOrigin::network && bytes.isEmpty()) {
+        m_inFlight.erase(key);
+        done.complete(QImage());
+        co_return QImage();
+    }
+
+    // Reading an asset and decoding run on a pool thread; the answer comes back on this one.
+    platform::Completer<QImage> decoded;
+    const quint64 decodeId = ++m_nextDecodeId;
+    m_decoding.emplace(decodeId, decoded);
+    QObject* receiver = QCoreApplication::instance();
+    QThreadPool::globalInstance()->start([bytes, candidates, bound, decoded, receiver]() mutable {
+        const QByteArray data = candidates.isEmpty() ? bytes : readFirstFile(candidates);
+        QImage image = data.isEmpty() ? QImage() : decodeBounded(data, bound);
+        QMetaObject::invokeMethod(
+            receiver, [decoded, image = std::move(image)]() mutable { decoded.complete(std::move(image)); },
+            Qt::QueuedConnection);
+    });
+    const QImage image = co_await decoded.wait();
+    if (!self || m_closing) co_return image;
+    m_decoding.erase(decodeId);
+
+    if (!image.isNull()) {
+        m_cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+    m_inFlight.erase(key);
+    done.complete(image);
+    co_return image;
+}
+
+}  // namespace corvane

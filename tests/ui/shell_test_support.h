@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/ui/app_theme.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QEnterEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace corvane::testing {
+
+// Implicit animations jump to their end while it lives, so a test sees the final look at once.
+class ScopedReducedMotion {
+public:
+    ScopedReducedMotion() : m_previous(AppMotion::reducedMotion()) { AppMotion::setReducedMotion(true); }
+    ~ScopedReducedMotion() { AppMotion::setReducedMotion(m_previous); }
+    ScopedReducedMotion(const ScopedReducedMotion&) = delete;
+    ScopedReducedMotion& operator=(const ScopedReducedMotion&) = delete;
+
+private:
+    bool m_previous;
+};
+
+// The pointer enters or leaves a widget, as the window system reports it.
+inline void sendEnter(QWidget* widget) {
+    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+    QEnterEvent event(local, widget->mapTo(widget->window(), local), widget->mapToGlobal(local));
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void sendLeave(QWidget* widget) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Types text as key presses carrying the characters, which also works for Chinese text
+// (QTest::keyClicks takes ASCII only).
+inline void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// A top-level host with the app background, so that grabbed pixels have a known base.
+class TestWindow : public QWidget {
+public:
+    explicit TestWindow(int width = 480, int height = 320) {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, appColor(AppPalette::kBackground));
+        setPalette(pal);
+        resize(width, height);
+    }
+};
+
+// A window that becomes active focuses its first focusable widget; tests start from no focus.
+inline void dropInitialFocus() {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+}
+
+// The colour painted at a point of widget, read from a grab of its window.
+inline QColor pixelAt(QWidget* widget, QPoint local) {
+    QWidget* window = widget->window();
+    const QImage image = window->grab().toImage();
+    const QPoint p = widget->mapTo(window, local) * image.devicePixelRatio();
+    return image.pixelColor(p);
+}
+
+// Colours compared channel by channel within a tolerance (anti-aliasing, blending).
+inline bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+// A colour at its alpha laid over an opaque base.
+inline QColor blend(const QColor& top, const QColor& base) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(static_cast<float>(top.redF() * a + base.redF() * (1 - a)),
+                            static_cast<float>(top.greenF() * a + base.greenF() * (1 - a)),
+                            static_cast<float>(top.blueF() * a + base.blueF() * (1 - a)));
+}
+
+}  // namespace corvane::testing
