@@ -1,15 +1,15 @@
 #include "platform/http_client.h"
 
 #include "platform/completer.h"
+#include "platform/http_upload_body.h"
+#include "platform/json_nesting.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -157,10 +157,6 @@ void completeLater(AsyncEvent event) {
 
 // ---- building the request ----
 
-bool isTextSafe(const QString& text) {
-    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
-}
-
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
@@ -221,50 +217,6 @@ QUrl resolveUrl(const QString& base, const HttpRequestOptions& options) {
     return url;
 }
 
-// Form-data names are quoted; a quote or line break in them would end the header early.
-QByteArray quotedFormName(const QString& name) {
-    QByteArray bytes = name.toUtf8();
-    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-    return '"' + bytes + '"';
-}
-
-std::unique_ptr<QHttpMultiPart> buildMultipart(const HttpMultipartBody& form, const HttpRequestOptions& options) {
-    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    for (const auto& [name, value] : form.fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=") + quotedFormName(name));
-        part.setBody(value.toUtf8());
-        multipart->append(part);
-    }
-    for (const auto& file : form.files) {
-        QHttpPart part;
-        const QString fileName = file.fileName.isEmpty() ? QFileInfo(file.filePath).fileName() : file.fileName;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=") + quotedFormName(file.field) + "; filename=" +
-                           quotedFormName(fileName));
-        const QString contentType =
-            file.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : file.contentType;
-        if (!isTextSafe(contentType)) {
-            throw failure(HttpClientErrorKind::unknown, QStringLiteral("Invalid content type for ") + fileName,
-                          options);
-        }
-        part.setHeader(QNetworkRequest::ContentTypeHeader, contentType.toUtf8());
-        if (file.filePath.isEmpty()) {
-            part.setBody(file.bytes);
-        } else {
-            auto* device = new QFile(file.filePath, multipart.get());
-            if (!device->open(QIODevice::ReadOnly)) {
-                throw failure(HttpClientErrorKind::unknown,
-                              QStringLiteral("Cannot read the file to upload: ") + fileName, options);
-            }
-            part.setBodyDevice(device);
-        }
-        multipart->append(part);
-    }
-    return multipart;
-}
-
 QNetworkRequest buildRequest(const HttpClientCore& core, const HttpRequestOptions& options) {
     if (!isMethodToken(options.method)) {
         throw failure(HttpClientErrorKind::unknown, QStringLiteral("Invalid HTTP method: ") + options.method, options);
@@ -283,7 +235,7 @@ QNetworkRequest buildRequest(const HttpClientCore& core, const HttpRequestOption
         }
         if (multipart && name == QLatin1String("content-type")) continue;  // the form sets its boundary
         const QString value = it.value().join(QStringLiteral(", "));
-        if (!isTextSafe(name) || !isTextSafe(value) || name.isEmpty()) {
+        if (!isHeaderTextSafe(name) || !isHeaderTextSafe(value) || name.isEmpty()) {
             throw failure(HttpClientErrorKind::unknown, QStringLiteral("Invalid header: ") + name, options);
         }
         request.setRawHeader(name.toUtf8(), value.toUtf8());
@@ -317,7 +269,7 @@ HttpResponse readResponse(QNetworkReply& reply, const HttpRequestOptions& option
         for (const auto& item : headerValues(name, value)) response.headers.add(QString::fromLatin1(name), item);
     }
     if (options.responseType == HttpResponseType::json && !response.bytes.isEmpty()) {
-        auto body = nlohmann::json::parse(response.bytes.cbegin(), response.bytes.cend(), nullptr, false);
+        auto body = parseBoundedJson(std::string_view(response.bytes.constData(), response.bytes.size()));
         if (!body.is_discarded()) response.body = std::move(body);
     }
     return response;  // the chain fills in the request as it stands at the end
@@ -346,7 +298,10 @@ HttpClientErrorKind transportKind(QNetworkReply::NetworkError error) {
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::UnknownProxyError: return HttpClientErrorKind::connectionError;
+    case QNetworkReply::UnknownProxyError:
+    // Qt wanted to send the request again because its connection closed before the answer,
+    // and the body refused (see HttpUploadBody).
+    case QNetworkReply::ContentReSendError: return HttpClientErrorKind::connectionError;
     default: return HttpClientErrorKind::unknown;
     }
 }
@@ -463,31 +418,38 @@ QString replyErrorText(const QNetworkReply& reply) {
     return text;
 }
 
-QNetworkReply* startReply(QNetworkAccessManager& manager, const QNetworkRequest& request,
-                          const HttpRequestOptions& options, std::unique_ptr<QHttpMultiPart>& multipart) {
-    const QByteArray verb = options.method.toLatin1();
-    if (multipart) {
-        QNetworkReply* reply = manager.sendCustomRequest(request, verb, multipart.get());
-        multipart.release()->setParent(reply);
-        return reply;
+// What goes on the wire as the body: always a device Qt can read only once (see HttpUploadBody).
+std::unique_ptr<HttpUploadBody> uploadBody(const HttpRequestOptions& options, QNetworkRequest& request) {
+    if (const auto* form = std::get_if<HttpMultipartBody>(&options.body)) {
+        const QByteArray boundary =
+            "corvane-form-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
+        return encodeMultipart(*form, boundary, options);
     }
-    if (verb == "HEAD") return manager.head(request);
-    if (verb == "GET" && std::holds_alternative<std::monostate>(options.body)) return manager.get(request);
-    QByteArray data;
+    auto body = std::make_unique<HttpUploadBody>();
     if (const auto* json = std::get_if<nlohmann::json>(&options.body)) {
-        data = QByteArray::fromStdString(json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        body->appendBytes(
+            QByteArray::fromStdString(json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
     } else if (const auto* bytes = std::get_if<QByteArray>(&options.body)) {
-        data = *bytes;
+        body->appendBytes(*bytes);
     }
-    if (!data.isEmpty()) return manager.sendCustomRequest(request, verb, data);
-    // Methods that carry a body say so even when it is empty. Without an upload device: Qt never
-    // reports an empty upload as sent.
-    if (verb == "POST" || verb == "PUT" || verb == "PATCH") {
-        QNetworkRequest empty = request;
-        empty.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-        return manager.sendCustomRequest(empty, verb);
-    }
-    return manager.sendCustomRequest(request, verb);
+    return body;
+}
+
+QNetworkReply* startReply(QNetworkAccessManager& manager, QNetworkRequest request, const HttpRequestOptions& options,
+                          std::unique_ptr<HttpUploadBody> body) {
+    const QByteArray verb = options.method.toLatin1();
+    // Qt expects no body after the headers of an answer only for its own HEAD, which takes no
+    // device; a HEAD changes nothing at the service, so Qt may repeat it.
+    if (verb == "HEAD") return manager.head(request);
+    // Unbuffered, Qt streams the body as it reads it and keeps no copy to send again. It needs
+    // the length for that; a request without body says "Content-Length: 0".
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+    body->seal();
+    QNetworkReply* reply = manager.sendCustomRequest(request, verb, body.get());
+    body.release()->setParent(reply);
+    return reply;
 }
 
 QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpRequestHandle handle) {
@@ -496,14 +458,12 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
     if (core->disposed) throw failure(HttpClientErrorKind::cancel, QString::fromLatin1(kDisposedMessage), options);
     if (options.cancel.isCancelled()) throw httpCancellationError(options);
 
-    const QNetworkRequest request = buildRequest(*core, options);
-    std::unique_ptr<QHttpMultiPart> multipart;
-    if (const auto* form = std::get_if<HttpMultipartBody>(&options.body)) multipart = buildMultipart(*form, options);
-
-    const auto* bytes = std::get_if<QByteArray>(&options.body);
-    const bool hasBody =
-        multipart || std::holds_alternative<nlohmann::json>(options.body) || (bytes && !bytes->isEmpty());
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(startReply(*core->manager, request, options, multipart));
+    QNetworkRequest request = buildRequest(*core, options);
+    auto body = uploadBody(options, request);
+    const qint64 bodyLength = body->length();
+    const bool hasBody = bodyLength > 0;
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        startReply(*core->manager, std::move(request), options, std::move(body)));
     const milliseconds connectLimit = orDefault(options.connectTimeout, core->options.connectTimeout);
     const milliseconds sendLimit = orDefault(options.sendTimeout, core->options.sendTimeout);
     const milliseconds receiveLimit = orDefault(options.receiveTimeout, core->options.receiveTimeout);
@@ -526,18 +486,28 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
         }
     };
     const auto receiving = [inPhase, receiveLimit] { inPhase(receiveLimit, ReplyWatch::Cause::receiveTimeout); };
+    // Qt says nothing between connecting and writing the headers of a request without body
+    // (an empty body reports no progress), so for such a request the answer is awaited from
+    // the moment its connection is being made. On a kept-alive connection it is not made at
+    // all: the whole budget then runs until the answer begins.
     QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, context,
-                     [&watch, connectLimit] { watch.enter(connectLimit, ReplyWatch::Cause::connectTimeout); });
+                     [&watch, receiving, hasBody, connectLimit] {
+                         if (hasBody) {
+                             watch.enter(connectLimit, ReplyWatch::Cause::connectTimeout);
+                         } else {
+                             receiving();
+                         }
+                     });
     // The body is on its way until its last byte is written; then the answer is awaited.
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, context,
-                     [inPhase, receiving, sendLimit](qint64 sent, qint64 total) {
-                         if (total > 0 && sent >= total) {
+                     [inPhase, receiving, sendLimit, bodyLength](qint64 sent, qint64) {
+                         if (bodyLength > 0 && sent >= bodyLength) {
                              receiving();
                          } else if (sent > 0) {
                              inPhase(sendLimit, ReplyWatch::Cause::sendTimeout);
                          }
                      });
-    // Headers written: a request without body now awaits its answer.
+    // Headers written (Qt says so for a HEAD, and for a body once it is out).
     QObject::connect(reply.get(), &QNetworkReply::requestSent, context,
                      [&watch, inPhase, receiving, hasBody, sendLimit] {
                          if (!hasBody) {
@@ -572,7 +542,11 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
                       QStringLiteral("The service answered with HTTP status %1").arg(status), options,
                       std::move(response));
     }
-    throw failure(transportKind(error), replyErrorText(*reply), options);
+    // Qt's own text for a refused re-send speaks of rewinding data, which tells nobody anything.
+    const QString message = error == QNetworkReply::ContentReSendError
+                                ? QStringLiteral("The connection closed before the service answered")
+                                : replyErrorText(*reply);
+    throw failure(transportKind(error), message, options);
 }
 
 // Counts the fetches of one handle, so that a re-send is not taken for a new request.

@@ -50,6 +50,10 @@ private:
 // reply, time-outs on the given clock, and JSON decoding of every reply (raw bytes kept).
 // A reply outside 200..299 fails with kind badResponse carrying the response.
 //
+// Each send goes on the wire once. Qt would send a request again by itself when its connection
+// closes before the answer; the client refuses that (see HttpUploadBody), and the send fails
+// with kind connectionError. Repeating a request is the interceptors' business.
+//
 // Requests under way keep what they need alive, so destroying the client while requests are
 // open is safe: they end with kind cancel. close() only refuses new requests.
 class HttpClient {

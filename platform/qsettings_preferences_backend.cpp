@@ -1,5 +1,6 @@
 #include "platform/qsettings_preferences_backend.h"
 
+#include "platform/json_nesting.h"
 #include "platform/logger.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ std::optional<nlohmann::json> jsonOf(const QVariant& value) {
 bool readJsonFile(QIODevice& device, QSettings::SettingsMap& map) {
     const QByteArray data = device.readAll();
     if (data.trimmed().isEmpty()) return true;
-    const auto root = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+    const auto root = parseBoundedJson(std::string_view(data.constData(), data.size()));
     if (root.is_discarded() || !root.is_object()) return false;
     for (const auto& [key, value] : root.items()) {
         QVariant variant = variantOf(value);

@@ -35,10 +35,10 @@ struct Fault {
     static Fault delayed(std::chrono::milliseconds delay);
     // Waits until released; see delay.
     static Fault hold();
-    // Closes the socket without any answer, as a crashed service would. Qt then re-sends the
-    // request by itself a varying number of times (one to three attempts in all, whatever the
-    // method), so inject it with kUnlimited and clearFaults() once the call has failed; a count
-    // cannot say how many client calls fail.
+    // Closes the socket without any answer, as a crashed service would. The app's HTTP client
+    // puts each send on the wire once, so each drop fails one send. A bare
+    // QNetworkAccessManager (TestHttpClient) re-sends by itself a varying number of times: with
+    // it, inject the fault with kUnlimited and clearFaults() once the call has failed.
     static Fault dropConnection();
     static Fault answerWith(StandinResponse response);
 

@@ -2,6 +2,8 @@
 
 #include "standin/connection_drop.h"
 
+#include "platform/json_nesting.h"
+
 #include <httplib.h>
 
 #include <sys/socket.h>
@@ -55,10 +57,15 @@ StandinRequest toStandinRequest(const httplib::Request& req) {
     const bool isForm =
         startsWith(contentType, "multipart/form-data") || startsWith(contentType, "application/x-www-form-urlencoded");
     if (!request.body.empty() && !isForm) {
-        try {
-            request.json = nlohmann::json::parse(request.body);
-        } catch (const nlohmann::json::parse_error& error) {
-            request.jsonError = error.what();
+        if (platform::jsonNestsDeeperThan(request.body)) {
+            // Kept from the handlers, which copy and walk the value recursively.
+            request.jsonError = "nested deeper than " + std::to_string(platform::kMaxJsonNesting) + " levels";
+        } else {
+            try {
+                request.json = nlohmann::json::parse(request.body);
+            } catch (const nlohmann::json::parse_error& error) {
+                request.jsonError = error.what();
+            }
         }
     }
     return request;

@@ -2,6 +2,7 @@
 
 #include "app/core/app_error.h"
 #include "app/core/json_validators.h"
+#include "platform/json_nesting.h"
 
 namespace corvane {
 
@@ -58,7 +59,7 @@ nlohmann::ordered_json authIdentityToJson(const AuthIdentity& identity) {
 
 std::optional<AuthIdentity> authIdentityFromText(const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    const auto json = nlohmann::json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    const auto json = platform::parseBoundedJson(std::string_view(bytes.constData(), bytes.size()));
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     try {
         return parseAuthIdentity(json);

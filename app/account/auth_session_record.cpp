@@ -1,5 +1,7 @@
 #include "app/account/auth_session_record.h"
 
+#include "platform/json_nesting.h"
+
 #include <nlohmann/json.hpp>
 
 namespace corvane {
@@ -25,7 +27,7 @@ AuthSessionRecord AuthSessionRecord::revokedRecord() { return {.revoked = true};
 
 std::optional<AuthSessionRecord> parseAuthSessionRecord(const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    const auto json = nlohmann::json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    const auto json = platform::parseBoundedJson(std::string_view(bytes.constData(), bytes.size()));
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
 
     const auto version = json.find("version");

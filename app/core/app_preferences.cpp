@@ -2,6 +2,7 @@
 
 #include "app/core/app_container.h"
 #include "app/core/app_exceptions.h"
+#include "platform/json_nesting.h"
 
 #include <variant>
 
@@ -80,7 +81,7 @@ std::optional<nlohmann::json> AppPreferences::readJsonObject(const QString& key)
         return std::nullopt;  // a non-text entry is no object, by definition
     }
     if (!text) return std::nullopt;
-    auto decoded = nlohmann::json::parse(text->toStdString(), nullptr, false);
+    auto decoded = platform::parseBoundedJson(text->toStdString());
     if (decoded.is_discarded() || !decoded.is_object()) return std::nullopt;
     return decoded;
 }

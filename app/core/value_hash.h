@@ -107,6 +107,7 @@ inline std::size_t hashNumber(double value) {
     return std::hash<double>{}(value);
 }
 
+// Recurses once per level; decoded values nest at most platform::kMaxJsonNesting deep.
 inline std::size_t hashJson(const nlohmann::json& value) {
     using Type = nlohmann::json::value_t;
     switch (value.type()) {

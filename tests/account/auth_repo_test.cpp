@@ -180,6 +180,48 @@ TEST(AuthRepoTest, AFailedLoginLeavesTheSessionAsItWas) {
     }
 }
 
+template <class T>
+std::optional<AppFailure> failureOf(const AppResult<T>& result) {
+    return result.failure() ? std::optional(*result.failure()) : std::nullopt;
+}
+
+TEST(AuthRepoTest, AnSmsCodeOrLoginWhoseConnectionDropsIsSentOnceAndFailsAsANetworkFailure) {
+    struct Case {
+        const char* name;
+        const char* path;
+        bool codeSent;  // a code was asked for first
+        std::function<std::optional<AppFailure>(AccountHarness&)> call;
+    };
+    const std::vector<Case> cases = {
+        {"sms code", "/api/common/sms/send", false,
+         [](AccountHarness& h) { return failureOf(awaitTask(h.repo->sendSmsCode(kPhone))); }},
+        {"sms login", kLoginPath, true,
+         [](AccountHarness& h) {
+             return failureOf(awaitTask(h.repo->loginWithSms({}, kPhone, QStringLiteral("123456"))));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountHarness h;
+        if (c.codeSent) {
+            ASSERT_TRUE(awaitTask(h.repo->sendSmsCode(kPhone)).isSuccess());
+        }
+        const auto before = h.snapshot();
+        h.standin().clearLog();
+        h.standin().injectFault("POST", c.path, Fault::dropConnection());
+
+        const auto failure = c.call(h);
+
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind(), AppErrorKind::network);
+        EXPECT_EQ(failure->userMessage(), QStringLiteral("网络连接失败，请检查网络后重试"));
+        EXPECT_EQ(h.standin().requestsMatching("POST", c.path).size(), 1u)
+            << "the service would have acted on a second arrival";
+        EXPECT_TRUE(h.store->isCurrentSnapshot(before));
+        EXPECT_EQ(c.call(h), std::nullopt) << "the service never acted on the dropped one; sending again works";
+    }
+}
+
 TEST(AuthRepoTest, TheIdentityIsFetchedAndBoundWhenTheCacheDoesNotBelongToTheSession) {
     struct Case {
         const char* name;

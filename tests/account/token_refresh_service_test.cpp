@@ -141,6 +141,24 @@ TEST(TokenRefreshServiceTest, AFailedExchangeIsForgottenSoTheNextCallSendsAgain)
     EXPECT_EQ(h.standin().requestsMatching("POST", kRefreshPath).size(), 2u);
 }
 
+TEST(TokenRefreshServiceTest, ARefreshWhoseConnectionDropsIsOnePostAndLeavesTheTokensAsTheyWere) {
+    AccountHarness h;
+    h.signIn();
+    const auto snapshot = h.snapshot();
+    const auto before = h.storedRecordText();
+    h.standin().injectFault("POST", kRefreshPath, Fault::dropConnection(), standin::StandinServer::kUnlimited);
+
+    auto refresh = h.refresher->refresh(snapshot);
+    const auto error = failureOf<platform::HttpClientError>(refresh);
+    h.standin().clearFaults();
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), platform::HttpClientErrorKind::connectionError);
+    EXPECT_EQ(h.standin().requestsMatching("POST", kRefreshPath).size(), 1u);
+    EXPECT_EQ(h.storedRecordText(), before);
+    EXPECT_FALSE(awaitTask(h.refresher->refresh(snapshot)).isEmpty()) << "the refresh token was not used up";
+}
+
 TEST(TokenRefreshServiceTest, ASnapshotThatIsNoLongerCurrentIsRefusedWithoutARequest) {
     AccountHarness h;
     const auto old = h.snapshot();

@@ -1,10 +1,14 @@
 #include "app/core/api_client.h"
 
+#include "app/core/api_envelope.h"
 #include "app/core/api_http_client.h"
+#include "app/core/app_error.h"
 #include "platform/logger.h"
+#include "platform/json_nesting.h"
 #include "platform/manual_clock.h"
 #include "standin/standin_server.h"
 #include "tests/http/http_test_support.h"
+#include "tests/support/nested_json.h"
 #include "tests/support/standin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +114,68 @@ TEST_F(ApiClientTest, AFailureIsNotedByItsLabelAndPassedOnUnchanged) {
     EXPECT_EQ(error->response()->body.at("message"), "no such order");
     EXPECT_TRUE(m_log.joined().contains(QStringLiteral("api_client.response.error | request=GET /t/orders/{id}")))
         << m_log.joined().toStdString();
+}
+
+TEST_F(ApiClientTest, AReplyNestedPastTheBoundIsNoEnvelopeWhateverItsStatus) {
+    using corvane::testing::nestedJsonArrays;
+    using corvane::testing::nestedJsonObjects;
+    constexpr int bound = platform::kMaxJsonNesting;
+    const QString notAnObject = QStringLiteral("orders returned a non-object envelope");
+    struct Case {
+        const char* name;
+        std::string body;
+        int status;
+        bool decoded;
+        QString failure;  // of every envelope reader
+    };
+    const std::vector<Case> cases = {
+        {"arrays at the bound", nestedJsonArrays(bound), 200, true, notAnObject},
+        {"objects at the bound", nestedJsonObjects(bound), 200, true,
+         QStringLiteral("orders returned invalid envelope fields")},
+        {"arrays past the bound", nestedJsonArrays(bound + 1), 200, false, notAnObject},
+        {"objects past the bound", nestedJsonObjects(bound + 1), 200, false, notAnObject},
+        {"12,000 arrays", nestedJsonArrays(12000), 200, false, notAnObject},
+        {"100,000 arrays", nestedJsonArrays(100000), 200, false, notAnObject},
+        {"100,000 objects", nestedJsonObjects(100000), 200, false, notAnObject},
+        {"objects at the bound with an error status", nestedJsonObjects(bound), 500, true, {}},
+        {"12,000 arrays with an error status", nestedJsonArrays(12000), 500, false, {}},
+        {"100,000 objects with an error status", nestedJsonObjects(100000), 503, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        m_standin->injectFault("POST", "/t/orders/{id}", standin::Fault::malformedBody(c.body, c.status));
+
+        auto task = m_api->post(QStringLiteral("/t/orders/1"), json{{"title", "第一集"}});
+        std::optional<HttpResponse> response;
+        if (c.status == 200) {
+            response = awaitTask(task);
+        } else {
+            const auto error = httpErrorOf(task);
+            ASSERT_TRUE(error && error->response());
+            EXPECT_EQ(error->statusCode(), c.status);
+            EXPECT_TRUE(m_log.joined().contains(QStringLiteral("Status: %1").arg(c.status)))
+                << "the logger wrote its block";
+            response = error->response();
+        }
+
+        EXPECT_EQ(response->body.is_null(), !c.decoded);
+        EXPECT_EQ(response->bytes.size(), static_cast<qsizetype>(c.body.size())) << "the bytes are kept as received";
+        if (c.failure.isEmpty()) continue;
+        const std::vector<std::function<void()>> readers = {
+            [&] { parseApiEnvelope(response->body, QStringLiteral("orders")); },
+            [&] { checkApiEnvelope(*response, QStringLiteral("orders")); },
+            [&] { requireEnvelopeData(*response, QStringLiteral("orders")); },
+        };
+        for (const auto& read : readers) {
+            try {
+                read();
+                ADD_FAILURE() << "the reader accepted the body";
+            } catch (const WorkbenchDataException& failure) {
+                EXPECT_EQ(failure.message(), c.failure);
+            }
+        }
+    }
 }
 
 TEST_F(ApiClientTest, CloseRefusesNewRequests) {

@@ -221,6 +221,37 @@ TEST_F(RetryTest, AReadThatTimesOutIsSentAgainAndAWriteIsNot) {
     EXPECT_EQ(server().requestsMatching("GET", "/t/slow").size(), 4u);
 }
 
+TEST_F(RetryTest, ADroppedConnectionIsRepeatedOnlyByTheRetryAndOnlyForReads) {
+    struct Case {
+        const char* method;
+        int drops;  // sends whose connection is closed before the answer; kUnlimited: all
+        std::size_t arrivals;
+    };
+    const std::vector<Case> cases = {
+        {"GET", StandinServer::kUnlimited, 4},
+        {"POST", 1, 1},
+        {"PUT", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        m_log.clear();
+        server().clearLog();
+        server().injectFault(c.method, "/t/flaky", Fault::dropConnection(), c.drops);
+
+        auto task = send(QString::fromLatin1(c.method), QStringLiteral("/t/flaky"));
+        const int retries = static_cast<int>(c.arrivals) - 1;
+        const milliseconds waits[] = {2000ms, 4000ms, 8000ms};
+        for (int retry = 1; retry <= retries; ++retry) passRetryWait(retry, waits[retry - 1]);
+        const auto error = httpErrorOf(task);
+        server().clearFaults();
+
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), HttpClientErrorKind::connectionError);
+        EXPECT_EQ(server().requestsMatching(c.method, "/t/flaky").size(), c.arrivals);
+        EXPECT_EQ(retryLines(), retries);
+    }
+}
+
 TEST_F(RetryTest, ACancelledRequestIsNotRetriedAndACancelDuringTheWaitEndsWithTheFirstError) {
     server().injectFault("GET", "/t/slow", Fault::hold());
     platform::CancelSource onTheWire;

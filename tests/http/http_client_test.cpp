@@ -193,13 +193,50 @@ TEST_F(HttpClientTest, TransportFailuresMapToTheirKinds) {
     EXPECT_EQ(badHeader->message(), QStringLiteral("Invalid header: x-custom"));
     EXPECT_TRUE(server().requests().empty());  // refused before anything went out
 
-    // Qt sends a dropped request again by itself a few times; every send is dropped.
+    // Qt would send a dropped request again by itself; the client lets it go out once.
     server().injectFault("GET", "/t/echo", Fault::dropConnection(), StandinServer::kUnlimited);
     auto dropped = httpErrorOf(m_client->get(QStringLiteral("/t/echo")));
     server().clearFaults();
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->kind(), HttpClientErrorKind::connectionError);
     EXPECT_FALSE(dropped->response());
+    EXPECT_EQ(server().requestsMatching("GET", "/t/echo").size(), 1u);
+}
+
+TEST_F(HttpClientTest, AConnectionClosedBeforeTheAnswerFailsThatOneSendAsAConnectionError) {
+    HttpMultipartBody form;
+    form.fields.append({QStringLiteral("kind"), QStringLiteral("avatar")});
+    form.files.append({.field = QStringLiteral("file"), .fileName = QStringLiteral("a.png"), .bytes = "png"});
+    const QByteArray large(256 * 1024, 'x');  // more than Qt writes in one go
+    struct Case {
+        const char* name;
+        std::string method;
+        std::function<QCoro::Task<HttpResponse>(HttpClient&)> send;
+    };
+    const std::vector<Case> cases = {
+        {"get", "GET", [](HttpClient& c) { return c.get(QStringLiteral("/t/echo")); }},
+        {"post json", "POST", [](HttpClient& c) { return c.post(QStringLiteral("/t/echo"), json{{"code", "1234"}}); }},
+        {"post without body", "POST", [](HttpClient& c) { return c.post(QStringLiteral("/t/echo")); }},
+        {"put of a large body", "PUT", [large](HttpClient& c) { return c.put(QStringLiteral("/t/echo"), large); }},
+        {"delete", "DELETE", [](HttpClient& c) { return c.del(QStringLiteral("/t/echo")); }},
+        {"multipart upload", "POST", [form](HttpClient& c) { return c.upload(QStringLiteral("/t/upload"), form); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearLog();
+        server().injectFault(c.method, "/t/*", Fault::dropConnection());
+
+        const auto error = httpErrorOf(c.send(*m_client));
+
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), HttpClientErrorKind::connectionError) << error->message().toStdString();
+        EXPECT_EQ(error->message(), QStringLiteral("The connection closed before the service answered"));
+        EXPECT_FALSE(error->response());
+        const auto sent = server().requests();
+        ASSERT_EQ(sent.size(), 1u) << "the fault drops one send only; a second one would be answered";
+        EXPECT_TRUE(sent[0].dropped);
+        EXPECT_EQ(awaitTask(c.send(*m_client)).statusCode, 200) << "the next send of ours goes out as usual";
+    }
 }
 
 TEST_F(HttpClientTest, AReplyThatIsNotJsonKeepsItsBytesWithANullBody) {

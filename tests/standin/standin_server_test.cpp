@@ -1,4 +1,7 @@
 #include "standin/standin_server.h"
+
+#include "platform/json_nesting.h"
+#include "tests/support/nested_json.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/test_http_client.h"
 
@@ -127,6 +130,39 @@ TEST_F(StandinServerTest, HandlerSeesPathParamsQueryHeadersAndBody) {
     EXPECT_FALSE(request.json.has_value());
     EXPECT_FALSE(request.jsonError.empty());
     EXPECT_EQ(request.body, "{not json");
+}
+
+TEST_F(StandinServerTest, ARequestBodyNestedPastTheBoundReachesTheHandlerAsNoJson) {
+    using corvane::testing::nestedJsonArrays;
+    using corvane::testing::nestedJsonObjects;
+    constexpr int bound = platform::kMaxJsonNesting;
+    std::optional<StandinRequest> seen;
+    server().route("POST", "/api/items", [&seen](const StandinRequest& r) {
+        seen = r;
+        return ok();
+    });
+    struct Case {
+        const char* name;
+        std::string body;
+        bool decoded;
+    };
+    const std::vector<Case> cases = {
+        {"arrays at the bound", nestedJsonArrays(bound), true},
+        {"objects at the bound", nestedJsonObjects(bound), true},
+        {"arrays past the bound", nestedJsonArrays(bound + 1), false},
+        {"100,000 objects", nestedJsonObjects(100000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = m_client.send("POST", url(QStringLiteral("/api/items")), QByteArray::fromStdString(c.body));
+        ASSERT_EQ(result.status, 200);
+        auto lock = server().lockState();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->json.has_value(), c.decoded);
+        EXPECT_EQ(seen->jsonError, c.decoded ? "" : "nested deeper than 256 levels");
+        EXPECT_EQ(seen->body.size(), c.body.size());
+        seen.reset();
+    }
 }
 
 TEST_F(StandinServerTest, MultipartBodyArrivesAsFormParts) {
