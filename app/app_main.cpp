@@ -36,9 +36,6 @@ void captureUncaught(platform::ServiceRegistry* services, std::exception_ptr err
     if (client) client->captureException(std::move(error), std::move(stackTrace));
 }
 
-// The workbench has no controllers yet: there is nothing to reset, fill or drop.
-WorkbenchSessionHooks rootWorkbenchSessionHooks() { return inertWorkbenchSessionHooks(); }
-
 }  // namespace
 
 const char* appVersion() { return build::kAppVersion; }
@@ -102,8 +99,8 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
             return alive ? sessionIdentityOf(alive->state()) : std::nullopt;
         });
     }));
-    overrides.push_back(workbenchSessionHooksProvider.overrideWith([](platform::ProviderRef&) {
-        return std::make_shared<const WorkbenchSessionHooks>(rootWorkbenchSessionHooks());
+    overrides.push_back(workbenchSessionHooksProvider.overrideWith([](platform::ProviderRef& ref) {
+        return std::make_shared<const WorkbenchSessionHooks>(workbenchSessionHooksFor(ref));
     }));
     // The project list and the inspiration list have no notifiers yet.
     overrides.push_back(refreshProjectListsProvider.overrideWith(

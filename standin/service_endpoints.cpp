@@ -5,6 +5,7 @@
 #include "standin/home_endpoints.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
+#include "standin/workbench_script_copy_endpoints.h"
 
 namespace corvane::standin {
 
@@ -15,6 +16,7 @@ void installServiceEndpoints(StandinServer& server) {
     installAgreementEndpoints(server);
     installHomeEndpoints(server);
     installWorkbenchProjectEndpoints(server);
+    installWorkbenchScriptCopyEndpoints(server);
 }
 
 void seedDemoData(StandinServer&) {}

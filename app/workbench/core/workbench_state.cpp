@@ -1,24 +1,10 @@
 #include "app/workbench/core/workbench_state.h"
 
+#include "app/workbench/core/workbench_copy_with.h"
+
 namespace corvane {
 
-namespace {
-
-template <typename T>
-void take(T& field, const std::optional<T>& change) {
-    if (change) field = *change;
-}
-
-template <typename T>
-void take(std::optional<T>& field, const std::optional<T>& change, bool clear = false) {
-    if (clear) {
-        field.reset();
-    } else if (change) {
-        field = *change;
-    }
-}
-
-}  // namespace
+using copy_with::take;
 
 QString toString(WorkbenchBusy busy) {
     switch (busy) {

@@ -40,6 +40,7 @@ public:
 
     int addChangeListener(std::function<void()> listener);  // 0 once disposed
     void removeChangeListener(int id);
+    std::size_t changeListenerCount() const { return m_listeners.size(); }
 
     // Once: drops every subscription, task and listener.
     void dispose();

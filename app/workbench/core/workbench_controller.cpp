@@ -1,0 +1,402 @@
+#include "app/workbench/core/workbench_controller.h"
+
+#include "app/core/app_exceptions.h"
+#include "app/account/root_scope_providers.h"
+#include "app/workbench/core/workbench_hydration_failure.h"
+#include "app/workbench/core/workbench_project_gateway.h"
+#include "app/workbench/core/workbench_project_opening.h"
+#include "app/workbench/core/workbench_projection_store.h"
+#include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/core/workbench_state_derivation.h"
+#include "app/workbench/core/workbench_step_data_loader.h"
+#include "app/workbench/core/workbench_v2_project_repository_current_copy.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+WorkbenchState defaultStateFor(std::int64_t key) {
+    WorkbenchState state;
+    if (key > 0) state.projectId = key;
+    return state;
+}
+
+bool hasActiveTask(const std::vector<WorkbenchAiTaskSnapshot>& tasks, WorkbenchAiTaskType type) {
+    return std::any_of(tasks.begin(), tasks.end(), [type](const WorkbenchAiTaskSnapshot& task) {
+        return task.taskType == type && WorkbenchTaskSupervisorState::isScheduledTaskActive(task);
+    });
+}
+
+std::set<WorkbenchStep> stepsBefore(WorkbenchStep step) {
+    std::set<WorkbenchStep> steps;
+    for (const WorkbenchStep earlier : kWorkbenchSteps)
+        if (earlier < step) steps.insert(earlier);
+    return steps;
+}
+
+WorkbenchState stateFromSnapshot(const WorkbenchProjectSnapshot& snapshot, std::optional<std::int64_t> scriptCopyId) {
+    WorkbenchState state;
+    state.projectId = snapshot.projectId;
+    state.projectTitle = snapshot.title;
+    state.currentStep = snapshot.currentStep;
+    state.furthestStep = snapshot.progressStep;
+    state.completedSteps = stepsBefore(snapshot.currentStep);
+    state.scriptCopyId = scriptCopyId;
+    state.generationSettings = snapshot.generationSettings;
+    if (snapshot.contextVersion > 0) state.contextVersion = snapshot.contextVersion;
+    state.inputVersion = snapshot.inputVersion;
+    state.inputFile = snapshot.uploadedFile;
+    state.canUploadNewFile = snapshot.canUploadNewFile;
+    return state;
+}
+
+std::exception_ptr supersededBuild() { return std::make_exception_ptr(WorkbenchSupersededBuildException()); }
+
+bool isSuperseded(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const WorkbenchSupersededBuildException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+WorkbenchController::WorkbenchController(std::int64_t sessionKey)
+    : m_sessionKey(sessionKey),
+      m_target(WorkbenchCommitTarget::create({
+          .readState = [this] { return currentState(); },
+          .writeState = [this](WorkbenchState state) { setWorkbenchState(std::move(state)); },
+          .readSignedInIdentity = [this] { return signedInIdentity(); },
+      })) {}
+
+WorkbenchController::~WorkbenchController() { shutDown(); }
+
+void WorkbenchController::build(platform::ProviderRef ref) {
+    m_ref = ref;
+    const std::int64_t epoch = m_target->beginEpoch();
+    if (m_store) m_store->dispose();
+    m_store = std::make_shared<WorkbenchProjectionStore>(defaultStateFor(m_sessionKey));
+    m_blockingTasks.clear();
+    m_build = platform::Completer<WorkbenchPageViewState>();
+    setState({});
+    // The storyboard step follows its asset references here once it exists.
+
+    QPointer self(this);
+    if (const auto previous = m_taskListenerOwner.lock()) previous->removeChangeListener(m_taskListener);
+    if (const auto supervisor = supervisorState()) {
+        m_hadStoryboardGeneration =
+            hasActiveTask(supervisor->tasksFor(m_sessionKey), WorkbenchAiTaskType::storyboardGeneration);
+        m_taskListener = supervisor->addChangeListener([self, epoch] {
+            if (self) self->onTasksChanged(epoch);
+        });
+        m_taskListenerOwner = supervisor;
+    }
+    ref.onDispose([self, epoch] {
+        if (self) self->disposeBuild(epoch);
+    });
+
+    // The scope keeps every controller until its member is invalidated, so nothing needs to
+    // hold it alive while no page watches it.
+    if (m_sessionKey <= 0) {
+        m_projectVersion.reset();
+        finishBuild(epoch, m_build, defaultStateFor(0), std::nullopt);
+        return;
+    }
+    hydrate(epoch, m_build);
+}
+
+QCoro::Task<WorkbenchPageViewState> WorkbenchController::ready() const {
+    auto build = m_build;
+    co_return co_await build.wait();
+}
+
+void WorkbenchController::shutDown() {
+    if (m_target->isShutDown()) return;
+    disposeBuild(m_target->sessionEpoch());
+    m_target->shutDown();
+    m_ref.reset();
+}
+
+QCoro::Task<void> WorkbenchController::hydrate(std::int64_t epoch, platform::Completer<WorkbenchPageViewState> build) {
+    QPointer self(this);
+    const std::int64_t key = m_sessionKey;
+    std::exception_ptr failure;
+    try {
+        const auto session = m_ref->read(activeWorkbenchSessionStateProvider)->state();
+        const bool sessionOfProject = session && session->projectId == key;
+        const auto sessionId = sessionOfProject ? std::optional(session->sessionId) : std::nullopt;
+        const auto handoff = m_ref->read(projectHandoffSlotProvider)->takeHandoff(key, sessionId);
+        const auto gateway = projectGateway();
+
+        std::optional<WorkbenchProjectSnapshot> snapshot;
+        if (handoff) {
+            gateway->recordKnownProject(key, handoff->projectVersion);
+            snapshot = handoff->snapshot;
+            snapshot->currentStep = handoff->sessionStep;
+            snapshot->progressStep = std::max(handoff->openedStep, handoff->snapshot.progressStep);
+        } else {
+            std::exception_ptr fetchFailure;
+            try {
+                WorkbenchProjectSnapshot fetched = co_await gateway->fetchSnapshot(key);
+                snapshot = std::move(fetched);
+            } catch (...) {
+                fetchFailure = std::current_exception();
+            }
+            if (!self) co_return;
+            if (!isCurrentBuild(epoch)) throw WorkbenchSupersededBuildException();
+            if (fetchFailure)
+                throw WorkbenchHydrationException(WorkbenchHydrationFailureSource::projectMetadata, fetchFailure);
+            if (sessionOfProject) snapshot->currentStep = std::max(session->currentStep, snapshot->currentStep);
+        }
+        if (!isCurrentBuild(epoch)) throw WorkbenchSupersededBuildException();
+        if (snapshot->projectId != key) {
+            throw StateError(QStringLiteral("Project %1 was not opened before hydration").arg(key));
+        }
+
+        std::optional<std::int64_t> scriptCopyId = snapshot->currentScriptCopyId;
+        if (scriptCopyId && *scriptCopyId < 1) scriptCopyId.reset();
+        if (!scriptCopyId && snapshot->currentStep != WorkbenchStep::script) {
+            const auto source = m_ref->read(workbenchScriptCopySourceProvider);
+            std::vector<ScriptCopySummary> copies;
+            std::exception_ptr listFailure;
+            try {
+                std::vector<ScriptCopySummary> listed = co_await source->fetchCopies(key);
+                copies = std::move(listed);
+            } catch (...) {
+                listFailure = std::current_exception();
+            }
+            if (!self) co_return;
+            if (!isCurrentBuild(epoch)) throw WorkbenchSupersededBuildException();
+            if (listFailure) throw WorkbenchHydrationException(WorkbenchHydrationFailureSource::stepResource, listFailure);
+            scriptCopyId = pickCurrentScriptCopyId(copies);
+        }
+
+        const WorkbenchState opened = stateFromSnapshot(*snapshot, scriptCopyId);
+        m_target->advanceSessionGeneration();
+        m_cachedState = opened;
+        m_projectVersion = snapshot->projectVersion;
+        // The storyboard step keeps its data loading here once it exists.
+
+        auto loader = *m_ref->read(workbenchStepResourceLoaderProvider);
+        StepLoadRequest request{.projectId = key,
+                                .scriptCopyId = scriptCopyId,
+                                .step = opened.currentStep,
+                                .storyboardShots = opened.storyboardShots,
+                                .withStoryboard = true};
+        std::optional<StepLoadResult> loaded;
+        std::exception_ptr loadFailure;
+        try {
+            StepLoadResult result = co_await loadStepData(std::move(loader), std::move(request));
+            loaded = std::move(result);
+        } catch (...) {
+            loadFailure = std::current_exception();
+        }
+        if (!self) co_return;
+        if (!isCurrentBuild(epoch)) throw WorkbenchSupersededBuildException();
+        if (loadFailure) throw WorkbenchHydrationException(WorkbenchHydrationFailureSource::stepResource, loadFailure);
+
+        finishBuild(epoch, build, applyStepLoadResult(*m_cachedState, *loaded), loaded->previewState);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) failBuild(epoch, build, failure);
+}
+
+void WorkbenchController::finishBuild(std::int64_t epoch, platform::Completer<WorkbenchPageViewState> build,
+                                      const WorkbenchState& state, std::optional<WorkbenchPreviewState> previewState) {
+    if (!isCurrentBuild(epoch)) {
+        build.fail(supersededBuild());
+        return;
+    }
+    m_cachedState = state;
+    requireStore().apply(deriveTaskState(state, tasksOf(state.projectId)));
+    setScriptText(state.pastedScriptText);
+    WorkbenchPageViewState viewState = buildViewState(m_sessionKey, state, std::move(previewState));
+    publish(viewState);
+    build.complete(std::move(viewState));
+}
+
+void WorkbenchController::failBuild(std::int64_t epoch, platform::Completer<WorkbenchPageViewState> build,
+                                    const std::exception_ptr& error) {
+    if (isSuperseded(error) || !isCurrentBuild(epoch)) {
+        // The newer build (or nobody, after a drop) owns what is published.
+        build.fail(supersededBuild());
+        return;
+    }
+    setState({.status = WorkbenchControllerValue::Status::error, .viewState = std::nullopt, .error = error});
+    build.fail(error);
+}
+
+void WorkbenchController::disposeBuild(std::int64_t epoch) {
+    if (epoch != m_target->sessionEpoch() || m_target->isDisposed()) return;
+    m_target->markDisposed();
+    m_target->operations().clear();
+    m_target->scopes()->clear();
+    if (m_store) m_store->dispose();
+    if (const auto supervisor = m_taskListenerOwner.lock()) supervisor->removeChangeListener(m_taskListener);
+    m_taskListenerOwner.reset();
+    m_taskListener = 0;
+    m_build.fail(supersededBuild());
+}
+
+bool WorkbenchController::isCurrentBuild(std::int64_t epoch) const {
+    return !m_target->isDisposed() && m_target->sessionEpoch() == epoch;
+}
+
+void WorkbenchController::onTasksChanged(std::int64_t epoch) {
+    if (!isCurrentBuild(epoch) || !m_cachedState) return;
+    WorkbenchState state = *m_cachedState;
+    const auto tasks = tasksOf(state.projectId);
+    const bool storyboardGeneration = hasActiveTask(tasks, WorkbenchAiTaskType::storyboardGeneration);
+    const auto blocking = m_blockingTasks.find(WorkbenchBlockingTask::storyboardGeneration);
+    const bool blockingStoryboard = blocking != m_blockingTasks.end() && blocking->second &&
+                                    WorkbenchTaskSupervisorState::isScheduledTaskActive(blocking->second->snapshot);
+    if (m_hadStoryboardGeneration && !storyboardGeneration && !blockingStoryboard) {
+        if (!hasActiveTask(tasks, WorkbenchAiTaskType::customStyleGeneration)) state.busy = WorkbenchBusy::none;
+        if (state.blockingTask == WorkbenchBlockingTask::storyboardGeneration) state.blockingTask.reset();
+    }
+    m_hadStoryboardGeneration = storyboardGeneration;
+    // A build still hydrating publishes once its step data is in.
+    if (!m_build.isDone()) return;
+    setWorkbenchState(std::move(state));
+}
+
+WorkbenchState WorkbenchController::currentState() const {
+    WorkbenchState state = m_cachedState                        ? *m_cachedState
+                           : this->state().viewState.has_value() ? this->state().viewState->state
+                                                                 : defaultStateFor(m_sessionKey);
+    return deriveTaskState(state, tasksOf(state.projectId));
+}
+
+void WorkbenchController::setWorkbenchState(WorkbenchState state) {
+    const WorkbenchState merged = m_assetItems.mergeInto(state);
+    const WorkbenchState normalized = normalizeForPublish(merged, tasksOf(merged.projectId));
+    m_cachedState = normalized;
+    requireStore().apply(deriveTaskState(normalized, tasksOf(normalized.projectId)));
+    publish(buildViewState(m_sessionKey, normalized));
+}
+
+WorkbenchPageViewState WorkbenchController::buildViewState(std::int64_t key, const WorkbenchState& state,
+                                                           std::optional<WorkbenchPreviewState> previewState) const {
+    WorkbenchState derived = deriveTaskState(state, tasksOf(state.projectId));
+    const std::int64_t sessionKey = derived.projectId.value_or(key);
+    if (!previewState) {
+        const auto& published = this->state().viewState;
+        previewState = published && published->sessionKey == sessionKey ? published->previewState
+                                                                         : WorkbenchPreviewState::idle();
+    }
+    return {.sessionKey = sessionKey,
+            .state = std::move(derived),
+            .epoch = m_target->sessionEpoch(),
+            .revision = m_target->contentRevision(),
+            .projectVersion = m_projectVersion,
+            .previewState = std::move(*previewState)};
+}
+
+WorkbenchPageViewState WorkbenchController::currentViewState() const {
+    if (const auto& published = state().viewState) return *published;
+    return buildViewState(m_sessionKey, currentState());
+}
+
+void WorkbenchController::setPreviewState(WorkbenchPreviewState previewState) {
+    const WorkbenchPageViewState viewState = currentViewState().withPreviewState(std::move(previewState));
+    m_cachedState = viewState.state;
+    m_projectVersion = viewState.projectVersion;
+    requireStore().apply(deriveTaskState(viewState.state, tasksOf(viewState.state.projectId)));
+    publish(viewState);
+}
+
+bool WorkbenchController::isCurrentProjectGeneration(std::int64_t projectId, std::int64_t generation) const {
+    return currentState().projectId == projectId && m_target->sessionGeneration() == generation;
+}
+
+bool WorkbenchController::isStateForProjectCopy(std::int64_t projectId, std::int64_t scriptCopyId) const {
+    const WorkbenchState state = currentState();
+    return state.projectId == projectId && state.scriptCopyId == scriptCopyId;
+}
+
+WorkbenchRuntimeScope WorkbenchController::runtimeScope() const {
+    const auto projectId = currentState().projectId;
+    return {.projectId = projectId.value_or(0),
+            .sessionGeneration = m_target->sessionGeneration(),
+            .kind = projectId ? WorkbenchRuntimeScopeKind::project : WorkbenchRuntimeScopeKind::draft};
+}
+
+WorkbenchOperationTicket WorkbenchController::issueOperation(const WorkbenchOperationKey& key) {
+    return m_target->operations().issue(key, m_target->sessionEpoch());
+}
+
+WorkbenchCommitStatus WorkbenchController::scopeStatus(const WorkbenchOperationTicket& ticket) const {
+    if (m_target->isDisposed()) return WorkbenchCommitStatus::disposed;
+    if (ticket.value == m_target->sessionEpoch() && m_target->operations().isCurrent(ticket))
+        return WorkbenchCommitStatus::applied;
+    return WorkbenchCommitStatus::stale;
+}
+
+WorkbenchCommitStatus WorkbenchController::scopeStatusForProject(const WorkbenchOperationTicket& ticket) const {
+    return m_target->operationStatus(ticket);
+}
+
+WorkbenchCommandTicket WorkbenchController::ticketForScope(const WorkbenchOperationTicket& ticket) {
+    return m_target->ticketForOperation(ticket);
+}
+
+std::shared_ptr<const WorkbenchProjectGateway> WorkbenchController::projectGateway() {
+    if (!m_gateway) {
+        // Read at every call: a reset rebuilds the repository with a fresh version registry.
+        std::weak_ptr<WorkbenchCommitTarget> alive = m_target;
+        m_gateway = std::make_shared<const WorkbenchProjectGateway>([this, alive] {
+            if (alive.expired() || !m_ref) throw StateError(QStringLiteral("Workbench controller is disposed"));
+            return m_ref->read(workbenchV2ProjectRepositoryProvider);
+        });
+    }
+    return m_gateway;
+}
+
+void WorkbenchController::publish(WorkbenchPageViewState viewState) {
+    setState({.status = WorkbenchControllerValue::Status::data, .viewState = std::move(viewState), .error = nullptr});
+}
+
+void WorkbenchController::setScriptText(const QString& text) {
+    if (text == m_scriptText.text) return;
+    m_scriptText = {.text = text, .revision = m_scriptText.revision + 1};
+}
+
+std::vector<WorkbenchAiTaskSnapshot> WorkbenchController::tasksOf(const std::optional<std::int64_t>& projectId) const {
+    if (!projectId) return {};
+    const auto supervisor = supervisorState();
+    return supervisor ? supervisor->tasksFor(*projectId) : std::vector<WorkbenchAiTaskSnapshot>{};
+}
+
+std::shared_ptr<WorkbenchTaskSupervisorState> WorkbenchController::supervisorState() const {
+    if (!m_ref) return nullptr;
+    try {
+        return m_ref->read(workbenchTaskSupervisorStateProvider);
+    } catch (const platform::ProviderError&) {
+        return nullptr;  // the scope is going; no task counts any more
+    }
+}
+
+std::optional<SessionIdentity> WorkbenchController::signedInIdentity() const {
+    if (!m_ref) return std::nullopt;
+    try {
+        return (*m_ref->read(sessionIdentityProvider))();
+    } catch (const platform::ProviderError&) {
+        return std::nullopt;
+    }
+}
+
+WorkbenchProjectionStore& WorkbenchController::requireStore() const {
+    if (!m_store) throw StateError(QStringLiteral("Workbench projection store is not initialized"));
+    return *m_store;
+}
+
+}  // namespace corvane

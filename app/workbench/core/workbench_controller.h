@@ -1,0 +1,144 @@
+#pragma once
+
+#include "app/workbench/core/workbench_asset_item_cache.h"
+#include "app/workbench/core/workbench_commit_target.h"
+#include "app/workbench/core/workbench_page_view_state.h"
+#include "app/workbench/core/workbench_runtime_scope.h"
+#include "app/workbench/core/workbench_state.h"
+#include "app/workbench/core/workbench_task_supervisor_state.h"
+#include "platform/completer.h"
+#include "platform/notifier.h"
+#include "platform/provider_scope.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+class WorkbenchProjectGateway;
+class WorkbenchProjectionStore;
+
+// What the controller's provider holds: loading until the build publishes its first page view
+// state, then that state (and every later one), or the build's failure.
+struct WorkbenchControllerValue final {
+    enum class Status { loading, data, error };
+
+    Status status = Status::loading;
+    std::optional<WorkbenchPageViewState> viewState;  // data
+    std::exception_ptr error;                         // error
+
+    bool operator==(const WorkbenchControllerValue&) const = default;
+};
+
+// The text the user types into the script input; every change raises the revision.
+struct WorkbenchTextInput final {
+    QString text;
+    std::int64_t revision = 0;
+
+    bool operator==(const WorkbenchTextInput&) const = default;
+};
+
+// The notifier of one open workbench page (one per session key: a project id, or 0 for the new
+// creation draft). It alone publishes the page's WorkbenchState, keeps the projection store in
+// step with it and decides, through its commit target, whether an asynchronous result may still
+// be applied. The object lives as long as its scope; each build of its provider member (the
+// first read, and every read after an invalidation) starts a new epoch and hydrates again.
+class WorkbenchController final : public platform::Notifier<WorkbenchControllerValue> {
+public:
+    explicit WorkbenchController(std::int64_t sessionKey);
+    ~WorkbenchController() override;
+    WorkbenchController(const WorkbenchController&) = delete;
+    WorkbenchController& operator=(const WorkbenchController&) = delete;
+
+    std::int64_t sessionKey() const { return m_sessionKey; }
+
+    // A new build: a new epoch and projection store, then the hydration of the key. Its disposal
+    // is registered on ref, which the controller also keeps to read the scope's services.
+    void build(platform::ProviderRef ref);
+    // The current build's first page view state. Raises the build's failure, and
+    // WorkbenchSupersededBuildException once the build was disposed or a newer one started.
+    QCoro::Task<WorkbenchPageViewState> ready() const;
+    // The scope is going: the build is disposed and every ticket answers disposed for good.
+    void shutDown();
+
+    // The cached state, else the published one, else the default state of the key; always with
+    // the task-derived fields of its project's tasks.
+    WorkbenchState currentState() const;
+    // Merges the locally created assets, normalises, caches, applies to the projection store and
+    // publishes. StateError "Workbench projection store is not initialized" before any build.
+    void setWorkbenchState(WorkbenchState state);
+    // The preview state is kept while the view stays on the same session key, else idle.
+    WorkbenchPageViewState buildViewState(std::int64_t key, const WorkbenchState& state,
+                                          std::optional<WorkbenchPreviewState> previewState = std::nullopt) const;
+    WorkbenchPageViewState currentViewState() const;
+    std::optional<WorkbenchPageViewState> publishedViewState() const { return state().viewState; }
+    void setPreviewState(WorkbenchPreviewState previewState);
+
+    bool isCurrentProjectGeneration(std::int64_t projectId, std::int64_t generation) const;
+    bool isStateForProjectCopy(std::int64_t projectId, std::int64_t scriptCopyId) const;
+    std::int64_t sessionEpoch() const { return m_target->sessionEpoch(); }
+    std::int64_t sessionGeneration() const { return m_target->sessionGeneration(); }
+    WorkbenchRuntimeScope runtimeScope() const;
+    std::optional<std::int64_t> projectVersion() const { return m_projectVersion; }
+    bool isDisposed() const { return m_target->isDisposed(); }
+
+    // Tickets and committers; the target's counters and registries are the controller's.
+    WorkbenchCommitTarget& commitTarget() { return *m_target; }
+    // A latest-wins operation of this epoch; an earlier ticket of the key turns stale.
+    WorkbenchOperationTicket issueOperation(const WorkbenchOperationKey& key);
+    // disposed; applied while the ticket is its key's current one in this epoch; else stale.
+    WorkbenchCommitStatus scopeStatus(const WorkbenchOperationTicket& ticket) const;
+    // scopeStatus, and the state still on the key's project in the key's generation.
+    WorkbenchCommitStatus scopeStatusForProject(const WorkbenchOperationTicket& ticket) const;
+    WorkbenchCommandTicket ticketForScope(const WorkbenchOperationTicket& ticket);
+
+    // The store of the current build; null before the first build.
+    const std::shared_ptr<WorkbenchProjectionStore>& projectionStore() const { return m_store; }
+    WorkbenchAssetItemCache& assetItemCache() { return m_assetItems; }
+    const WorkbenchTextInput& scriptTextInput() const { return m_scriptText; }
+    std::shared_ptr<const WorkbenchProjectGateway> projectGateway();
+
+private:
+    // Each build settles its own completer, so a late continuation never settles a newer build.
+    QCoro::Task<void> hydrate(std::int64_t epoch, platform::Completer<WorkbenchPageViewState> build);
+    void finishBuild(std::int64_t epoch, platform::Completer<WorkbenchPageViewState> build, const WorkbenchState& state,
+                     std::optional<WorkbenchPreviewState> previewState);
+    void failBuild(std::int64_t epoch, platform::Completer<WorkbenchPageViewState> build,
+                   const std::exception_ptr& error);
+    void disposeBuild(std::int64_t epoch);
+    bool isCurrentBuild(std::int64_t epoch) const;
+    void onTasksChanged(std::int64_t epoch);
+
+    void publish(WorkbenchPageViewState viewState);
+    void setScriptText(const QString& text);
+    std::vector<WorkbenchAiTaskSnapshot> tasksOf(const std::optional<std::int64_t>& projectId) const;
+    std::shared_ptr<WorkbenchTaskSupervisorState> supervisorState() const;
+    std::optional<SessionIdentity> signedInIdentity() const;
+    WorkbenchProjectionStore& requireStore() const;
+
+    const std::int64_t m_sessionKey;
+    std::shared_ptr<WorkbenchCommitTarget> m_target;
+    std::optional<platform::ProviderRef> m_ref;
+    std::shared_ptr<WorkbenchProjectionStore> m_store;
+    std::optional<WorkbenchState> m_cachedState;
+    std::optional<std::int64_t> m_projectVersion;
+    // The AI work that blocks the page, by the block it shows; refilled by the running commands.
+    std::map<WorkbenchBlockingTask, WorkbenchTaskSupervisorState::OperationState> m_blockingTasks;
+    WorkbenchTextInput m_scriptText;
+    WorkbenchAssetItemCache m_assetItems;
+    std::shared_ptr<const WorkbenchProjectGateway> m_gateway;
+
+    platform::Completer<WorkbenchPageViewState> m_build;
+    std::weak_ptr<WorkbenchTaskSupervisorState> m_taskListenerOwner;
+    int m_taskListener = 0;
+    bool m_hadStoryboardGeneration = false;
+};
+
+}  // namespace corvane

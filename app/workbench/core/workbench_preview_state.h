@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/core/value_hash.h"
+#include "app/workbench/core/workbench_records.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+enum class WorkbenchPreviewLoadStatus { idle, loading, success, partialFailure, error, stale };
+enum class WorkbenchPreviewFailureKind { none, previewUnavailable, timelineUnavailable };
+
+QString toString(WorkbenchPreviewLoadStatus status);    // "WorkbenchPreviewLoadStatus.partialFailure"
+QString toString(WorkbenchPreviewFailureKind kind);     // "WorkbenchPreviewFailureKind.previewUnavailable"
+
+// The records below hold what the workbench core reads of an episode's preview; the preview
+// step adds the rest of their fields when it loads them.
+
+// The episode as the preview loaded it.
+struct PreviewEpisode final {
+    std::int64_t episodeId = 0;
+    std::int64_t episodeNo = 0;
+    QString title;
+
+    bool operator==(const PreviewEpisode&) const = default;
+    std::size_t hash() const { return hashValues(episodeId, episodeNo, title); }
+};
+
+// One storyboard clip of an episode, in the episode's own order.
+struct PreviewStoryboardClip final {
+    std::int64_t storyboardId = 0;
+    std::int64_t storyboardNo = 0;
+    QString videoUrl;
+    std::int64_t durationMs = 0;
+
+    bool operator==(const PreviewStoryboardClip&) const = default;
+    std::size_t hash() const { return hashValues(storyboardId, storyboardNo, videoUrl, durationMs); }
+};
+
+// The episode's storyboard clips and their order.
+struct PreviewEpisodeContext final {
+    std::int64_t episodeId = 0;
+    std::vector<PreviewStoryboardClip> clips;
+
+    bool operator==(const PreviewEpisodeContext&) const = default;
+    std::size_t hash() const { return hashValues(episodeId, clips); }
+};
+
+// One clip on a timeline track: a span of the episode with its storyboard key and text.
+struct PreviewTimelineClip final {
+    QString storyboardKey;
+    std::int64_t startMs = 0;
+    std::int64_t endMs = 0;
+    QString videoUrl;
+    QString text;
+
+    bool operator==(const PreviewTimelineClip&) const = default;
+    std::size_t hash() const { return hashValues(storyboardKey, startMs, endMs, videoUrl, text); }
+};
+
+struct PreviewTimelineTrack final {
+    int kind = 0;  // the service's track type number
+    std::vector<PreviewTimelineClip> clips;
+
+    bool operator==(const PreviewTimelineTrack&) const = default;
+    std::size_t hash() const { return hashValues(kind, clips); }
+};
+
+// The episode's timeline with its video, dubbing and subtitle tracks.
+struct PreviewEpisodeTimeline final {
+    std::int64_t episodeId = 0;
+    std::vector<PreviewTimelineTrack> tracks;
+
+    bool operator==(const PreviewEpisodeTimeline&) const = default;
+    std::size_t hash() const { return hashValues(episodeId, tracks); }
+};
+
+// One clip as the preview shows and plays it.
+struct WorkbenchPreviewClip final {
+    QString key;  // the storyboard id as text
+    QString videoUrl;
+    std::int64_t position = 0;
+    std::int64_t durationMs = 0;
+    QString subtitleText;
+    QString dubbingText;
+    bool dialogueFailed = false;
+
+    bool operator==(const WorkbenchPreviewClip&) const = default;
+    std::size_t hash() const {
+        return hashValues(key, videoUrl, position, durationMs, subtitleText, dubbingText, dialogueFailed);
+    }
+};
+
+struct WorkbenchPreviewStateChanges;
+
+// What the preview step shows of one episode of the current script copy. The idle state (the
+// default) belongs to no project: ids 0, lists empty, nothing loaded.
+struct WorkbenchPreviewState final {
+    std::int64_t projectId = 0;
+    std::int64_t scriptCopyId = 0;
+    std::optional<PreviewEpisode> episode;
+    std::optional<PreviewEpisodeTimeline> timeline;
+    std::optional<PreviewEpisodeContext> episodeContext;
+    std::vector<WorkbenchPreviewClip> clips;
+    std::vector<PreviewStoryboardClip> sortedClips;
+    std::vector<StoryboardItem> storyboardShots;
+    std::vector<ExportEpisodeCandidate> exportEpisodes;
+    std::optional<std::int64_t> episodeId;
+    WorkbenchPreviewLoadStatus loadStatus = WorkbenchPreviewLoadStatus::idle;
+    WorkbenchPreviewFailureKind failureKind = WorkbenchPreviewFailureKind::none;
+    std::optional<QString> message;
+
+    static WorkbenchPreviewState idle() { return {}; }
+
+    // sortedClips and exportEpisodes are built with the playlist and never replaced.
+    WorkbenchPreviewState copyWith(const WorkbenchPreviewStateChanges& changes) const;
+
+    bool operator==(const WorkbenchPreviewState&) const = default;
+    std::size_t hash() const {
+        return hashValues(projectId, scriptCopyId, episode, timeline, episodeContext, clips, sortedClips,
+                          storyboardShots, exportEpisodes, episodeId, loadStatus, failureKind, message);
+    }
+};
+
+// The arguments of WorkbenchPreviewState::copyWith; a clearing flag wins over a value.
+struct WorkbenchPreviewStateChanges final {
+    std::optional<std::int64_t> projectId;
+    std::optional<std::int64_t> scriptCopyId;
+    std::optional<PreviewEpisode> episode;
+    std::optional<PreviewEpisodeTimeline> timeline;
+    std::optional<PreviewEpisodeContext> episodeContext;
+    std::optional<std::vector<WorkbenchPreviewClip>> clips;
+    std::optional<std::vector<StoryboardItem>> storyboardShots;
+    std::optional<std::int64_t> episodeId;
+    std::optional<WorkbenchPreviewLoadStatus> loadStatus;
+    std::optional<WorkbenchPreviewFailureKind> failureKind;
+    std::optional<QString> message;
+
+    bool clearEpisode = false;
+    bool clearTimeline = false;
+    bool clearEpisodeContext = false;
+    bool clearMessage = false;
+};
+
+}  // namespace corvane

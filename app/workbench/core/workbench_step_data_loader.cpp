@@ -1,0 +1,41 @@
+#include "app/workbench/core/workbench_step_data_loader.h"
+
+#include "app/core/app_error.h"
+#include "app/core/app_exceptions.h"
+
+namespace corvane {
+
+namespace {
+
+QCoro::Task<StepLoadResult> noStepLoader(StepLoadRequest request) {
+    throw StateError(QStringLiteral("No data loader for ") + toString(request.step));
+    co_return StepLoadResult{};
+}
+
+}  // namespace
+
+const platform::Provider<const WorkbenchStepResourceLoader> workbenchStepResourceLoaderProvider{
+    QStringLiteral("workbenchStepResourceLoader"),
+    [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStepResourceLoader>(noStepLoader); }};
+
+QCoro::Task<StepLoadResult> loadStepData(WorkbenchStepResourceLoader loader, StepLoadRequest request) {
+    if (request.step == WorkbenchStep::script) {
+        if (request.projectId < 1) throw ValidationError(QStringLiteral("Project id is required"));
+        co_return StepLoadResult{.step = WorkbenchStep::script, .scriptText = QString(), .fold = {}, .previewState = {}};
+    }
+    if (!loader) throw StateError(QStringLiteral("No data loader for ") + toString(request.step));
+    co_return co_await loader(std::move(request));
+}
+
+WorkbenchState applyStepLoadResult(const WorkbenchState& state, const StepLoadResult& result) {
+    if (result.step != WorkbenchStep::script) return result.fold ? result.fold(state) : state;
+    WorkbenchState next = state.copyWith({.pastedScriptText = result.scriptText, .scriptContent = result.scriptText});
+    if (result.scriptText.trimmed().isEmpty()) {
+        next.completedSteps.erase(WorkbenchStep::script);
+    } else {
+        next.completedSteps.insert(WorkbenchStep::script);
+    }
+    return next;
+}
+
+}  // namespace corvane

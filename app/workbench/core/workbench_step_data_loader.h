@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/workbench/core/workbench_command_ticket.h"
+#include "app/workbench/core/workbench_preview_state.h"
+#include "app/workbench/core/workbench_state.h"
+#include "platform/provider_scope.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+// What a step needs loaded before the page shows it.
+struct StepLoadRequest final {
+    std::int64_t projectId = 0;
+    std::optional<std::int64_t> scriptCopyId;
+    WorkbenchStep step = WorkbenchStep::script;
+    std::vector<StoryboardItem> storyboardShots;
+    bool withStoryboard = true;
+};
+
+// The data loaded for a step. The script step yields its text; the other steps yield how their
+// data folds into the state (and the preview step its preview state).
+struct StepLoadResult final {
+    WorkbenchStep step = WorkbenchStep::script;
+    QString scriptText;
+    WorkbenchStateUpdate fold;
+    std::optional<WorkbenchPreviewState> previewState;
+};
+
+// Loads the assets, storyboard and preview steps' data; each step supplies its own loading.
+using WorkbenchStepResourceLoader = std::function<QCoro::Task<StepLoadResult>(StepLoadRequest request)>;
+
+// Until the steps supply theirs, asking for one of those steps fails with StateError.
+extern const platform::Provider<const WorkbenchStepResourceLoader> workbenchStepResourceLoaderProvider;
+
+// The script step needs no request: its text arrives with the script copy later. A project id
+// below 1 fails with ValidationError "Project id is required". Other steps go to the loader.
+QCoro::Task<StepLoadResult> loadStepData(WorkbenchStepResourceLoader loader, StepLoadRequest request);
+
+// The state with the loaded data folded in: the script text (the script step counts as done
+// exactly while the text is not blank), or the step's own fold.
+WorkbenchState applyStepLoadResult(const WorkbenchState& state, const StepLoadResult& result);
+
+}  // namespace corvane
