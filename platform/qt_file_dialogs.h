@@ -2,18 +2,23 @@
 
 #include "platform/file_dialogs.h"
 
-namespace corvane::runner {
+namespace corvane::platform {
 
-// QFileDialog, opened window-modal without blocking the event loop.
-class QtFilePicker : public platform::FilePicker {
+// The toolkit's file dialog (the system's panel where the platform has one), opened
+// window-modal without blocking the event loop.
+class QtFilePicker : public FilePicker {
 public:
-    QCoro::Task<std::optional<QStringList>> pickFiles(platform::FilePickRequest request, QWidget* parent) override;
+    QCoro::Task<std::optional<QStringList>> pickFiles(FilePickRequest request, QWidget* parent) override;
 };
 
-class QtFilePanels : public platform::FilePanels {
+class QtFilePanels : public FilePanels {
 public:
-    QCoro::Task<std::optional<QString>> savePath(platform::SavePanelRequest request, QWidget* parent) override;
-    QCoro::Task<std::optional<QString>> openPath(platform::OpenPanelRequest request, QWidget* parent) override;
+    QCoro::Task<std::optional<QString>> savePath(SavePanelRequest request, QWidget* parent) override;
+    QCoro::Task<std::optional<QString>> openPath(OpenPanelRequest request, QWidget* parent) override;
 };
 
-}  // namespace corvane::runner
+// The dialog's filter for files of these extensions, named for the user when a name is given:
+// "剧本文件 (*.txt *.md)"; empty when any file will do.
+QString fileDialogNameFilter(const QString& name, const QStringList& extensions);
+
+}  // namespace corvane::platform
