@@ -3,7 +3,9 @@
 #include "app/core/app_exceptions.h"
 #include "app/core/app_preferences.h"
 #include "app/core/crash_report_zone.h"
+#include "app/ui/app_tooltip_theme.h"
 #include "app/ui/restart_prompt_widget.h"
+#include "app/ui/toolkit_translations.h"
 #include "platform/crash_report_client.h"
 #include "platform/logger.h"
 #include "platform/preferences_backend.h"
@@ -58,6 +60,8 @@ QCoro::Task<void> runStartupSequence(StartupSteps steps) {
 QApplication* ensureWidgetBinding() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application) throw StateError(QStringLiteral("The widget application must exist before the app starts."));
+    loadToolkitTranslations(*application);
+    installAppToolTipTheme(*application);
     return application;
 }
 

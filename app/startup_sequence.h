@@ -69,7 +69,8 @@ struct StartupEnvironment {
 // The steps of a real start with this environment; runRootApp is the last step's runner.
 StartupSteps defaultStartupSteps(StartupEnvironment environment, std::function<void(StartupContext)> runRootApp);
 
-// Step 2: the one widget application of the process; StateError when there is none.
+// Step 2: the one widget application of the process, speaking Chinese in its own dialogs and
+// showing tooltips in the theme; StateError when there is none.
 QApplication* ensureWidgetBinding();
 
 // Step 6: the preferences loaded, under their lock.

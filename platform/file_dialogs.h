@@ -17,6 +17,7 @@ inline constexpr auto kFilePanelsChannel = "corvane/file_panels";
 struct FilePickRequest {
     QString title;
     QStringList extensions;
+    QString filterName;  // what the dialog calls files of these extensions ("剧本文件")
     bool allowMultiple = false;
 
     bool operator==(const FilePickRequest&) const = default;

@@ -12,6 +12,7 @@
 #include "platform/qsettings_preferences_backend.h"
 #include "platform/screen_info.h"
 #include "platform/secure_storage.h"
+#include "platform/qt_file_dialogs.h"
 #include "platform/service_registry.h"
 #include "platform/system_media_player.h"
 #include "platform/window_manager.h"
@@ -20,7 +21,6 @@
 #include "runner/services/local_display_wake_lock.h"
 #include "runner/services/main_window_manager.h"
 #include "runner/services/qt_connectivity.h"
-#include "runner/services/qt_file_dialogs.h"
 #include "runner/services/qt_link_opener.h"
 #include "runner/services/qt_package_info.h"
 #include "runner/services/qt_screen_info.h"
@@ -55,11 +55,11 @@ const std::vector<Registration>& registrations() {
          }},
         {platform::kFilePickerChannel,
          [](ServiceRegistry& r, const QString& c, MainWindow&) {
-             r.add<platform::FilePicker>(c, std::make_shared<QtFilePicker>());
+             r.add<platform::FilePicker>(c, std::make_shared<platform::QtFilePicker>());
          }},
         {platform::kFilePanelsChannel,
          [](ServiceRegistry& r, const QString& c, MainWindow&) {
-             r.add<platform::FilePanels>(c, std::make_shared<QtFilePanels>());
+             r.add<platform::FilePanels>(c, std::make_shared<platform::QtFilePanels>());
          }},
         {platform::kSecureStorageChannel,
          [](ServiceRegistry& r, const QString& c, MainWindow&) {

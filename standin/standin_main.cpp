@@ -1,3 +1,4 @@
+#include "standin/auth_endpoints.h"
 #include "standin/service_endpoints.h"
 #include "standin/standin_server.h"
 
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
         server.setPrintRequests(true);
         server.start(options.port);
         std::printf("corvane-standin listening on %s\n", server.baseUrl().c_str());
+        {
+            auto lock = server.lockState();
+            std::printf("corvane-standin: sign in with any mobile number; the SMS code is %s\n",
+                        server.state<corvane::standin::StandinAccounts>().smsCode.c_str());
+        }
         std::fflush(stdout);
 
         QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);

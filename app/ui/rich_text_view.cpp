@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
+#include <QTextTable>
 
 #include <vector>
 
@@ -78,13 +80,21 @@ QVariant AppRichTextView::loadResource(int, const QUrl&) {
 void AppRichTextView::dropImages() {
     // Each picture is one object character; remove them last to first so positions stay right.
     std::vector<std::pair<int, int>> images;
+    std::vector<int> pictureOnlyBlocks;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        bool pictures = false;
+        bool text = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.isValid() && fragment.charFormat().isImageFormat()) {
+            if (!fragment.isValid()) continue;
+            if (fragment.charFormat().isImageFormat()) {
                 images.emplace_back(fragment.position(), fragment.length());
+                pictures = true;
+            } else if (!fragment.text().trimmed().isEmpty()) {
+                text = true;
             }
         }
+        if (pictures && !text) pictureOnlyBlocks.push_back(block.blockNumber());
     }
     if (images.empty()) return;
     QTextCursor cursor(document());
@@ -94,8 +104,32 @@ void AppRichTextView::dropImages() {
         cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    for (auto it = pictureOnlyBlocks.rbegin(); it != pictureOnlyBlocks.rend(); ++it) {
+        removeEmptyParagraph(cursor, document()->findBlockByNumber(*it));
+    }
     cursor.endEditBlock();
     document()->clearUndoRedoStacks();
+}
+
+void AppRichTextView::removeEmptyParagraph(QTextCursor& cursor, const QTextBlock& block) {
+    // An element left empty takes no room in a browser, but an empty paragraph here keeps a line
+    // and its margins. List items and table cells keep their place, as they would there.
+    if (!block.isValid() || !block.text().trimmed().isEmpty() || block.textList()) return;
+    const QTextCursor at(block);
+    if (at.currentTable()) return;
+    const QTextBlock previous = block.previous();
+    const QTextBlock next = block.next();
+    if (previous.isValid() && QTextCursor(previous).currentFrame() == at.currentFrame()) {
+        // Joined to the paragraph before it, which keeps its own format.
+        cursor.setPosition(previous.position() + previous.length() - 1);
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    } else if (next.isValid() && QTextCursor(next).currentFrame() == at.currentFrame()) {
+        cursor.setPosition(block.position());
+        cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+    } else {
+        return;
+    }
+    cursor.removeSelectedText();
 }
 
 }  // namespace corvane

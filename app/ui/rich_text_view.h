@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 #include <functional>
 #include <optional>
@@ -33,6 +35,7 @@ protected:
 
 private:
     void dropImages();
+    static void removeEmptyParagraph(QTextCursor& cursor, const QTextBlock& block);
 
     QString m_body;
     LinkHandler m_linkHandler;

@@ -110,7 +110,7 @@ HomeHarness::HomeHarness(Options options) {
     extra.push_back(workbenchEntryHooksProvider.overrideWithValue(std::make_shared<const WorkbenchEntryHooks>(entry)));
     extra.push_back(appShellHooksProvider.overrideWithValue(std::make_shared<const AppShellHooks>(shell)));
     extra.push_back(customerServiceChatHooksProvider.overrideWithValue(std::make_shared<const CustomerServiceChatHooks>(chat)));
-    extra.push_back(scriptFilePickerProvider.overrideWithValue(picker));
+    if (!options.systemFilePicker) extra.push_back(scriptFilePickerProvider.overrideWithValue(picker));
     extra.push_back(shellToastPresenterProvider.overrideWithValue(std::make_shared<const ToastPresenter>(
         [toasts](QWidget*, AppToastMessage toast) { toasts->append(std::move(toast)); })));
     extra.push_back(loginPromptProvider.overrideWithValue(std::make_shared<const LoginPrompt>(

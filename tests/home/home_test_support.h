@@ -79,6 +79,7 @@ public:
     struct Options {
         FeatureFlags flags;
         bool loginSucceeds = false;  // what the login prompt answers
+        bool systemFilePicker = false;  // the app's own file dialog instead of the scripted picker
     };
 
     HomeHarness() : HomeHarness(Options{}) {}

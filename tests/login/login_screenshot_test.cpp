@@ -16,7 +16,17 @@ using testing::waitFor;
 
 // Pictures of the popup and of a toast for a person to look at; set CORVANE_SCREENSHOTS to a
 // folder to write them there.
-class LoginScreenshotTest : public testing::LoginFixture {};
+class LoginScreenshotTest : public testing::LoginFixture {
+protected:
+    // Opens the user agreement over the window and saves the window once the body shows.
+    void saveAgreement(const QString& path) {
+        showAgreementDialog(m_screen, ref(), AgreementCode::userAgreement);
+        auto* dialog = qobject_cast<AgreementDetailDialog*>(AppDialogRoute::topOf(&m_window)->content());
+        ASSERT_TRUE(waitFor([&] { return dialog->richText() != nullptr; }));
+        QTest::qWait(50);
+        ASSERT_TRUE(m_window.grab().save(path));
+    }
+};
 
 TEST_F(LoginScreenshotTest, ThePopupAndAToast) {
     const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOTS");
@@ -45,11 +55,16 @@ TEST_F(LoginScreenshotTest, ThePopupAndAToast) {
     ASSERT_TRUE(m_window.grab().save(QDir(folder).filePath(QStringLiteral("toast-error.png"))));
 
     AppToast::reset();
-    showAgreementDialog(m_screen, ref(), AgreementCode::userAgreement);
-    auto* dialog = qobject_cast<AgreementDetailDialog*>(AppDialogRoute::topOf(&m_window)->content());
-    ASSERT_TRUE(waitFor([&] { return dialog->richText() != nullptr; }));
-    QTest::qWait(50);
-    ASSERT_TRUE(m_window.grab().save(QDir(folder).filePath(QStringLiteral("agreement.png"))));
+    saveAgreement(QDir(folder).filePath(QStringLiteral("agreement.png")));
+}
+
+// The user agreement over a window of a desktop's size.
+TEST_F(LoginScreenshotTest, TheAgreementAtDesktopSize) {
+    const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "CORVANE_SCREENSHOTS is not set";
+    m_window.resize(1440, 900);
+    showWindow();
+    saveAgreement(QDir(folder).filePath(QStringLiteral("agreement-1440.png")));
 }
 
 }  // namespace

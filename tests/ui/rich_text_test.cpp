@@ -7,16 +7,20 @@
 #include "tests/support/recording_link_opener.h"
 #include "tests/support/toast_test_support.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -58,6 +62,62 @@ TEST(RichTextViewTest, PicturesAreDroppedAndNothingIsLoaded) {
     EXPECT_TRUE(text.contains(QStringLiteral("图后文字")));
     EXPECT_TRUE(text.contains(QStringLiteral("第二段")));
     EXPECT_FALSE(view->document()->resource(QTextDocument::ImageResource, QUrl(localUrl)).isValid());
+}
+
+// Where the text holding `words` starts, in the view's document.
+qreal topOf(AppRichTextView& view, const QString& words) {
+    const QTextCursor found = view.document()->find(words);
+    if (found.isNull()) return -1;
+    return view.document()->documentLayout()->blockBoundingRect(found.block()).top();
+}
+
+// A paragraph that held only a picture takes no room once the picture is gone, as the empty
+// element it leaves takes none in a browser: the text after it sits where it would without it.
+TEST(RichTextViewTest, AParagraphOfOnlyAPictureLeavesNoGap) {
+    struct Case {
+        const char* name;
+        QString withPicture;
+        QString without;
+        QString after;  // the text whose place is compared
+    };
+    const QString img = QStringLiteral("<img src=\"https://cdn.example.com/a.png\" width=\"320\" height=\"120\">");
+    const std::vector<Case> cases = {
+        {"between paragraphs", QStringLiteral("<h2>用户协议</h2><p>欢迎使用。</p><p>%1</p><p>1. 第一条</p>").arg(img),
+         QStringLiteral("<h2>用户协议</h2><p>欢迎使用。</p><p>1. 第一条</p>"), QStringLiteral("1. 第一条")},
+        {"before the heading", QStringLiteral("<p>%1</p><h2>标题</h2><p>正文</p>").arg(img),
+         QStringLiteral("<h2>标题</h2><p>正文</p>"), QStringLiteral("正文")},
+        {"two in a row", QStringLiteral("<p>一</p><p>%1</p><p>%1 </p><p>二</p>").arg(img), QStringLiteral("<p>一</p><p>二</p>"),
+         QStringLiteral("二")},
+        {"beside text, which stays", QStringLiteral("<p>一</p><p>%1图后</p><p>二</p>").arg(img),
+         QStringLiteral("<p>一</p><p>图后</p><p>二</p>"), QStringLiteral("二")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestWindow window(600, 400);
+        auto* layout = new QHBoxLayout(&window);
+        auto* picture = new AppRichTextView;
+        auto* plain = new AppRichTextView;
+        layout->addWidget(picture);
+        layout->addWidget(plain);
+        picture->setBody(c.withPicture);
+        plain->setBody(c.without);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EQ(picture->width(), plain->width());
+        EXPECT_EQ(imageCount(*picture->document()), 0);
+        EXPECT_EQ(picture->document()->blockCount(), plain->document()->blockCount());
+        EXPECT_GE(topOf(*plain, c.after), 0);
+        EXPECT_EQ(topOf(*picture, c.after), topOf(*plain, c.after));
+        EXPECT_EQ(picture->toPlainText(), plain->toPlainText());
+    }
+
+    // A list item keeps its place, as its marker would show in a browser.
+    AppRichTextView list;
+    list.setBody(QStringLiteral("<ul><li>%1</li><li>项</li></ul>").arg(img));
+    EXPECT_EQ(imageCount(*list.document()), 0);
+    ASSERT_EQ(list.document()->blockCount(), 2);
+    ASSERT_NE(list.document()->firstBlock().textList(), nullptr);
+    EXPECT_EQ(list.document()->firstBlock().textList()->count(), 2);
 }
 
 TEST(RichTextViewTest, ATappedLinkGoesToTheHandlerAndQtOpensNothing) {

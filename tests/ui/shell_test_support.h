@@ -7,7 +7,11 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTest>
+#include <QWindow>
 #include <QWidget>
+
+#include <optional>
 
 namespace corvane::testing {
 
@@ -33,6 +37,14 @@ inline void sendEnter(QWidget* widget) {
 inline void sendLeave(QWidget* widget) {
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(widget, &event);
+}
+
+// A left click where the user sees the point: sent to the top-level window, which finds the
+// widget under the pointer as the window system's click would. Centre of target by default.
+inline void clickInWindow(QWidget* target, std::optional<QPoint> local = std::nullopt) {
+    QWidget* window = target->window();
+    const QPoint at = target->mapTo(window, local.value_or(target->rect().center()));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
 }
 
 // Types text as key presses carrying the characters, which also works for Chinese text

@@ -223,7 +223,11 @@ void LoginPage::refreshErrors() {
 void LoginPage::refreshCodeButton() {
     const int seconds = m_controller->countdown();
     m_codeButton->setLabel(seconds == 0 ? QStringLiteral("获取验证码") : QString::number(seconds) + QLatin1Char('s'));
-    m_codeButton->setEnabled(m_controller->canRequestCode());
+    const bool enabled = m_controller->canRequestCode();
+    // A disabled button hands its focus to the next field, the invite code; the code the user
+    // asked for goes into the field beside the button.
+    if (!enabled && m_codeButton->hasFocus()) m_code->focusInput();
+    m_codeButton->setEnabled(enabled);
 }
 
 void LoginPage::focusField(LoginField field) {

@@ -196,12 +196,21 @@ public:
     HeroSlide(HomeBannerCarousel* carousel, int index, QWidget* parent)
         : QWidget(parent), m_carousel(carousel), m_index(index) {
         setObjectName(QStringLiteral("hero-slide-state-") + QString::number(index));
+        // The slide only paints, shadow margin included. The attribute hides a widget's children
+        // from the pointer too, so the pointer layer stands beside it on the stage.
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto repaint = [this] { placeSelf(); };
         m_move = new EasedValue(1.0, kMoveMs, moveCurve(), this, repaint);
         m_opacity = new EasedValue(0.0, kFadeMs, fadeCurve(), this, repaint);
-        m_pointer = new PointerLayer(this);
+        m_pointer = new PointerLayer(this, parent);
         m_poster = keyedLayer(this, {}, false);
+    }
+    ~HeroSlide() override { delete m_pointer.data(); }
+
+    // Raises the slide and its pointer layer over the slides raised before.
+    void raiseWithPointer() {
+        raise();
+        if (m_pointer) m_pointer->raise();
     }
 
     int index() const { return m_index; }
@@ -265,7 +274,7 @@ protected:
 private:
     class PointerLayer : public QWidget {
     public:
-        explicit PointerLayer(HeroSlide* slide) : QWidget(slide), m_slide(slide) {
+        PointerLayer(HeroSlide* slide, QWidget* stage) : QWidget(stage), m_slide(slide) {
             setObjectName(QStringLiteral("hero-slide-") + QString::number(slide->m_index));
             setCursor(Qt::PointingHandCursor);
         }
@@ -286,9 +295,16 @@ private:
                            p.height() + 2 * kShadowMargin)
                         .toAlignedRect());
         const QRect poster(kShadowMargin, kShadowMargin, qRound(p.width), qRound(p.height()));
-        m_pointer->setGeometry(poster);
         m_poster->setGeometry(poster);
-        setVisible(m_opacity->value() > 0.001 || m_to.shown);
+        const bool visible = m_opacity->value() > 0.001 || m_to.shown;
+        setVisible(visible);
+        if (m_pointer) {
+            // The poster as drawn, scaled about its centre; the turn is left out.
+            const QRectF box(p.left, p.top, p.width, p.height());
+            const QSizeF scaled = box.size() * p.scale;
+            m_pointer->setGeometry(QRectF(box.center() - QPointF(scaled.width(), scaled.height()) / 2, scaled).toRect());
+            m_pointer->setVisible(visible);
+        }
         update();
     }
 
@@ -299,7 +315,7 @@ private:
     bool m_placed = false;
     EasedValue* m_move;
     EasedValue* m_opacity;
-    PointerLayer* m_pointer;
+    QPointer<PointerLayer> m_pointer;
     QWidget* m_poster;
 };
 
@@ -425,7 +441,7 @@ public:
         // Far slides first, then the sides, the active slide on top.
         for (int layer = 0; layer <= 2; ++layer) {
             for (auto* slide : m_slides) {
-                if (slide->target().layer == layer) slide->raise();
+                if (slide->target().layer == layer) slide->raiseWithPointer();
             }
         }
         m_previousZone->setVisible(wide && count > 0);

@@ -2,34 +2,16 @@
 
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/shell/routes_login_gate.h"
+#include "platform/qt_file_dialogs.h"
 #include "platform/router.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 
 namespace corvane {
 
 namespace {
-
-// A native open dialog, for runs without a registered picker.
-class DialogFilePicker final : public platform::FilePicker {
-public:
-    QCoro::Task<std::optional<QStringList>> pickFiles(platform::FilePickRequest request, QWidget* parent) override {
-        QStringList patterns;
-        for (const auto& extension : request.extensions) patterns.append(QStringLiteral("*.") + extension);
-        const QString filter = patterns.isEmpty() ? QString() : QStringLiteral("(%1)").arg(patterns.join(u' '));
-        QStringList picked;
-        if (request.allowMultiple) {
-            picked = QFileDialog::getOpenFileNames(parent, request.title, {}, filter);
-        } else if (const QString path = QFileDialog::getOpenFileName(parent, request.title, {}, filter); !path.isEmpty()) {
-            picked.append(path);
-        }
-        if (picked.isEmpty()) co_return std::nullopt;
-        co_return picked;
-    }
-};
 
 QString extensionOf(const QString& path) { return QFileInfo(path).suffix().toLower(); }
 
@@ -75,7 +57,7 @@ ScriptFileRead readScriptFile(const QString& path) {
 
 const platform::Provider<platform::FilePicker> scriptFilePickerProvider{
     QStringLiteral("scriptFilePicker"),
-    [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePicker> { return std::make_shared<DialogFilePicker>(); }};
+    [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePicker> { return std::make_shared<platform::QtFilePicker>(); }};
 
 QCoro::Task<void> importScriptFromHome(QWidget* page, platform::ProviderRef ref) {
     QPointer<QWidget> mounted(page);
@@ -86,6 +68,7 @@ QCoro::Task<void> importScriptFromHome(QWidget* page, platform::ProviderRef ref)
         platform::FilePickRequest request;
         request.title = QStringLiteral("上传剧本");
         request.extensions = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
+        request.filterName = kScriptFileFilterName;
         const auto picked = co_await picker->pickFiles(request, mounted);
         if (!mounted || !picked || picked->isEmpty()) co_return;
         const auto read = readScriptFile(picked->first());

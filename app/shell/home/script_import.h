@@ -39,8 +39,7 @@ struct ScriptFileRead {
 // Reads a .txt or .md file of at most kMaxScriptFileBytes.
 ScriptFileRead readScriptFile(const QString& path);
 
-// The picker the import asks for its file: a native open dialog unless start-up overrides it with
-// the registered service.
+// The picker the import asks for its file: the toolkit's file dialog, opened window-modal.
 extern const platform::Provider<platform::FilePicker> scriptFilePickerProvider;
 
 // "上传剧本": for a signed-in user (the login first otherwise), picks one .txt or .md file, starts a

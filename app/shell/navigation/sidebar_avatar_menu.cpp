@@ -33,6 +33,19 @@ constexpr PopupEntry kEntries[] = {
 };
 
 constexpr int kRing = 2;
+constexpr int kPlaceholderIcon = 18;
+
+// The person icon centred in the avatar's circle: an icon view keeps its own size and would
+// paint at the circle's top-left corner.
+QWidget* placeholderIcon(int diameter) {
+    auto* holder = new QWidget;
+    holder->setFixedSize(diameter, diameter);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppIconView(shellIcon(ShellGlyph::person), kPlaceholderIcon, appColor(AppPalette::kMutedText)),
+                      0, Qt::AlignCenter);
+    return holder;
+}
 
 QWidget* entryContent(const PopupEntry& entry) {
     auto* content = new QWidget;
@@ -125,7 +138,7 @@ QWidget* SidebarAvatarMenu::avatar() const { return m_avatar; }
 
 void SidebarAvatarMenu::rebuildAvatar() {
     delete m_avatar;
-    auto* placeholder = new AppIconView(shellIcon(ShellGlyph::person), 18, appColor(AppPalette::kMutedText));
+    auto* placeholder = placeholderIcon(kDiameter);
     if (m_url) {
         // Addresses that start with "http" come from the network, anything else from the app's assets.
         QString source = *m_url;

@@ -57,6 +57,7 @@ QCoro::Task<std::optional<PickedScriptFile>> pickScriptFile(std::shared_ptr<plat
     if (!picker) co_return std::nullopt;
     platform::FilePickRequest request;
     request.extensions = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
+    request.filterName = kScriptFileFilterName;
     const auto picked = co_await picker->pickFiles(request, parent);
     if (!picked || picked->isEmpty()) co_return std::nullopt;
 

@@ -32,6 +32,9 @@ std::vector<nlohmann::json> toReferencedAssetRefs(const std::vector<nlohmann::js
 // "idea" without an uploaded file; with one, "idea_upload" when the idea is not blank, else "upload".
 QString scriptInputSourceOf(const QString& ideaText, std::optional<std::int64_t> uploadFileId);
 
+// What the file dialog calls the script files it offers.
+inline const QString kScriptFileFilterName = QStringLiteral("剧本文件");
+
 struct PickedScriptFile final {
     QString fileName;
     QByteArray bytes;

@@ -1,0 +1,99 @@
+#include "app/shell/home/home_banner_carousel.h"
+#include "app/shell/home/home_page.h"
+#include "platform/router.h"
+#include "tests/home/home_test_support.h"
+#include "tests/ui/shell_test_support.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using testing::HomeHarness;
+
+// The shown widget of a key: the stage of the other layouts keeps its own, hidden.
+QWidget* shownChild(QWidget* window, const QString& key) {
+    for (auto* child : window->findChildren<QWidget*>(key)) {
+        if (child->isVisibleTo(window)) return child;
+    }
+    return nullptr;
+}
+
+// A click on the shown poster, sent to the window where the user sees it, opens the banner's
+// target in every layout: the published work of banner 0 and the outside link of banner 1.
+TEST(HomeBannerTapTest, AClickOnTheShownPosterOpensItsTargetInEveryLayout) {
+    testing::ScopedReducedMotion still;
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int banner;
+        QString location;  // where the router goes; "/" when only a link opens
+        QString link;      // the outside link handed to the launcher; empty for none
+    };
+    const QString work = QStringLiteral("/work-detail/2");
+    const QString link = QStringLiteral("https://example.com/events/drama-contest");
+    const std::vector<Case> cases = {
+        {"wide, work", 1440, 900, 0, work, {}},
+        {"wide, link", 1440, 900, 1, QStringLiteral("/"), link},
+        {"narrow, work", 700, 900, 0, work, {}},
+        {"narrow, link", 700, 900, 1, QStringLiteral("/"), link},
+        {"mobile, work", 500, 800, 0, work, {}},
+        {"mobile, link", 500, 800, 1, QStringLiteral("/"), link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeHarness harness;
+        QWidget* window = harness.showApp(c.width, c.height);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(harness.waitForHomeContent());
+        auto* carousel = harness.homePage()->carousel();
+        carousel->controller().select(c.banner);
+        auto* poster = shownChild(window, QStringLiteral("hero-poster-active-") + QString::number(c.banner));
+        ASSERT_NE(poster, nullptr);
+
+        testing::clickInWindow(poster);
+        if (c.link.isEmpty()) {
+            ASSERT_TRUE(testing::processUntil([&] { return harness.router().location() == c.location; }));
+            EXPECT_TRUE(harness.launchedLinks->isEmpty());
+        } else {
+            ASSERT_TRUE(testing::processUntil([&] { return !harness.launchedLinks->isEmpty(); }));
+            EXPECT_EQ(*harness.launchedLinks, QList<QUrl>{QUrl(c.link)});
+            EXPECT_EQ(harness.router().location(), c.location);
+        }
+    }
+}
+
+// The posters beside the shown one take no tap: a click on one leaves the page where it is.
+TEST(HomeBannerTapTest, AClickOnASidePosterOpensNothing) {
+    testing::ScopedReducedMotion still;
+    for (const int width : {1440, 700}) {
+        SCOPED_TRACE(width);
+        HomeHarness harness;
+        QWidget* window = harness.showApp(width, 900);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(harness.waitForHomeContent());
+        // Banner 1 opens a link when it is shown; beside banner 0 it must not.
+        auto* side = shownChild(window, QStringLiteral("hero-poster-side-1"));
+        ASSERT_NE(side, nullptr);
+        auto* active = shownChild(window, QStringLiteral("hero-poster-active-0"));
+        ASSERT_NE(active, nullptr);
+        // The side poster's outer half, clear of the shown poster in front of it.
+        const QRect sideRect(side->mapTo(window, QPoint()), side->size());
+        const QRect activeRect(active->mapTo(window, QPoint()), active->size());
+        const QPoint outer((std::max(sideRect.left(), activeRect.right()) + sideRect.right()) / 2, sideRect.center().y());
+        ASSERT_FALSE(activeRect.contains(outer));
+        testing::clickInWindow(window, outer);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(harness.launchedLinks->isEmpty());
+        EXPECT_EQ(harness.router().location(), QStringLiteral("/"));
+        EXPECT_EQ(harness.homePage()->carousel()->controller().currentIndex(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace corvane
