@@ -4,9 +4,6 @@
 #include "app/core/app_exceptions.h"
 #include "standin/standin_server.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-
 #include <stdexcept>
 
 namespace corvane::testing {
@@ -32,19 +29,6 @@ QCoro::Task<void> ScriptedTokenStore::remove(QString key) {
     }
     values.erase(key);
     co_return;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QDeadlineTimer deadline(limit);
-    QEventLoop loop;
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            ADD_FAILURE() << "the condition did not hold in time";
-            return false;
-        }
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
 }
 
 AccountStorage::AccountStorage()

@@ -15,6 +15,7 @@
 #include "standin/auth_endpoints.h"
 #include "tests/support/await_task.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QString>
 
@@ -42,9 +43,6 @@ public:
     int writeCount = 0;
     int readCount = 0;
 };
-
-// Runs the event loop until the condition holds; fails the test when it does not within the limit.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A real preferences facade over an in-memory backend and a container over a scripted token store.
 struct AccountStorage {

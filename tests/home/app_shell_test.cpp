@@ -200,7 +200,8 @@ TEST_F(AppShellTest, NavigationGoesThroughTheSignInGateOnlyWhereItMust) {
         EXPECT_EQ(*m_harness.loginPrompts - before, c.prompts);
         EXPECT_EQ(m_harness.journal->entryCalls(), c.entryCalls);
     }
-    ASSERT_TRUE(testing::processUntil([&] { return m_harness.journal->count(QStringLiteral("reloadProfileOverview")) == 1; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return m_harness.journal->count(QStringLiteral("reloadProfileOverview")) == 1; }));
 }
 
 TEST_F(AppShellTest, TheProjectListReloadsOnceOnArrivalAndInPlaceOnATap) {
@@ -209,17 +210,17 @@ TEST_F(AppShellTest, TheProjectListReloadsOnceOnArrivalAndInPlaceOnATap) {
     settle();
     const auto reloads = [&] { return m_harness.journal->count(QStringLiteral("reloadMyDramas")); };
     awaitTask(shell->navigateFromShellAsync(QStringLiteral("/my-dramas")));
-    ASSERT_TRUE(testing::processUntil([&] { return reloads() == 1; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return reloads() == 1; }));
     shell->rebuild();  // the same account and location again
     settle();
     EXPECT_EQ(reloads(), 1);
     awaitTask(shell->navigateFromShellAsync(QStringLiteral("/my-dramas")));
     EXPECT_EQ(reloads(), 2) << "a tap on the shown list reloads it in place";
     m_harness.signIn(QStringLiteral("u-2"));
-    ASSERT_TRUE(testing::processUntil([&] { return reloads() == 3; })) << "a new account on the page reloads it";
+    ASSERT_TRUE(testing::waitUntil([&] { return reloads() == 3; })) << "a new account on the page reloads it";
     router().go(QStringLiteral("/"));
     router().go(QStringLiteral("/my-dramas"));
-    ASSERT_TRUE(testing::processUntil([&] { return reloads() == 4; })) << "every arrival reloads once";
+    ASSERT_TRUE(testing::waitUntil([&] { return reloads() == 4; })) << "every arrival reloads once";
 }
 
 TEST_F(AppShellTest, LeavingTheWorkbenchAndChangingTheAccountAreReported) {
@@ -236,7 +237,7 @@ TEST_F(AppShellTest, LeavingTheWorkbenchAndChangingTheAccountAreReported) {
 
     m_harness.signIn(QStringLiteral("u-2"));
     EXPECT_EQ(m_harness.journal->count(QStringLiteral("resetForIdentityChange:9")), 1);
-    ASSERT_TRUE(testing::processUntil(
+    ASSERT_TRUE(testing::waitUntil(
         [&] { return m_harness.journal->count(QStringLiteral("preloadRealNameStatus")) == 1; }));
     m_harness.signOut();
     EXPECT_EQ(m_harness.journal->count(QStringLiteral("resetForIdentityChange:9")), 2);
@@ -284,7 +285,7 @@ TEST_F(AppShellTest, TheAvatarMenuLeadsToCustomerServiceProfileAndSettings) {
     EXPECT_EQ(popup->row(2)->objectName(), QStringLiteral("home-sidebar-settings-menu"));
     EXPECT_EQ(popup->row(1)->height(), 44);
     emit popup->row(2)->tapped();
-    ASSERT_TRUE(testing::processUntil([&] { return router().location() == QStringLiteral("/settings"); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return router().location() == QStringLiteral("/settings"); }));
     EXPECT_EQ(*m_harness.loginPrompts, 0);
 
     avatar->openMenuAt(QPoint(10, 10));
@@ -296,7 +297,7 @@ TEST_F(AppShellTest, TheAvatarMenuLeadsToCustomerServiceProfileAndSettings) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->objectName(), QStringLiteral("current-user-avatar-assets/images/home/navigation_logo.png"));
     EXPECT_EQ(image->origin(), AppImageOrigin::asset);
-    ASSERT_TRUE(testing::processUntil([&] { return image->state() != AppImageState::loading; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return image->state() != AppImageState::loading; }));
     EXPECT_EQ(image->state(), AppImageState::loaded) << "the bundled asset";
 }
 

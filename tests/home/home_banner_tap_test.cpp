@@ -49,7 +49,7 @@ TEST(HomeBannerTapTest, AClickOnTheShownPosterOpensItsTargetInEveryLayout) {
         SCOPED_TRACE(c.name);
         HomeHarness harness;
         QWidget* window = harness.showApp(c.width, c.height);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(corvane::testing::waitUntilExposed(window));
         ASSERT_TRUE(harness.waitForHomeContent());
         auto* carousel = harness.homePage()->carousel();
         carousel->controller().select(c.banner);
@@ -58,10 +58,10 @@ TEST(HomeBannerTapTest, AClickOnTheShownPosterOpensItsTargetInEveryLayout) {
 
         testing::clickInWindow(poster);
         if (c.link.isEmpty()) {
-            ASSERT_TRUE(testing::processUntil([&] { return harness.router().location() == c.location; }));
+            ASSERT_TRUE(testing::waitUntil([&] { return harness.router().location() == c.location; }));
             EXPECT_TRUE(harness.launchedLinks->isEmpty());
         } else {
-            ASSERT_TRUE(testing::processUntil([&] { return !harness.launchedLinks->isEmpty(); }));
+            ASSERT_TRUE(testing::waitUntil([&] { return !harness.launchedLinks->isEmpty(); }));
             EXPECT_EQ(*harness.launchedLinks, QList<QUrl>{QUrl(c.link)});
             EXPECT_EQ(harness.router().location(), c.location);
         }
@@ -75,7 +75,7 @@ TEST(HomeBannerTapTest, AClickOnASidePosterOpensNothing) {
         SCOPED_TRACE(width);
         HomeHarness harness;
         QWidget* window = harness.showApp(width, 900);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(corvane::testing::waitUntilExposed(window));
         ASSERT_TRUE(harness.waitForHomeContent());
         // Banner 1 opens a link when it is shown; beside banner 0 it must not.
         auto* side = shownChild(window, QStringLiteral("hero-poster-side-1"));

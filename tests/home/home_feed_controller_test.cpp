@@ -9,6 +9,7 @@
 #include "standin/home_endpoints.h"
 #include "standin/standin_server.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -39,7 +40,7 @@ protected:
 
     static void waitForLoad(HomeFeedController& controller) {
         QSignalSpy finished(&controller, &HomeFeedController::loadFinished);
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(testing::waitUntil([&finished] { return !finished.isEmpty(); }));
     }
 
     std::shared_ptr<ApiClient> m_api;

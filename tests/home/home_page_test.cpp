@@ -100,13 +100,13 @@ TEST_F(HomePageTest, ATapOnTheActivePosterOpensItsTarget) {
     EXPECT_EQ(m_harness.router().location(), QStringLiteral("/")) << "a side poster does not open";
 
     QTest::mouseClick(find(QStringLiteral("hero-slide-0")), Qt::LeftButton);
-    ASSERT_TRUE(testing::processUntil([&] { return m_harness.router().location() == QStringLiteral("/work-detail/2"); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return m_harness.router().location() == QStringLiteral("/work-detail/2"); }));
     m_harness.router().go(QStringLiteral("/"));
 
     m_harness.homePage()->carousel()->controller().select(1);
     *m_harness.linksOpen = false;
     QTest::mouseClick(find(QStringLiteral("hero-slide-1")), Qt::LeftButton);
-    ASSERT_TRUE(testing::processUntil([&] { return !m_harness.toasts->isEmpty(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !m_harness.toasts->isEmpty(); }));
     EXPECT_EQ(m_harness.launchedLinks->value(0), QUrl(QStringLiteral("https://example.com/events/drama-contest")));
     EXPECT_EQ(m_harness.toasts->value(0),
               (AppToastMessage{.tone = AppFeedbackTone::error, .message = QStringLiteral("无法打开链接")}));
@@ -137,7 +137,7 @@ TEST_F(HomePageTest, AFailedPreviewShowsTheErrorAloneUnderTheBannersAndRetries) 
     EXPECT_EQ(section->body(), HomeInspirationSection::Body::error);
     EXPECT_EQ(page->carousel()->banners().size(), 4);
     section->errorView()->actionButton()->click();
-    ASSERT_TRUE(testing::processUntil([&] { return section->body() == HomeInspirationSection::Body::cards; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return section->body() == HomeInspirationSection::Body::cards; }));
     EXPECT_EQ(section->grid()->cards().size(), 12);
 }
 

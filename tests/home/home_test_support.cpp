@@ -16,22 +16,10 @@
 #include "app/shell/routes_login_gate.h"
 #include "platform/router.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QVBoxLayout>
 
 namespace corvane::testing {
-
-bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QDeadlineTimer deadline(limit);
-    QEventLoop loop;
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 QCoro::Task<std::optional<QStringList>> ScriptedFilePicker::pickFiles(platform::FilePickRequest request, QWidget*) {
     requests.append(request);
@@ -161,7 +149,7 @@ HomePage* HomeHarness::homePage() const { return m_window ? m_window->findChild<
 bool HomeHarness::waitForHomeContent() {
     auto* page = homePage();
     if (!page) return false;
-    return processUntil([page] {
+    return waitUntil([page] {
         if (page->feed()->state().kind == HomeFeedState::Kind::loading) return false;
         for (auto* cover : page->findChildren<HomeCoverPicture*>()) {
             if (cover->isVisible() && cover->state() == HomeCoverPicture::State::loading) return false;

@@ -10,6 +10,7 @@
 #include "platform/provider_scope.h"
 #include "tests/support/root_scope_harness.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QList>
 #include <QString>
@@ -35,9 +36,6 @@ class Router;
 }  // namespace corvane
 
 namespace corvane::testing {
-
-// Runs the event loop until the condition holds, at most `limit`; false when it never did.
-bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A file picker that answers what the test put in it and notes what it was asked.
 class ScriptedFilePicker : public platform::FilePicker {

@@ -34,12 +34,12 @@ TEST(ScriptFileDialogTest, UploadScriptOpensAChineseDialogForScriptFilesAndCance
     HomeHarness harness({.flags = {}, .loginSucceeds = false, .systemFilePicker = true});
     harness.signIn();
     QWidget* window = harness.showApp(1440, 900);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(window));
     ASSERT_TRUE(harness.waitForHomeContent());
 
     testing::clickInWindow(harness.homePage()->startActions()->uploadScriptButton());
     QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(testing::processUntil([&] { return (dialog = shownFileDialog()) != nullptr; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = shownFileDialog()) != nullptr; }));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("上传剧本"));
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("剧本文件 (*.txt *.md)")});
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
@@ -55,7 +55,7 @@ TEST(ScriptFileDialogTest, UploadScriptOpensAChineseDialogForScriptFilesAndCance
     }
 
     testing::clickInWindow(cancel);
-    ASSERT_TRUE(testing::processUntil([] { return shownFileDialog() == nullptr; }));
+    ASSERT_TRUE(testing::waitUntil([] { return shownFileDialog() == nullptr; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(harness.journal->entryCalls().isEmpty()) << "a cancelled pick starts nothing";
     EXPECT_TRUE(harness.toasts->isEmpty());

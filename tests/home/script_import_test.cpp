@@ -189,7 +189,7 @@ TEST_F(HomeStartActionTest, StartingACreationOpensTheWorkbenchOfTheNewDraft) {
     auto* start = m_page->findChild<HomeStartButton*>(QStringLiteral("home-start-creation"));
     ASSERT_NE(start, nullptr);
     start->click();
-    ASSERT_TRUE(testing::processUntil([&] { return location() == QStringLiteral("/mv-maker?project-id=42"); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return location() == QStringLiteral("/mv-maker?project-id=42"); }));
     EXPECT_EQ(*m_harness.loginPrompts, 1) << "signed in through the popup first";
     EXPECT_EQ(calls(), QStringList{QStringLiteral("startNewEntry:u-1")});
 }

@@ -58,7 +58,7 @@ TEST(SidebarAvatarTest, TheIconOrThePictureIsCentredInTheCircle) {
         SCOPED_TRACE(c.name);
         avatar->setAvatarUrl(c.url);
         if (auto* image = qobject_cast<AppImage*>(avatar->avatar())) {
-            ASSERT_TRUE(testing::processUntil([&] { return image->state() != AppImageState::loading; }));
+            ASSERT_TRUE(testing::waitUntil([&] { return image->state() != AppImageState::loading; }));
             EXPECT_EQ(image->state(), c.picture ? AppImageState::loaded : AppImageState::failed);
         }
         const QImage shot = avatar->grab().toImage();

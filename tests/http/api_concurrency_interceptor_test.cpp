@@ -6,8 +6,8 @@
 #include "standin/standin_server.h"
 #include "tests/http/http_test_support.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,6 @@ using platform::HttpResponse;
 using standin::Fault;
 using standin::StandinRequest;
 
-constexpr int kBoundedWaitMs = 10000;
 constexpr char kPermitFlag[] = "apiConcurrencyPermitAcquired";
 
 // Sits in the authentication slot, right behind the limiter: it sees requests in the order the
@@ -133,7 +132,7 @@ protected:
         ASSERT_EQ(m_limiter->inFlight(), 8);
     }
     void waitForPassed(qsizetype count) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_order->size() >= count; }, kBoundedWaitMs));
+        ASSERT_TRUE(testing::waitUntil([&] { return m_order->size() >= count; }));
         EXPECT_EQ(m_order->size(), count);
     }
 
@@ -178,8 +177,7 @@ TEST_F(ConcurrencyLimitTest, ABurstNeverPutsMoreThanEightOnTheWire) {
         }
         EXPECT_LE(m_limiter->inFlight(), 8);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_limiter->inFlight() == 0 && m_limiter->queuedCount() == 0; },
-                                kBoundedWaitMs));
+    ASSERT_TRUE(testing::waitUntil([&] { return m_limiter->inFlight() == 0 && m_limiter->queuedCount() == 0; }));
     EXPECT_LE(m_past->most, 8);
     // The queue had room for 12 late ones, and one more after each of the 8 hand-overs.
     EXPECT_EQ(rejected, 8 * 10 - (32 - 20) - 8);
@@ -241,7 +239,7 @@ TEST_F(ConcurrencyLimitTest, ACancelledWaiterLeavesWithoutAPermitAndTheOthersKee
 
 TEST_F(ConcurrencyLimitTest, CancellingARequestOnTheWireFreesItsPermit) {
     startHolder(QStringLiteral("h1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server().heldRequestCount() == 1; }, kBoundedWaitMs));
+    ASSERT_TRUE(testing::waitUntil([&] { return server().heldRequestCount() == 1; }));
     ASSERT_EQ(server().requests().size(), 1u);  // it reached the stand-in
     EXPECT_EQ(m_limiter->inFlight(), 1);
 

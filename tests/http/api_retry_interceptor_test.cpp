@@ -6,9 +6,9 @@
 #include "standin/standin_server.h"
 #include "tests/http/http_test_support.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,6 @@ using standin::StandinServer;
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-constexpr int kBoundedWaitMs = 10000;
 
 class RetryTest : public ::testing::Test {
 protected:
@@ -72,7 +71,7 @@ protected:
     // Also lets the client handle what it already has in hand (Qt may report a request as sent
     // in the turn after writing it), so that the clock moves in a known phase.
     void waitUntilHeld(int count) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server().heldRequestCount() == count; }, kBoundedWaitMs));
+        ASSERT_TRUE(testing::waitUntil([&] { return server().heldRequestCount() == count; }));
         QCoreApplication::processEvents();
     }
     int retryLines() const {
@@ -83,7 +82,7 @@ protected:
     // Waits for the given retry to start waiting, then moves the clock through its wait: one
     // millisecond short nothing goes out, at the end the request goes out again.
     void passRetryWait(int retry, milliseconds wait) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return retryLines() >= retry; }, kBoundedWaitMs));
+        ASSERT_TRUE(testing::waitUntil([&] { return retryLines() >= retry; }));
         if (wait > 0ms) {
             m_clock.advance(wait - 1ms);
             EXPECT_EQ(m_client->activeReplyCount(), 0) << "sent again before its wait was over";
@@ -266,7 +265,7 @@ TEST_F(RetryTest, ACancelledRequestIsNotRetriedAndACancelDuringTheWaitEndsWithTh
     failNext(1);
     platform::CancelSource waiting;
     auto task = send(QStringLiteral("GET"), QStringLiteral("/t/flaky"), waiting.token());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return retryLines() == 1; }, kBoundedWaitMs));
+    ASSERT_TRUE(testing::waitUntil([&] { return retryLines() == 1; }));
     waiting.cancel();
     const auto error = httpErrorOf(task);
     ASSERT_TRUE(error);

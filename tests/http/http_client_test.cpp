@@ -4,12 +4,12 @@
 #include "standin/standin_server.h"
 #include "tests/http/http_test_support.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,6 @@ using standin::StandinRequest;
 using standin::StandinServer;
 using namespace std::chrono_literals;
 
-constexpr int kBoundedWaitMs = 10000;
 
 HttpClientOptions jsonOptions(const QUrl& baseUrl) {
     HttpClientOptions options;
@@ -76,7 +75,7 @@ protected:
     // Also lets the client handle what it already has in hand (Qt may report a request as sent
     // in the turn after writing it), so that the clock moves in a known phase.
     void waitUntilHeld(int count) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server().heldRequestCount() == count; }, kBoundedWaitMs));
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return server().heldRequestCount() == count; }));
         QCoreApplication::processEvents();
     }
 

@@ -20,7 +20,7 @@ namespace corvane {
 namespace {
 
 using testing::awaitTask;
-using testing::waitFor;
+using testing::waitUntil;
 
 nlohmann::json validDetail() {
     return {{"code", "user_agreement"},          {"name", "澜鸢用户协议"}, {"version", "v1.2"},
@@ -139,7 +139,7 @@ TEST_F(AgreementTest, TheDialogShowsTheDocumentWithoutItsPictures) {
     auto* dialog = openDialog(AgreementCode::userAgreement);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(), QStringLiteral("用户协议"));
-    ASSERT_TRUE(waitFor([&] { return settled(dialog); }));
+    ASSERT_TRUE(waitUntil([&] { return settled(dialog); }));
     ASSERT_NE(dialog->richText(), nullptr);
     EXPECT_EQ(dialog->title(), QStringLiteral("澜鸢用户协议 v1.2"));
     EXPECT_EQ(dialog->form(), AppDialogForm::appSurface);
@@ -158,16 +158,16 @@ TEST_F(AgreementTest, TheDialogShowsTheDocumentWithoutItsPictures) {
 TEST_F(AgreementTest, OnlyHttpsLinksInsideTheDocumentAreOpened) {
     showWindow();
     auto* dialog = openDialog(AgreementCode::userAgreement);
-    ASSERT_TRUE(waitFor([&] { return dialog->richText() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->richText() != nullptr; }));
 
     clickText(dialog->richText(), QStringLiteral("旧版条款"));
-    ASSERT_TRUE(waitFor([] { return AppToast::current().has_value(); }));
+    ASSERT_TRUE(waitUntil([] { return AppToast::current().has_value(); }));
     EXPECT_EQ(testing::shownToastMessage(), kHttpsOnlyLinkMessage);
     EXPECT_TRUE(m_opener->opened.isEmpty());
 
     AppToast::reset();
     clickText(dialog->richText(), QStringLiteral("完整条款"));
-    ASSERT_TRUE(waitFor([&] { return !m_opener->opened.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !m_opener->opened.isEmpty(); }));
     EXPECT_EQ(m_opener->opened, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/legal/user_agreement"))});
     EXPECT_EQ(AppToast::current(), std::nullopt);
     EXPECT_NE(AppDialogRoute::topOf(&m_window), nullptr);  // the dialog stays open
@@ -177,14 +177,14 @@ TEST_F(AgreementTest, AFailedDocumentReloadsOnRetry) {
     showWindow();
     failNext("privacy_policy");
     auto* dialog = openDialog(AgreementCode::privacyPolicy);
-    ASSERT_TRUE(waitFor([&] { return settled(dialog); }));
+    ASSERT_TRUE(waitUntil([&] { return settled(dialog); }));
     EXPECT_EQ(dialog->richText(), nullptr);
     EXPECT_EQ(dialog->title(), QStringLiteral("隐私政策"));
 
     auto* retry = dialog->findChild<AppButton*>(QString::fromLatin1(AgreementDetailDialog::kRetryKey));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return dialog->richText() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->richText() != nullptr; }));
     EXPECT_EQ(dialog->title(), QStringLiteral("澜鸢隐私政策 v2.0"));
     EXPECT_EQ(requestCount("GET", "/api/mobile/agreements/privacy_policy"), 2u);
     EXPECT_EQ(requestCount("GET", "/api/mobile/agreements/user_agreement"), 0u);
@@ -197,7 +197,7 @@ TEST_F(AgreementTest, TheConsentLineWaitsForBothDocumentsAndSharesThem) {
     row->show();
     EXPECT_FALSE(row->agreementsLoaded());
     EXPECT_TRUE(row->findChild<QWidget*>(QString::fromLatin1(LoginAgreementRow::kLoadingKey))->isVisible());
-    ASSERT_TRUE(waitFor([&] { return row->agreementsLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return row->agreementsLoaded(); }));
     ASSERT_TRUE(row->checkBox()->isVisible());
 
     row->checkBox()->click();
@@ -222,11 +222,11 @@ TEST_F(AgreementTest, WhenOneDocumentFailsTheLineReloadsBoth) {
     auto* row = new LoginAgreementRow(ref(), false, {}, m_screen);
     row->show();
     auto* failure = row->findChild<QWidget*>(QString::fromLatin1(LoginAgreementRow::kFailureKey));
-    ASSERT_TRUE(waitFor([&] { return failure->isVisible(); }));
-    ASSERT_TRUE(waitFor([&] { return requestCount("GET", "/api/mobile/agreements/privacy_policy") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount("GET", "/api/mobile/agreements/privacy_policy") == 1; }));
 
     QTest::mouseClick(row->findChild<AppButton*>(QString::fromLatin1(LoginAgreementRow::kRetryKey)), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return row->agreementsLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return row->agreementsLoaded(); }));
     EXPECT_EQ(requestCount("GET", "/api/mobile/agreements/user_agreement"), 2u);
     EXPECT_EQ(requestCount("GET", "/api/mobile/agreements/privacy_policy"), 2u);
 }

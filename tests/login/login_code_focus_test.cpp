@@ -11,7 +11,7 @@
 namespace corvane {
 namespace {
 
-using testing::waitFor;
+using testing::waitUntil;
 
 class LoginCodeFocusTest : public testing::LoginFixture {};
 
@@ -22,7 +22,7 @@ TEST_F(LoginCodeFocusTest, AfterTheCodeIsSentTheCodeFieldHasTheFocus) {
     showWindow();
     QCoro::Task<bool> answer = LoginPopupRoute::show(m_screen, ref());
     LoginPage* page = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         page = m_window.findChild<LoginPage*>();
         return page && page->agreementRow()->agreementsLoaded();
     }));
@@ -33,7 +33,7 @@ TEST_F(LoginCodeFocusTest, AfterTheCodeIsSentTheCodeFieldHasTheFocus) {
     ASSERT_EQ(page->phoneField()->text(), QStringLiteral("13800000001"));
 
     testing::clickInWindow(page->codeButton());
-    ASSERT_TRUE(waitFor([] { return testing::shownToastMessage() == QStringLiteral("验证码已发送"); }));
+    ASSERT_TRUE(waitUntil([] { return testing::shownToastMessage() == QStringLiteral("验证码已发送"); }));
     EXPECT_EQ(page->codeButton()->label(), QStringLiteral("60s"));
     EXPECT_EQ(QApplication::focusWidget(), page->codeField()->input()->lineEdit());
 

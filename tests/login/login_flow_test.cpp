@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::awaitTask;
-using testing::waitFor;
+using testing::waitUntil;
 
 const QString kPhone = QStringLiteral("13800000001");
 constexpr const char* kSendPath = "/api/common/sms/send";
@@ -48,7 +48,7 @@ protected:
 
     LoginPage* readyPage() {
         LoginPage* page = nullptr;
-        const bool ready = waitFor([&] {
+        const bool ready = waitUntil([&] {
             page = m_window.findChild<LoginPage*>();
             return page && page->agreementRow()->agreementsLoaded();
         });
@@ -88,7 +88,7 @@ TEST_F(LoginFlowTest, AUserSignsInWithAnSmsCodeAndLandsWhereTheyWereGoing) {
 
     consent(page);
     QTest::mouseClick(page->codeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([] { return testing::shownToastMessage() == QStringLiteral("验证码已发送"); }));
+    ASSERT_TRUE(waitUntil([] { return testing::shownToastMessage() == QStringLiteral("验证码已发送"); }));
     EXPECT_EQ(requestCount("POST", kSendPath), 1u);
     EXPECT_EQ(page->codeButton()->label(), QStringLiteral("60s"));
     EXPECT_FALSE(page->codeButton()->isEnabled());
@@ -103,16 +103,16 @@ TEST_F(LoginFlowTest, AUserSignsInWithAnSmsCodeAndLandsWhereTheyWereGoing) {
     // A wrong code: the failure shows at the top and the popup stays.
     typeInto(page->codeField(), QStringLiteral("654321"));
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !topMessage(page).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !topMessage(page).isEmpty(); }));
     EXPECT_EQ(topMessage(page), AppUserFacingError::forKind(AppErrorKind::unexpected).message);
     EXPECT_EQ(authState().kind, AuthState::Kind::signedOut);
     EXPECT_EQ(AppDialogRoute::of(page), route);
 
     typeInto(page->codeField(), QStringLiteral("123456"));
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return AppDialogRoute::topOf(&m_window) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return AppDialogRoute::topOf(&m_window) == nullptr; }));
     EXPECT_EQ(testing::shownToastMessage(), QStringLiteral("登录成功"));
-    ASSERT_TRUE(waitFor([&] { return router->location() == QStringLiteral("/profile"); }));
+    ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/profile"); }));
     ASSERT_TRUE(authState().isSignedIn());
     EXPECT_EQ(authState().identity->mobile, kPhone);
 
@@ -155,8 +155,8 @@ TEST_F(LoginFlowTest, TheFormWaitsForBothAgreements) {
     standin().injectFault("GET", "/api/mobile/agreements/privacy_policy", standin::Fault::hold());
     QCoro::Task<bool> answer = LoginPopupRoute::show(m_screen, ref());
     LoginPage* page = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (page = m_window.findChild<LoginPage*>()) != nullptr; }));
-    ASSERT_TRUE(waitFor([&] { return standin().heldRequestCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return (page = m_window.findChild<LoginPage*>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return standin().heldRequestCount() == 1; }));
     typeInto(page->phoneField(), kPhone);
     typeInto(page->codeField(), QStringLiteral("123456"));
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
@@ -164,7 +164,7 @@ TEST_F(LoginFlowTest, TheFormWaitsForBothAgreements) {
     EXPECT_EQ(AppToast::current()->tone, AppFeedbackTone::error);
     EXPECT_EQ(requestCount("POST", kLoginPath), 0u);
     standin().releaseHeldRequests();
-    ASSERT_TRUE(waitFor([&] { return page->agreementRow()->agreementsLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->agreementRow()->agreementsLoaded(); }));
 }
 
 TEST_F(LoginFlowTest, TheCodeIsAskedForOnceAMinuteEvenWhenTheFirstRequestFailed) {
@@ -176,7 +176,7 @@ TEST_F(LoginFlowTest, TheCodeIsAskedForOnceAMinuteEvenWhenTheFirstRequestFailed)
     consent(page);
     typeInto(page->phoneField(), kPhone);
     QTest::mouseClick(page->codeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !topMessage(page).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !topMessage(page).isEmpty(); }));
     EXPECT_EQ(page->codeButton()->label(), QStringLiteral("获取验证码"));  // no countdown after a failure
     EXPECT_TRUE(page->codeButton()->isEnabled());
     EXPECT_EQ(AppToast::current(), std::nullopt);
@@ -187,7 +187,7 @@ TEST_F(LoginFlowTest, TheCodeIsAskedForOnceAMinuteEvenWhenTheFirstRequestFailed)
 
     m_clock.advance(60s);
     QTest::mouseClick(page->codeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([] { return testing::shownToastMessage() == QStringLiteral("验证码已发送"); }));
+    ASSERT_TRUE(waitUntil([] { return testing::shownToastMessage() == QStringLiteral("验证码已发送"); }));
     EXPECT_EQ(requestCount("POST", kSendPath), 2u);
 }
 
@@ -205,7 +205,7 @@ TEST_F(LoginFlowTest, ALoginAnswerWithoutAnAccessTokenIsAFailure) {
     typeInto(page->phoneField(), kPhone);
     typeInto(page->codeField(), QStringLiteral("123456"));
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !topMessage(page).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !topMessage(page).isEmpty(); }));
     EXPECT_EQ(topMessage(page), AppUserFacingError::forKind(AppErrorKind::format).message);
     EXPECT_EQ(authState().kind, AuthState::Kind::signedOut);
     EXPECT_EQ(awaitTask(scope().read(authSessionStoreProvider)->read()).subject, std::nullopt);

@@ -12,7 +12,7 @@
 namespace corvane {
 namespace {
 
-using testing::waitFor;
+using testing::waitUntil;
 
 // Pictures of the popup and of a toast for a person to look at; set CORVANE_SCREENSHOTS to a
 // folder to write them there.
@@ -22,7 +22,7 @@ protected:
     void saveAgreement(const QString& path) {
         showAgreementDialog(m_screen, ref(), AgreementCode::userAgreement);
         auto* dialog = qobject_cast<AgreementDetailDialog*>(AppDialogRoute::topOf(&m_window)->content());
-        ASSERT_TRUE(waitFor([&] { return dialog->richText() != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return dialog->richText() != nullptr; }));
         QTest::qWait(50);
         ASSERT_TRUE(m_window.grab().save(path));
     }
@@ -34,7 +34,7 @@ TEST_F(LoginScreenshotTest, ThePopupAndAToast) {
     showWindow();
     QCoro::Task<bool> answer = LoginPopupRoute::show(m_screen, ref());
     LoginPage* page = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         page = m_window.findChild<LoginPage*>();
         return page && page->agreementRow()->agreementsLoaded();
     }));

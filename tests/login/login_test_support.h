@@ -14,9 +14,9 @@
 #include "tests/support/root_scope_harness.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/toast_test_support.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -27,16 +27,6 @@
 #include <vector>
 
 namespace corvane::testing {
-
-// Runs the event loop until the condition holds; false when it does not within the limit.
-inline bool waitFor(const std::function<bool()>& condition, int limitMs = 10000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 // The root scope of a signed-out app against the stand-in: the session, the agreements and the
 // login, with a manual clock for the code interval, the countdown and the toasts, and a link
@@ -75,7 +65,7 @@ protected:
     standin::StandinServer& standin() { return m_standin.server(); }
     void showWindow() {
         m_window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        ASSERT_TRUE(waitUntilExposed(&m_window));
     }
 
     std::vector<platform::ProviderOverride> overrides() {

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 #include "platform/completer.h"
 #include "platform/manual_clock.h"
+#include "tests/support/await_task.h"
 #include "tests/support/task_result.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace corvane::platform;
+using corvane::testing::awaitTask;
 using corvane::testing::finishedResult;
 using namespace std::chrono_literals;
 
@@ -229,7 +231,8 @@ TEST(QtClock, SleepsFiresTimersAndHonoursCancellationOnTheEventLoop) {
             thirdTick.complete();
         }
     });
-    QCoro::waitFor(thirdTick.wait());
+    auto ticked = [&]() -> QCoro::Task<void> { co_await thirdTick.wait(); };
+    awaitTask(ticked());
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(tick.isActive());
 
@@ -243,9 +246,9 @@ TEST(QtClock, SleepsFiresTimersAndHonoursCancellationOnTheEventLoop) {
             co_return e.reason();
         }
     };
-    EXPECT_EQ(QCoro::waitFor(outcome()), QStringLiteral("stop"));
+    EXPECT_EQ(awaitTask(outcome()), QStringLiteral("stop"));
 
-    QCoro::waitFor(clock.sleep(5ms));
+    awaitTask(clock.sleep(5ms));
     EXPECT_GE(clock.elapsed() - startedAt, 5ms);
     EXPECT_EQ(ghostCalls, 0);
     EXPECT_GT(clock.now(), ManualClock::kDefaultStart);

@@ -3,6 +3,7 @@
 #include "platform/qsettings_preferences_backend.h"
 #include "platform/secure_storage.h"
 #include "platform/service_registry.h"
+#include "tests/support/await_task.h"
 #include "tests/support/task_result.h"
 
 #include <QCoroTask>
@@ -18,30 +19,10 @@
 
 using namespace corvane::platform;
 using namespace Qt::StringLiterals;
+using corvane::testing::awaitTask;
 using corvane::testing::finishedResult;
 
 namespace {
-
-// Runs the event loop until task finished; its value, or its exception rethrown.
-template <typename T>
-T runToEnd(QCoro::Task<T> task) {
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    QCoro::waitFor([&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                value.emplace(true);
-            } else {
-                value.emplace(co_await task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }());
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*value);
-}
 
 template <typename T>
 T now(QCoro::Task<T> task) {
@@ -128,10 +109,10 @@ TEST(InMemorySecureStorageTest, StoresReadsDeletesAndFailsOnRequest) {
 TEST(KeychainSecureStorageTest, AMissingKeychainSurfacesAsAnError) {
     if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "a D-Bus session is available";
     KeychainSecureStorage storage({.service = u"corvane-test"_s});
-    EXPECT_THROW(runToEnd(storage.write(u"access_token"_s, u"secret-value"_s)), SecureStorageError);
-    EXPECT_THROW(runToEnd(storage.read(u"access_token"_s)), SecureStorageError);
+    EXPECT_THROW(awaitTask(storage.write(u"access_token"_s, u"secret-value"_s)), SecureStorageError);
+    EXPECT_THROW(awaitTask(storage.read(u"access_token"_s)), SecureStorageError);
     try {
-        runToEnd(storage.remove(u"access_token"_s));
+        awaitTask(storage.remove(u"access_token"_s));
         FAIL() << "no error";
     } catch (const SecureStorageError& error) {
         EXPECT_TRUE(error.message().startsWith(u"Secure storage delete failed for access_token: "_s))

@@ -5,9 +5,6 @@
 #include "app/core/app_error.h"
 #include "platform/http_interceptor.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-
 namespace corvane::testing {
 namespace {
 
@@ -49,13 +46,7 @@ QString messageOf(const std::exception_ptr& error) {
 }
 
 bool waitUntilHeld(standin::StandinServer& server, int count) {
-    QDeadlineTimer deadline(std::chrono::seconds(10));
-    QEventLoop loop;
-    while (server.heldRequestCount() < count) {
-        if (deadline.hasExpired()) return false;
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    return waitUntil([&server, count] { return server.heldRequestCount() >= count; });
 }
 
 ProjectFixture::ProjectFixture() : m_api(clientFor(kUserId)) {}

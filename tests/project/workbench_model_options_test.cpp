@@ -5,7 +5,6 @@
 #include "standin/fault.h"
 #include "tests/project/project_test_support.h"
 
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -150,8 +149,7 @@ public:
         : m_store([api = m_api](platform::CancelToken cancel) { return WorkbenchModelOptionsApi(api).load(cancel); }) {}
 
     void waitForStatus(Status status) {
-        QSignalSpy changed(&m_store, &platform::NotifierBase::changed);
-        while (m_store.state().status != status) ASSERT_TRUE(changed.wait(10000)) << "no change";
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return m_store.state().status == status; })) << "no change";
     }
     std::size_t loads() { return standin().requestsMatching("GET", kOptionsPath).size(); }
 

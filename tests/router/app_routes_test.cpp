@@ -275,7 +275,7 @@ TEST_F(AppRoutesTest, ClosingTheLoginPopupThatLoginOpenedGoesHome) {
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
 
-    ASSERT_TRUE(finished.count() > 0 || finished.wait());
+    ASSERT_TRUE(testing::waitUntil([&finished] { return !finished.isEmpty(); }));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(router().location(), QStringLiteral("/"));
     view->setParent(nullptr);

@@ -4,8 +4,8 @@
 #include "tests/support/nested_json.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/test_http_client.h"
+#include "tests/support/wait_until.h"
 
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ using corvane::testing::StandinFixture;
 using corvane::testing::TestHttpClient;
 using nlohmann::json;
 
-constexpr int kBoundedWaitMs = 10000;
 
 class StandinServerTest : public ::testing::Test {
 protected:
@@ -365,7 +364,7 @@ TEST_F(StandinServerTest, HeldRequestAnswersAfterLaterOnesOnceReleased) {
     server().injectFault("GET", "/slow", Fault::hold());
 
     auto* slow = m_client.start("GET", url(QStringLiteral("/slow")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server().heldRequestCount() == 1; }, kBoundedWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return server().heldRequestCount() == 1; }));
     EXPECT_FALSE(server().requests().at(0).status.has_value());  // logged on arrival, not answered yet
 
     const auto fast = m_client.get(url(QStringLiteral("/fast")));
@@ -475,7 +474,7 @@ TEST_F(StandinServerTest, StopReturnsWithALiveQtClientAndDropsHeldRequests) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(m_client.get(url(QStringLiteral("/api/items"))).status, 200);
     server().injectFault("GET", "/held", Fault::hold());
     auto* held = m_client.start("GET", url(QStringLiteral("/held")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server().heldRequestCount() == 1; }, kBoundedWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return server().heldRequestCount() == 1; }));
 
     server().stop();  // the client and its manager are still alive
     EXPECT_FALSE(server().isRunning());

@@ -18,6 +18,7 @@
 #include "tests/startup/startup_test_support.h"
 #include "tests/support/root_scope_harness.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QImage>
@@ -67,7 +68,7 @@ TEST(AppRootTest, RunRootAppShowsTheHomeRouteInTheThemeAndRestoresTheSessionOnce
     QSignalSpy restores(root, &AppRoot::sessionRestoreRequested);
     EXPECT_FALSE(root->sessionRestoreStarted());
     rootView->show();
-    ASSERT_TRUE(restores.wait());
+    ASSERT_TRUE(testing::waitUntil([&restores] { return !restores.isEmpty(); }));
     EXPECT_EQ(restores.count(), 1);
     // The restore finds no session in the empty stores.
     if (authState->state().kind != AuthState::Kind::signedOut) testing::awaitTask(waitForChange(authState.get()));

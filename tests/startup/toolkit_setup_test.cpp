@@ -80,7 +80,7 @@ TEST(ToolkitSetupTest, TooltipsShowInTheTheme) {
     row->addWidget(service);
     row->addWidget(close);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(&window));
 
     const auto& scheme = appTheme().scheme;
     for (QWidget* control : {static_cast<QWidget*>(service), static_cast<QWidget*>(close)}) {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "tests/support/task_result.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoroTask>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 
 #include <chrono>
 #include <stdexcept>
@@ -15,18 +14,15 @@ namespace corvane::testing {
 // exception (QCoro::waitFor never returns from a task that throws). Bounded, so a task
 // that never finishes fails the test instead of hanging it.
 template <typename T>
-T awaitTask(QCoro::Task<T>& task, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    QDeadlineTimer deadline(limit);
-    QEventLoop loop;
-    while (!task.isReady()) {
-        if (deadline.hasExpired()) throw std::runtime_error("the task did not finish in time");
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+T awaitTask(QCoro::Task<T>& task, std::chrono::milliseconds limit = waitLimit()) {
+    if (!waitUntil([&task] { return task.isReady(); }, limit)) {
+        throw std::runtime_error("the task did not finish in time");
     }
     return finishedResult(task);
 }
 
 template <typename T>
-T awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+T awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds limit = waitLimit()) {
     return awaitTask(task, limit);
 }
 

@@ -1,7 +1,6 @@
 #include "tests/support/test_http_client.h"
 
 #include <QNetworkRequest>
-#include <QSignalSpy>
 
 namespace corvane::testing {
 
@@ -27,10 +26,7 @@ QNetworkReply* TestHttpClient::start(const QByteArray& method, const QUrl& url, 
 }
 
 HttpResult TestHttpClient::finish(QNetworkReply* reply, std::chrono::milliseconds wait) {
-    if (!reply->isFinished()) {
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!finished.wait(static_cast<int>(wait.count()))) return {};
-    }
+    if (!waitUntil([reply] { return reply->isFinished(); }, wait)) return {};
     HttpResult result;
     result.finished = true;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

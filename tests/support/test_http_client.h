@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/wait_until.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -33,14 +35,13 @@ struct HttpResult {
 class TestHttpClient {
 public:
     using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
-    static constexpr std::chrono::milliseconds kDefaultWait{10000};
 
     TestHttpClient() = default;
 
     // Sends at once; the reply belongs to the client's manager.
     QNetworkReply* start(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
                          const RawHeaders& headers = {});
-    static HttpResult finish(QNetworkReply* reply, std::chrono::milliseconds wait = kDefaultWait);
+    static HttpResult finish(QNetworkReply* reply, std::chrono::milliseconds wait = waitLimit());
 
     HttpResult send(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
                     const RawHeaders& headers = {});

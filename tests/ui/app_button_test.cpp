@@ -27,7 +27,7 @@ protected:
         m_layout->addWidget(holder, 0, Qt::AlignLeft);
         holder->show();
         m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(corvane::testing::waitUntilExposed(&m_window));
         return button;
     }
 
@@ -263,7 +263,7 @@ TEST(AppIconButton, DisabledIgnoresClicksAndUsesTheDisabledColour) {
     auto* button = new AppIconButton(AppGlyph::search, QStringLiteral("搜索"), &window);
     button->setColor(QColor(Qt::white));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(&window));
     QSignalSpy clicked(button, &QAbstractButton::clicked);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);

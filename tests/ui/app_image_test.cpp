@@ -2,11 +2,11 @@
 #include "app/ui/widgets/app_image_loader.h"
 #include "standin/standin_response.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,8 +40,7 @@ protected:
 
     // Waits until the image has settled (loaded or failed).
     static void settle(AppImage& image) {
-        QSignalSpy changed(&image, &AppImage::stateChanged);
-        while (image.state() == AppImageState::loading) ASSERT_TRUE(changed.wait(10000));
+        ASSERT_TRUE(testing::waitUntil([&image] { return image.state() != AppImageState::loading; }));
     }
 };
 

@@ -25,7 +25,7 @@ protected:
         m_pressable->setBorderRadius(10);
         m_pressable->resize(160, 60);
         m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(corvane::testing::waitUntilExposed(&m_window));
     }
 
     ScopedReducedMotion m_motion;
@@ -78,7 +78,7 @@ TEST_F(AppPressableTest, WithoutTapItIsInert) {
 
 TEST_F(AppPressableTest, ReportsKeyboardFocusAndTapsOnSpace) {
     m_window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    ASSERT_TRUE(corvane::testing::waitUntilActive(&m_window));
     m_pressable->clearFocus();
     QSignalSpy focus(m_pressable, &AppPressable::focusChanged);
     QSignalSpy tapped(m_pressable, &AppPressable::tapped);
@@ -130,7 +130,7 @@ TEST(AppBadge, NeutralTakesTheToneForTextOthersLightTextOnATint) {
     TestWindow window;
     auto* layout = new QVBoxLayout(&window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(&window));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* badge = new AppBadge(QStringLiteral("已完成"), c.tone, AppBadgeSize::medium);

@@ -23,7 +23,7 @@ protected:
         m_layout->addWidget(field);
         field->show();
         m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(corvane::testing::waitUntilExposed(&m_window));
         m_layout->activate();
         dropInitialFocus();
         return field;

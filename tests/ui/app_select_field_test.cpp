@@ -35,7 +35,7 @@ protected:
         m_layout->addWidget(holder);
         holder->show();
         m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(corvane::testing::waitUntilExposed(&m_window));
         m_layout->activate();
         dropInitialFocus();
         return field;
@@ -176,7 +176,7 @@ TEST_F(AppSelectFieldTest, TriggerLookFollowsHoverFocusAndOpen) {
     EXPECT_EQ(look.border, (AppBorderSide{1.0, withOpacity(white, 0.34)}));
 
     m_window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    ASSERT_TRUE(corvane::testing::waitUntilActive(&m_window));
     field->trigger()->setFocus(Qt::TabFocusReason);
     look = field->triggerLook();
     EXPECT_EQ(look.border, (AppBorderSide{1.5, appColor(AppPalette::kLightAccent)}));
@@ -193,7 +193,7 @@ TEST_F(AppSelectFieldTest, DropdownShowsTheMatchingItemAndReportsPresses) {
     m_layout->addWidget(dropdown);
     dropdown->show();
     m_window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(&m_window));
     m_layout->activate();
     EXPECT_EQ(dropdown->shownText(), QStringLiteral("9:16"));
     EXPECT_EQ(dropdown->height(), 30);
@@ -222,7 +222,7 @@ TEST_F(AppSelectFieldTest, DesktopDropdownIsAComboBoxThatSkipsAbsentValues) {
     dropdown->setValue(QStringLiteral("hd"));
     m_layout->addWidget(new DesktopStyleScope(dropdown));
     m_window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(&m_window));
     m_layout->activate();
     ASSERT_TRUE(dropdown->isDesktopStyle());
     QSignalSpy changed(dropdown, &AppDropdown::changed);

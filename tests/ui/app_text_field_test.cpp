@@ -26,7 +26,7 @@ protected:
         m_layout->addWidget(field);
         field->show();
         m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(corvane::testing::waitUntilExposed(&m_window));
         m_layout->activate();
         dropInitialFocus();
         return field;
@@ -34,7 +34,7 @@ protected:
 
     void focus(AppTextField* field) {
         m_window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        EXPECT_TRUE(corvane::testing::waitUntilActive(&m_window));
         field->editor()->setFocus(Qt::MouseFocusReason);
     }
 

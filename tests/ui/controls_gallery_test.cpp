@@ -172,13 +172,13 @@ TEST(ControlsGallery, RendersEveryControlInBothStyles) {
     std::unique_ptr<QWidget> gallery(buildGallery(&filled, &desktopFilled));
     gallery->adjustSize();
     gallery->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.get()));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(gallery.get()));
     dropInitialFocus();
     // One focused field shows the halo and its floated label in the picture.
     auto inputs = gallery->findChildren<AppInput*>();
     ASSERT_FALSE(inputs.isEmpty());
     gallery->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(gallery.get()));
+    ASSERT_TRUE(corvane::testing::waitUntilActive(gallery.get()));
     inputs.first()->editor()->setFocus();
     const QImage image = gallery->grab().toImage();
     ASSERT_FALSE(image.isNull());

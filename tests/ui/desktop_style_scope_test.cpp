@@ -28,7 +28,7 @@ TEST(DesktopStyleScope, ControlsFollowTheScopeAsItIsSwitched) {
     scope->setChild(content);
     layout->addWidget(scope);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(&window));
 
     struct Case {
         bool active;

@@ -102,7 +102,7 @@ TEST(RichTextViewTest, AParagraphOfOnlyAPictureLeavesNoGap) {
         picture->setBody(c.withPicture);
         plain->setBody(c.without);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(corvane::testing::waitUntilExposed(&window));
         ASSERT_EQ(picture->width(), plain->width());
         EXPECT_EQ(imageCount(*picture->document()), 0);
         EXPECT_EQ(picture->document()->blockCount(), plain->document()->blockCount());
@@ -129,7 +129,7 @@ TEST(RichTextViewTest, ATappedLinkGoesToTheHandlerAndQtOpensNothing) {
     view->setLinkHandler([&](std::optional<QString> link) { tapped.push_back(std::move(link)); });
     view->setBody(QStringLiteral("<p>请阅读 <a href=\"https://www.example.com/terms\">完整条款</a></p>"));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(&window));
 
     QTextCursor cursor = view->document()->find(QStringLiteral("完整"));
     ASSERT_FALSE(cursor.isNull());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/app_theme.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QColor>

@@ -6,8 +6,8 @@
 #include "standin/standin_server.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/task_result.h"
+#include "tests/support/wait_until.h"
 
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -561,10 +561,10 @@ TEST(AiTaskSchedulerTest, ACancelledTokenAbortsTheBodysHttpRequestAndFreesItsSlo
                                     });
     harness.submit("next", "g", honoursToken(harness.clock, 10s));
     harness.settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin->heldRequestCount() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return standin->heldRequestCount() == 1; }));
 
     submitted.operation->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bodyEnded; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return bodyEnded; }));
     harness.settle();
 
     ASSERT_TRUE(failure.has_value());

@@ -1,6 +1,7 @@
 #include "app/workbench/core/workbench_command_runner.h"
 #include "app/core/app_error.h"
 #include "platform/cancel_token.h"
+#include "tests/support/await_task.h"
 #include "tests/workbench/workbench_page_fixture.h"
 
 #include <QCoroTask>
@@ -107,7 +108,7 @@ std::pair<Summary, std::exception_ptr> runToEnd(Variant variant, WorkbenchComman
         }
     };
     auto task = guarded(variant, std::move(ticket), std::move(act));
-    return QCoro::waitFor(task);
+    return testing::awaitTask(task);
 }
 
 const Summary kApplied{.status = Status::applied};
