@@ -196,10 +196,12 @@ QCoro::Task<void> ApiAuthInterceptor::expireSession(AuthSessionSnapshot snapshot
 
 std::shared_ptr<ApiClient> createAuthenticatedApiClient(const QString& baseUrl, std::shared_ptr<AuthSessionStore> store,
                                                         std::shared_ptr<TokenRefreshService> refresh,
-                                                        ApiAuthInterceptor::SessionExpiredCallback onSessionExpired) {
+                                                        ApiAuthInterceptor::SessionExpiredCallback onSessionExpired,
+                                                        platform::Clock* clock) {
     ApiHttpClientParts parts;
     parts.authInterceptor =
         std::make_unique<ApiAuthInterceptor>(std::move(store), std::move(refresh), std::move(onSessionExpired));
+    parts.clock = clock;
     return std::make_shared<ApiClient>(createApiHttpClient(QUrl(baseUrl), std::move(parts)));
 }
 
@@ -208,7 +210,8 @@ namespace {
 std::shared_ptr<ApiClient> buildApiClient(platform::ProviderRef& ref,
                                           ApiAuthInterceptor::SessionExpiredCallback onSessionExpired) {
     auto api = createAuthenticatedApiClient(currentApiBaseUrl(), ref.watch(authSessionStoreProvider),
-                                            ref.watch(tokenRefreshServiceProvider), std::move(onSessionExpired));
+                                            ref.watch(tokenRefreshServiceProvider), std::move(onSessionExpired),
+                                            ref.watch(apiClockProvider).get());
     ref.onDispose([raw = api.get()] { raw->close(); });
     return api;
 }

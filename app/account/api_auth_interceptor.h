@@ -74,10 +74,10 @@ private:
 };
 
 // The application's client: the main HTTP client for the base URL with this interceptor in its
-// authentication slot.
+// authentication slot, its time on clock (none: Qt timers).
 std::shared_ptr<ApiClient> createAuthenticatedApiClient(
     const QString& baseUrl, std::shared_ptr<AuthSessionStore> store, std::shared_ptr<TokenRefreshService> refresh,
-    ApiAuthInterceptor::SessionExpiredCallback onSessionExpired = {});
+    ApiAuthInterceptor::SessionExpiredCallback onSessionExpired = {}, platform::Clock* clock = nullptr);
 
 // The API client of this scope for the environment's base URL, over the scope's session store and
 // token refresh, without a session-expiry callback (expiry revokes through the store); closed when

@@ -130,8 +130,9 @@ QCoro::Task<platform::HttpResponse> TokenRefreshService::sendRefreshRequest(QStr
 const platform::Provider<TokenRefreshService> tokenRefreshServiceProvider{
     QStringLiteral("tokenRefreshService"), [](platform::ProviderRef& ref) {
         const QString baseUrl = currentApiBaseUrl();
-        auto service = std::make_shared<TokenRefreshService>(ref.watch(authSessionStoreProvider),
-                                                             createBareApiHttpClient(QUrl(baseUrl)), baseUrl);
+        auto* clock = ref.watch(apiClockProvider).get();
+        auto service = std::make_shared<TokenRefreshService>(
+            ref.watch(authSessionStoreProvider), createBareApiHttpClient(QUrl(baseUrl), clock), baseUrl, clock);
         ref.onDispose([raw = service.get()] { raw->close(); });
         return service;
     }};

@@ -34,10 +34,18 @@ std::unique_ptr<platform::HttpClient> createApiHttpClient(QUrl baseUrl, ApiHttpC
     return client;
 }
 
-std::unique_ptr<platform::HttpClient> createBareApiHttpClient(QUrl baseUrl, platform::Clock* clock) {
-    auto client = std::make_unique<platform::HttpClient>(apiBaseHttpOptions(std::move(baseUrl)), clock);
+std::unique_ptr<platform::HttpClient> createBareApiHttpClient(QUrl baseUrl, platform::Clock* clock,
+                                                              std::optional<platform::HttpClientOptions> options) {
+    auto client = std::make_unique<platform::HttpClient>(
+        options ? std::move(*options) : apiBaseHttpOptions(std::move(baseUrl)), clock);
     client->addInterceptor(std::make_unique<ApiLogInterceptor>(false));
     return client;
 }
+
+const platform::Provider<platform::Clock> apiClockProvider{QStringLiteral("apiClock"), [](platform::ProviderRef&) {
+    // Requests still under way when their scope goes keep reading the clock, so it lasts the run.
+    static platform::QtClock clock;
+    return std::shared_ptr<platform::Clock>(std::shared_ptr<platform::Clock>(), &clock);
+}};
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/http_interceptor.h"
+#include "platform/provider_scope.h"
 
 #include <QUrl>
 
@@ -33,7 +34,13 @@ struct ApiHttpClientParts {
 std::unique_ptr<platform::HttpClient> createApiHttpClient(QUrl baseUrl, ApiHttpClientParts parts = {},
                                                           std::optional<platform::HttpClientOptions> options = {});
 
-// The bare client of the token refresh: base options and ApiLogInterceptor only.
-std::unique_ptr<platform::HttpClient> createBareApiHttpClient(QUrl baseUrl, platform::Clock* clock = nullptr);
+// The bare client of the token refresh: ApiLogInterceptor only. Options default to
+// apiBaseHttpOptions(baseUrl).
+std::unique_ptr<platform::HttpClient> createBareApiHttpClient(QUrl baseUrl, platform::Clock* clock = nullptr,
+                                                              std::optional<platform::HttpClientOptions> options = {});
+
+// The clock of the scope's API clients and token refresh (time-outs, retry waits): Qt timers,
+// unless a test runs them on a manual clock that outlives the scope.
+extern const platform::Provider<platform::Clock> apiClockProvider;
 
 }  // namespace corvane

@@ -71,8 +71,9 @@ AccountHarness::AccountHarness(Options options) {
 
     const QString baseUrl = m_standin.baseUrl().toString();
     store = std::make_shared<AuthSessionStore>(storage.container, storage.preferences);
-    // The bare and main clients keep Qt timers: only the refresh's own time-out runs on the manual clock.
-    refresher = std::make_shared<TokenRefreshService>(store, createBareApiHttpClient(QUrl(baseUrl)), baseUrl, &clock);
+    // Only the refresh's own time-out runs on the manual clock; the clients' time-outs are out of reach.
+    refresher = std::make_shared<TokenRefreshService>(
+        store, createBareApiHttpClient(QUrl(baseUrl), nullptr, m_standin.apiOptions()), baseUrl, &clock);
 
     auto expiry = std::make_shared<std::function<QCoro::Task<bool>(AuthSessionSnapshot)>>();
     ApiAuthInterceptor::SessionExpiredCallback callback;
@@ -84,7 +85,7 @@ AccountHarness::AccountHarness(Options options) {
     }
     ApiHttpClientParts parts;
     parts.authInterceptor = std::make_unique<ApiAuthInterceptor>(store, refresher, std::move(callback));
-    api = std::make_shared<ApiClient>(createApiHttpClient(QUrl(baseUrl), std::move(parts)));
+    api = std::make_shared<ApiClient>(createApiHttpClient(QUrl(baseUrl), std::move(parts), m_standin.apiOptions()));
     repo = std::make_shared<AuthRepo>(api, storage.preferences, store, repoLock);
     notifier = std::make_unique<AuthStateNotifier>(repo, &clock);
     *expiry = AuthStateActions::boundTo(notifier.get()).handleSessionExpired;

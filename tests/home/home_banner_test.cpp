@@ -103,7 +103,7 @@ TEST(HomeBannerTest, OnlyABannerWithATargetOpens) {
 class HomeBannerRepositoryTest : public testing::StandinFixture {
 protected:
     HomeBannerRepositoryTest()
-        : m_api(std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl()))),
+        : m_api(std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl(), {}, m_standin.apiOptions()))),
           m_repository(std::make_shared<HomeBannerRemoteDataSource>(m_api)) {}
 
     void setBanners(std::vector<json> banners) {

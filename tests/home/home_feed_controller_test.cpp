@@ -24,7 +24,7 @@ using Kind = HomeFeedState::Kind;
 class HomeFeedControllerTest : public testing::StandinFixture {
 protected:
     HomeFeedControllerTest()
-        : m_api(std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl()))),
+        : m_api(std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl(), {}, m_standin.apiOptions()))),
           m_inspirations(std::make_shared<InspirationRepository>(std::make_shared<InspirationRemoteDataSource>(m_api))),
           m_banners(std::make_shared<HomeBannerRepository>(std::make_shared<HomeBannerRemoteDataSource>(m_api))) {}
 

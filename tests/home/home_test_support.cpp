@@ -48,7 +48,7 @@ QCoro::Task<std::optional<qint64>> importFile(std::shared_ptr<HookJournal> journ
 
 HomeHarness::HomeHarness(Options options) {
     *loginSucceeds = options.loginSucceeds;
-    api = std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl()));
+    api = std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl(), {}, m_standin.apiOptions()));
 
     const auto journal = this->journal;
     WorkbenchEntryHooks entry{

@@ -21,7 +21,7 @@ using testing::awaitTask;
 class InspirationRepositoryTest : public testing::StandinFixture {
 protected:
     InspirationRepositoryTest()
-        : m_api(std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl()))),
+        : m_api(std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl(), {}, m_standin.apiOptions()))),
           m_repository(std::make_shared<InspirationRemoteDataSource>(m_api)) {}
 
     std::size_t feedRequests() { return standin().requestsMatching("GET", "/api/mobile/inspirations").size(); }

@@ -2,6 +2,7 @@
 
 #include "app/account/auth_repo.h"
 #include "app/account/auth_state_notifier.h"
+#include "app/core/api_http_client.h"
 #include "app/core/app_environment.h"
 #include "app/ui/shell_clock.h"
 #include "app/ui/rich_text_links.h"
@@ -29,8 +30,9 @@
 namespace corvane::testing {
 
 // The root scope of a signed-out app against the stand-in: the session, the agreements and the
-// login, with a manual clock for the code interval, the countdown and the toasts, and a link
-// opener that only records. A shown window holds the screen that opens dialogs.
+// login, with a manual clock for the code interval, the countdown, the toasts and the API
+// clients' time-outs, and a link opener that only records. A shown window holds the screen that
+// opens dialogs.
 class LoginFixture : public ::testing::Test {
 protected:
     LoginFixture() : m_window(1000, 760) {
@@ -70,7 +72,7 @@ protected:
 
     std::vector<platform::ProviderOverride> overrides() {
         std::shared_ptr<platform::Clock> clock(&m_clock, [](platform::Clock*) {});
-        return {shellClockProvider.overrideWithValue(clock),
+        return {shellClockProvider.overrideWithValue(clock), apiClockProvider.overrideWithValue(clock),
                 authStateNotifierProvider.overrideWith([this](platform::ProviderRef& ref) {
                     auto notifier = std::make_shared<AuthStateNotifier>(ref.watch(authRepoProvider), &m_clock);
                     ref.onDispose([raw = notifier.get()] { raw->supersedePending(); });
@@ -83,9 +85,9 @@ protected:
         return standin().requestsMatching(method, path).size();
     }
 
-    ScopedStandin m_standin;  // first in, last out
+    platform::ManualClock m_clock;  // outlives the requests that the stand-in's stop ends
+    ScopedStandin m_standin;        // first in, last out of the rest
     ScopedReducedMotion m_reducedMotion;
-    platform::ManualClock m_clock;
     ScopedToastClock m_toastClock{&m_clock};
     RootScopeHarness m_harness;
     std::shared_ptr<RecordingLinkOpener> m_opener = std::make_shared<RecordingLinkOpener>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http_client.h"
 #include "standin/standin_server.h"
 
 #include <QString>
@@ -27,6 +28,9 @@ public:
     standin::StandinServer* operator->() { return &m_server; }
     QUrl baseUrl() const;
     QUrl url(const QString& pathAndQuery) const;  // "/api/x?y=1" on this server
+    // The API clients' options for this server, with time-outs that a test cannot run into by
+    // being slow on a busy machine. Tests of the time-outs run them on a manual clock instead.
+    platform::HttpClientOptions apiOptions() const;
 
 private:
     standin::StandinServer m_server;
