@@ -8,8 +8,10 @@
 #include "app/ui/widgets/app_accessibility.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_error_state.h"
+#include "app/ui/widgets/app_image_loader.h"
 #include "app/ui/widgets/app_pressable.h"
 #include "platform/router.h"
+#include "standin/fault.h"
 #include "standin/home_endpoints.h"
 #include "standin/standin_server.h"
 #include "tests/home/home_test_support.h"
@@ -167,6 +169,20 @@ TEST_F(HomePageWithoutFeaturesTest, NoStartButtonsAndNoMoreLink) {
     EXPECT_EQ(find(QStringLiteral("home-start-creation")), nullptr);
     EXPECT_EQ(find(QStringLiteral("home-upload-script")), nullptr);
     EXPECT_EQ(find(QStringLiteral("home-inspiration-more")), nullptr);
+}
+
+// Quitting while the pictures load leaves none of their requests running: the pages' pictures
+// end their fetches as the pages go.
+TEST_F(HomePageTest, APageThatGoesAwayEndsItsPictureFetches) {
+    for (const char* pictures : {"/standin/assets/banners/{id}", "/standin/assets/inspirations/{id}/cover.png"}) {
+        m_harness.standin().injectFault("GET", pictures, standin::Fault::hold(), standin::StandinServer::kUnlimited);
+    }
+    m_harness.showApp(1440, 900);
+    const auto& loader = AppImageLoader::shared();
+    ASSERT_TRUE(testing::waitUntil([&] { return m_harness.standin().heldRequestCount() > 0; }));
+    EXPECT_GT(loader.runningRequestCount(), 0);
+    m_harness.closeApp();
+    EXPECT_EQ(loader.runningRequestCount(), 0);
 }
 
 TEST_F(HomePageTest, MoreOpensTheInspirationSquare) {

@@ -11,12 +11,10 @@
 #include "app/shell/home/home_banner_carousel.h"
 #include "app/shell/home/home_cover_picture.h"
 #include "app/shell/home/home_page.h"
-#include "app/ui/widgets/app_image_loader.h"
 #include "app/shell/routes.h"
 #include "app/shell/routes_login_gate.h"
 #include "platform/router.h"
 
-#include <QNetworkAccessManager>
 #include <QVBoxLayout>
 
 namespace corvane::testing {
@@ -119,9 +117,6 @@ HomeHarness::~HomeHarness() {
     m_window.reset();
     m_scope.reset();
     api.reset();
-    // The shared image loader lives for the whole run; a connection it opened ahead of a request
-    // would keep the stand-in's stop waiting for that request.
-    if (auto* network = AppImageLoader::shared().findChild<QNetworkAccessManager*>()) network->clearConnectionCache();
 }
 
 platform::ProviderRef HomeHarness::ref() { return refOf(*m_scope); }

@@ -93,6 +93,8 @@ public:
     // The app's router with its view in a shown window of the size; the shell frames its pages.
     platform::Router& router();
     QWidget* showApp(int width, int height);
+    // Closes the window and with it every page the router built.
+    void closeApp() { m_window.reset(); }
     QWidget* window() const { return m_window.get(); }
     AppShell* shell() const;
     HomePage* homePage() const;

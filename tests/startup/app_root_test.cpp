@@ -81,6 +81,11 @@ TEST(AppRootTest, RunRootAppShowsTheHomeRouteInTheThemeAndRestoresTheSessionOnce
     rootView->grab();
     QApplication::processEvents();
     EXPECT_EQ(restores.count(), 1);
+
+    // The home page's requests end before the server does; its pictures end with the page.
+    auto* home = qobject_cast<HomePage*>(root->router()->currentPage());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(testing::waitUntil([home] { return home->feed()->state().kind != HomeFeedState::Kind::loading; }));
     rootView.reset();  // the app's clients go before the server they talk to
     resetAppEnvironmentForTesting();
 }

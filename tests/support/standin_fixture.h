@@ -11,7 +11,9 @@
 namespace corvane::testing {
 
 // A stand-in with every service endpoint, listening on a free loopback port for as long as
-// this object lives.
+// this object lives. Before it stops, the pictures the shared image loader is fetching from it
+// arrive or are cancelled: a request cut off by the stop would be left to an event loop that no
+// longer runs.
 class ScopedStandin {
 public:
     struct Options {

@@ -1,5 +1,6 @@
 #include "app/ui/widgets/app_image.h"
 #include "app/ui/widgets/app_image_loader.h"
+#include "standin/fault.h"
 #include "standin/standin_response.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/wait_until.h"
@@ -102,6 +103,31 @@ TEST_F(AppImageTest, ThePictureIsFetchedOnceForEveryViewOfTheSameSize) {
     AppImage third({.source = cdn("wide.png"), .width = 64, .height = 64});
     EXPECT_EQ(third.state(), AppImageState::loaded);  // straight from the cache
     EXPECT_EQ(standin().requestsMatching("GET", "/cdn/wide.png").size(), 1u);
+}
+
+// A view that goes away stops waiting for its picture; the fetch itself ends with the last view
+// waiting for it, and a later view of the same picture fetches it afresh instead of joining the
+// fetch that ended.
+TEST_F(AppImageTest, AFetchEndsWithTheLastViewWaitingForIt) {
+    standin().injectFault("GET", "/cdn/{name}", standin::Fault::hold(), standin::StandinServer::kUnlimited);
+    const AppImageConfig config{.source = cdn("wide.png"), .width = 64, .height = 64};
+    const auto& loader = AppImageLoader::shared();
+    auto first = std::make_unique<AppImage>(config);
+    auto second = std::make_unique<AppImage>(config);
+    ASSERT_TRUE(testing::waitUntil([&] { return standin().heldRequestCount() == 1; }));
+    EXPECT_EQ(loader.runningRequestCount(), 1) << "one fetch for both views";
+
+    first.reset();
+    EXPECT_EQ(loader.runningRequestCount(), 1) << "the other view still waits for the picture";
+    EXPECT_EQ(second->state(), AppImageState::loading);
+    second.reset();
+    EXPECT_EQ(loader.runningRequestCount(), 0) << "the fetch outlived its last view";
+
+    standin().clearFaults();
+    AppImage third(config);
+    settle(third);
+    EXPECT_EQ(third.state(), AppImageState::loaded);
+    EXPECT_EQ(standin().requestsMatching("GET", "/cdn/wide.png").size(), 2u);
 }
 
 TEST_F(AppImageTest, AFailedLoadShowsTheFallback) {

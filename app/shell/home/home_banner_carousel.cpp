@@ -154,6 +154,12 @@ QWidget* keyedLayer(QWidget* parent, const QString& key, bool takesPointer) {
 
 HeroBannerImages::HeroBannerImages(QObject* parent) : QObject(parent) {}
 
+HeroBannerImages::~HeroBannerImages() {
+    // The carousel that goes away takes its pictures' fetches with it.
+    ++m_generation;
+    m_loads.cancel();
+}
+
 void HeroBannerImages::setBanners(const QList<HomeBanner>& banners) {
     m_banners = banners;
     for (const auto& banner : banners) {
@@ -169,7 +175,7 @@ QCoro::Task<void> HeroBannerImages::load(QString url, int generation) {
     const auto origin = url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"))
                             ? AppImageOrigin::network
                             : AppImageOrigin::asset;
-    QImage image = co_await AppImageLoader::shared().load(url, origin, kBannerDecodeBound);
+    QImage image = co_await AppImageLoader::shared().load(url, origin, kBannerDecodeBound, m_loads.token());
     if (!self || generation != m_generation) co_return;
     m_images[url] = std::move(image);
     emit changed();

@@ -3,6 +3,7 @@
 #include "app/shell/home/hero_carousel_controller.h"
 #include "app/shell/home/hero_carousel_layout.h"
 #include "app/shell/home/home_banner.h"
+#include "platform/cancel_token.h"
 #include "platform/clock.h"
 
 #include <QImage>
@@ -31,6 +32,7 @@ public:
     enum class State { loading, loaded, failed };
 
     explicit HeroBannerImages(QObject* parent = nullptr);
+    ~HeroBannerImages() override;
     void setBanners(const QList<HomeBanner>& banners);
     State stateOf(int index) const;
     QImage imageOf(int index) const;
@@ -44,6 +46,7 @@ private:
     QList<HomeBanner> m_banners;
     std::map<QString, std::optional<QImage>> m_images;  // by address; none while loading
     int m_generation = 0;
+    platform::CancelSource m_loads;
 };
 
 // The home page's top block: the banners on a poster stage (a single slide below 600), the page

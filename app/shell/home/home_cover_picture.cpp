@@ -10,6 +10,12 @@ namespace corvane {
 
 HomeCoverPicture::HomeCoverPicture(QWidget* parent) : QWidget(parent) {}
 
+HomeCoverPicture::~HomeCoverPicture() {
+    // The page that goes away takes its pictures' fetches with it.
+    ++m_generation;
+    m_loads.cancel();
+}
+
 void HomeCoverPicture::setSource(const QString& source) {
     const QString trimmed = source.trimmed();
     if (trimmed == m_source && m_state != State::empty) return;
@@ -52,6 +58,8 @@ void HomeCoverPicture::setZoom(qreal zoom) {
 
 void HomeCoverPicture::reload() {
     ++m_generation;
+    m_loads.cancel();
+    m_loads = platform::CancelSource();
     m_image = {};
     if (m_source.isEmpty()) {
         setState(State::empty);
@@ -72,7 +80,7 @@ QCoro::Task<void> HomeCoverPicture::load(QString source, QSize bound, int genera
     const auto origin = source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"))
                             ? AppImageOrigin::network
                             : AppImageOrigin::asset;
-    const QImage image = co_await AppImageLoader::shared().load(source, origin, bound);
+    const QImage image = co_await AppImageLoader::shared().load(source, origin, bound, m_loads.token());
     if (!self || generation != m_generation) co_return;
     m_image = image;
     setState(image.isNull() ? State::failed : State::loaded);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/cancel_token.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -19,6 +21,7 @@ public:
     enum class State { empty, loading, loaded, failed };
 
     explicit HomeCoverPicture(QWidget* parent = nullptr);
+    ~HomeCoverPicture() override;
 
     void setSource(const QString& source);
     QString source() const { return m_source; }
@@ -54,6 +57,7 @@ private:
     QImage m_image;
     QSize m_bound;
     int m_generation = 0;
+    platform::CancelSource m_loads;
     qreal m_radius = 0;
     qreal m_zoom = 1.0;
     bool m_reloadScheduled = false;

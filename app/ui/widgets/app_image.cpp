@@ -58,6 +58,12 @@ AppImage::AppImage(AppImageConfig config, QWidget* parent)
     reload();
 }
 
+AppImage::~AppImage() {
+    // The picture's fetch ends with the view, unless another view waits for the same picture.
+    ++m_generation;
+    m_loads.cancel();
+}
+
 std::optional<AppImageOrigin> AppImage::origin() const {
     const QString source = m_config.source.trimmed();
     if (source.isEmpty()) return std::nullopt;
@@ -100,6 +106,8 @@ QSize AppImage::sizeHint() const {
 
 void AppImage::reload() {
     ++m_generation;
+    m_loads.cancel();
+    m_loads = platform::CancelSource();
     m_image = QImage();
     m_requestedBound = {};
     const auto from = origin();
@@ -127,7 +135,7 @@ void AppImage::reload() {
 
 QCoro::Task<void> AppImage::load(QString source, AppImageOrigin origin, QSize bound, int generation) {
     QPointer self(this);
-    const QImage image = co_await AppImageLoader::shared().load(source, origin, bound);
+    const QImage image = co_await AppImageLoader::shared().load(source, origin, bound, m_loads.token());
     if (!self || generation != m_generation) co_return;
     m_image = image;
     setState(image.isNull() ? AppImageState::failed : AppImageState::loaded);

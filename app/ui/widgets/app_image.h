@@ -41,6 +41,7 @@ class AppImage : public QWidget {
 
 public:
     explicit AppImage(AppImageConfig config = {}, QWidget* parent = nullptr);
+    ~AppImage() override;
 
     void setSource(const QString& source);
     QString source() const { return m_config.source; }
@@ -75,6 +76,7 @@ private:
     QImage m_image;
     QSize m_requestedBound;
     int m_generation = 0;
+    platform::CancelSource m_loads;
     qreal m_clipRadius = 0;
 };
 

@@ -71,7 +71,7 @@ AppImageLoader::~AppImageLoader() {
     auto decoding = std::exchange(m_decoding, {});
     for (auto& [id, completer] : decoding) completer.complete(QImage());
     auto pending = std::exchange(m_inFlight, {});
-    for (auto& [key, completer] : pending) completer.complete(QImage());
+    for (auto& [key, fetch] : pending) fetch->done.complete(QImage());
 }
 
 AppImageLoader& AppImageLoader::shared() {
@@ -105,46 +105,85 @@ QStringList AppImageLoader::assetCandidates(const QString& path) const {
     return candidates;
 }
 
-QCoro::Task<QByteArray> AppImageLoader::fetchNetwork(QString url) {
+QCoro::Task<QByteArray> AppImageLoader::fetchNetwork(QString url, platform::CancelToken stop) {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(kTransferTimeoutMs);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network->get(request),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
+    QPointer self(this);
+    ++m_runningRequests;
+    {
+        const platform::CancelRegistration abortOnStop(stop, [raw = reply.get()] { raw->abort(); });
+        co_await reply.get();
+    }
+    if (!self) co_return QByteArray();
+    --m_runningRequests;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))) {
-        platform::logDebug(kTag, QStringLiteral("image request failed: status %1, %2").arg(status).arg(reply->errorString()));
+        if (!stop.isCancelled()) {
+            platform::logDebug(
+                kTag, QStringLiteral("image request failed: status %1, %2").arg(status).arg(reply->errorString()));
+        }
         co_return QByteArray();
     }
     co_return reply->readAll();
 }
 
-QCoro::Task<QImage> AppImageLoader::load(QString source, AppImageOrigin origin, QSize bound) {
+QCoro::Task<QImage> AppImageLoader::load(QString source, AppImageOrigin origin, QSize bound,
+                                         platform::CancelToken cancel) {
     const QString key = cacheKey(source, bound);
     if (const QImage* image = m_cache.object(key)) co_return QImage(*image);
+    if (cancel.isCancelled()) co_return QImage();
+    std::shared_ptr<Fetch> fetch;
     if (auto it = m_inFlight.find(key); it != m_inFlight.end()) {
-        const auto shared = it->second;
-        co_return co_await shared.wait();
+        fetch = it->second;
+    } else {
+        fetch = std::make_shared<Fetch>();
+        m_inFlight.emplace(key, fetch);
+        ++m_fetchCount;
+        run(key, source, origin, bound, fetch);
     }
 
-    platform::Completer<QImage> done;
-    m_inFlight.emplace(key, done);
-    ++m_fetchCount;
+    ++fetch->waiters;
     QPointer self(this);
+    QImage image;
+    bool cancelled = false;
+    try {
+        image = co_await fetch->done.wait(cancel);
+    } catch (const platform::OperationCancelled&) {
+        cancelled = true;
+    }
+    --fetch->waiters;
+    if (cancelled && self && fetch->waiters == 0) leave(key, fetch);
+    co_return image;
+}
 
+void AppImageLoader::leave(const QString& key, const std::shared_ptr<Fetch>& fetch) {
+    if (fetch->done.isDone()) return;
+    // A later load of the same picture starts a fetch of its own rather than joining one that ends.
+    if (auto it = m_inFlight.find(key); it != m_inFlight.end() && it->second == fetch) m_inFlight.erase(it);
+    fetch->stop.cancel();
+}
+
+void AppImageLoader::finish(const QString& key, const std::shared_ptr<Fetch>& fetch, const QImage& image) {
+    if (auto it = m_inFlight.find(key); it != m_inFlight.end() && it->second == fetch) m_inFlight.erase(it);
+    fetch->done.complete(image);
+}
+
+QCoro::Task<void> AppImageLoader::run(QString key, QString source, AppImageOrigin origin, QSize bound,
+                                      std::shared_ptr<Fetch> fetch) {
+    QPointer self(this);
     QByteArray bytes;
     QStringList candidates;
     if (origin == AppImageOrigin::network) {
-        bytes = co_await fetchNetwork(source);
-        if (!self || m_closing) co_return QImage();
+        bytes = co_await fetchNetwork(source, fetch->stop.token());
+        if (!self || m_closing) co_return;
+        if (bytes.isEmpty()) {
+            finish(key, fetch, QImage());
+            co_return;
+        }
     } else {
         candidates = assetCandidates(source);
-    }
-
-    if (origin == AppImageOrigin::network && bytes.isEmpty()) {
-        m_inFlight.erase(key);
-        done.complete(QImage());
-        co_return QImage();
     }
 
     // Reading an asset and decoding run on a pool thread; the answer comes back on this one.
@@ -160,15 +199,13 @@ QCoro::Task<QImage> AppImageLoader::load(QString source, AppImageOrigin origin, 
             Qt::QueuedConnection);
     });
     const QImage image = co_await decoded.wait();
-    if (!self || m_closing) co_return image;
+    if (!self || m_closing) co_return;
     m_decoding.erase(decodeId);
 
     if (!image.isNull()) {
         m_cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
-    m_inFlight.erase(key);
-    done.complete(image);
-    co_return image;
+    finish(key, fetch, image);
 }
 
 }  // namespace corvane
