@@ -31,18 +31,21 @@ std::optional<std::int64_t> parseId(const std::string& text) {
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
+// Pictures are drawn under the state lock, ahead of every request behind them: the quickest
+// compression that still shrinks them (zlib level 1) takes about a third of the default's time.
 std::string toPng(const QImage& image) {
+    constexpr int kQuickCompression = 80;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, "PNG", kQuickCompression);
     return bytes.toStdString();
 }
 
 // A poster-like picture: a diagonal wash in the seed's hue, a soft sun and a few hills. No text:
 // the stand-in may run without a GUI application, where fonts are not available.
 QImage drawPicture(int width, int height, std::int64_t seed) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, height, QImage::Format_RGB32);  // opaque: no alpha to encode
     const int hue = int((seed * 47) % 360);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
