@@ -45,9 +45,10 @@ TEST(HomeBannerTapTest, AClickOnTheShownPosterOpensItsTargetInEveryLayout) {
         {"mobile, work", 500, 800, 0, work, {}},
         {"mobile, link", 500, 800, 1, QStringLiteral("/"), link},
     };
+    const auto standin = std::make_shared<testing::ScopedStandin>();  // a fresh app per case, one server
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HomeHarness harness;
+        HomeHarness harness({.standin = standin});
         QWidget* window = harness.showApp(c.width, c.height);
         ASSERT_TRUE(corvane::testing::waitUntilExposed(window));
         ASSERT_TRUE(harness.waitForHomeContent());
@@ -71,9 +72,10 @@ TEST(HomeBannerTapTest, AClickOnTheShownPosterOpensItsTargetInEveryLayout) {
 // The posters beside the shown one take no tap: a click on one leaves the page where it is.
 TEST(HomeBannerTapTest, AClickOnASidePosterOpensNothing) {
     testing::ScopedReducedMotion still;
+    const auto standin = std::make_shared<testing::ScopedStandin>();
     for (const int width : {1440, 700}) {
         SCOPED_TRACE(width);
-        HomeHarness harness;
+        HomeHarness harness({.standin = standin});
         QWidget* window = harness.showApp(width, 900);
         ASSERT_TRUE(corvane::testing::waitUntilExposed(window));
         ASSERT_TRUE(harness.waitForHomeContent());

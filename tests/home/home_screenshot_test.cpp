@@ -32,9 +32,10 @@ TEST(HomeScreenshotTest, TheHomePageInTheShellAtADesktopAndANarrowWidth) {
         bool bottomBar;
     };
     const std::vector<Case> cases = {{1440, 900, "home_1440.png", false}, {500, 800, "home_500.png", true}};
+    const auto standin = std::make_shared<testing::ScopedStandin>();  // a fresh app per case, one server
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::HomeHarness harness;
+        testing::HomeHarness harness({.standin = standin});
         harness.showApp(c.width, c.height);
         ASSERT_TRUE(harness.waitForHomeContent());
         auto* shell = harness.shell();

@@ -44,9 +44,10 @@ QCoro::Task<std::optional<qint64>> importFile(std::shared_ptr<HookJournal> journ
 
 }  // namespace
 
-HomeHarness::HomeHarness(Options options) {
+HomeHarness::HomeHarness(Options options)
+    : m_standin(options.standin ? options.standin : std::make_shared<ScopedStandin>()) {
     *loginSucceeds = options.loginSucceeds;
-    api = std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl(), {}, m_standin.apiOptions()));
+    api = std::make_shared<ApiClient>(createApiHttpClient(m_standin->baseUrl(), {}, m_standin->apiOptions()));
 
     const auto journal = this->journal;
     WorkbenchEntryHooks entry{

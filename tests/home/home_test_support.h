@@ -71,20 +71,22 @@ struct HookJournal {
 // A root scope as start-up builds it, over a stand-in, with the features around the shell
 // replaced by recording hooks, the shell's timers on a manual clock and toasts noted.
 class HomeHarness {
-    ScopedStandin m_standin;  // first in, last out
+    std::shared_ptr<ScopedStandin> m_standin;  // first in, last out
 
 public:
     struct Options {
         FeatureFlags flags;
         bool loginSucceeds = false;  // what the login prompt answers
         bool systemFilePicker = false;  // the app's own file dialog instead of the scripted picker
+        // A stand-in the cases of a table share, which draws the pictures once; none: its own.
+        std::shared_ptr<ScopedStandin> standin;
     };
 
     HomeHarness() : HomeHarness(Options{}) {}
     explicit HomeHarness(Options options);
     ~HomeHarness();
 
-    standin::StandinServer& standin() { return m_standin.server(); }
+    standin::StandinServer& standin() { return m_standin->server(); }
     platform::ProviderScope& scope() { return *m_scope; }
     platform::ProviderRef ref();
     void signIn(const QString& userId = QStringLiteral("u-1"));
