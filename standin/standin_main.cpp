@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
         server.setPrintRequests(true);
         server.start(options.port);
         corvane::standin::StandinChatServer chat(server.auth());
-        chat.setScriptedReplies(true);
         chat.start(options.chatPort);
+        chat.setScriptedReplies(true);
         std::printf("corvane-standin chat on ws://127.0.0.1:%d%s\n", chat.port(), corvane::standin::StandinChatServer::kPath);
         std::printf("corvane-standin listening on %s\n", server.baseUrl().c_str());
         {

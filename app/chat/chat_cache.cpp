@@ -32,17 +32,25 @@ QVariant bound(const std::optional<qint64>& value) { return value ? QVariant(*va
 QVariant bound(const std::optional<bool>& value) { return value ? QVariant(qint64(*value ? 1 : 0)) : QVariant(); }
 
 struct BoundColumn {
-    QString name;
+    const char* name;
     QVariant value;
 };
 
+// The present columns of an insert, and which they are (one bit per column, in order).
+struct PresentColumns {
+    QList<BoundColumn> columns;
+    quint32 mask = 0;
+};
+
 template <typename T>
-void addIfPresent(QList<BoundColumn>& columns, const char* name, const ChatColumn<T>& column) {
-    if (column.present) columns.push_back({QString::fromLatin1(name), bound(column.value)});
+void addIfPresent(PresentColumns& present, const char* name, const ChatColumn<T>& column) {
+    present.mask = present.mask << 1 | (column.present ? 1u : 0u);
+    if (column.present) present.columns.push_back({name, bound(column.value)});
 }
 
-QList<BoundColumn> presentColumns(const ChatMessageRowCompanion& row) {
-    QList<BoundColumn> columns;
+PresentColumns presentColumns(const ChatMessageRowCompanion& row) {
+    PresentColumns columns;
+    columns.columns.reserve(20);
     addIfPresent(columns, "account_id", row.accountId);
     addIfPresent(columns, "cache_key", row.cacheKey);
     addIfPresent(columns, "id", row.id);
@@ -148,12 +156,28 @@ ChatCache::ChatCache(std::shared_ptr<ChatCacheDatabase> database, CurrentAccount
     : QObject(parent), m_database(std::move(database)), m_currentAccount(std::move(currentAccount)) {}
 
 // The prepared statements go before the connection they belong to.
-ChatCache::~ChatCache() { m_statements.clear(); }
+ChatCache::~ChatCache() {
+    m_inserts.clear();
+    m_statements.clear();
+}
 
 QSqlQuery& ChatCache::statement(const QString& sql) {
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) it = m_statements.insert(sql, prepareChatQuery(m_database->connection(), sql));
     return *it;
+}
+
+bool ChatCache::hasStatistics() {
+    auto& query = statement(QStringLiteral(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'"));
+    runChatQuery(query);
+    const bool table = query.next() && query.value(0).toLongLong() > 0;
+    query.finish();
+    if (!table) return false;
+    QSqlQuery rows(m_database->connection());
+    const bool known = rows.exec(QStringLiteral("SELECT 1 FROM sqlite_stat1 WHERE tbl = 'chat_message_row' LIMIT 1")) &&
+                       rows.next();
+    return known;
 }
 
 QCoro::Task<QList<ChatMessageRowData>> ChatCache::loadHistoryRows(QString accountId, qint64 sessionId) {
@@ -175,32 +199,50 @@ QCoro::Task<QList<ChatMessageRowData>> ChatCache::loadHistoryRows(QString accoun
 }
 
 void ChatCache::insertRow(const ChatMessageRowCompanion& row) {
-    const auto columns = presentColumns(row);
-    QStringList names;
-    QStringList marks;
-    for (const auto& column : columns) {
-        names.push_back(u'"' + column.name + u'"');
-        marks.push_back(QStringLiteral("?"));
+    const auto present = presentColumns(row);
+    auto it = m_inserts.find(present.mask);
+    if (it == m_inserts.end()) {
+        QStringList names;
+        QStringList marks;
+        for (const auto& column : present.columns) {
+            names.push_back(u'"' + QString::fromLatin1(column.name) + u'"');
+            marks.push_back(QStringLiteral("?"));
+        }
+        const QString sql = QStringLiteral("INSERT OR REPLACE INTO chat_message_row (") + names.join(u", ") +
+                            QStringLiteral(") VALUES (") + marks.join(u", ") + u')';
+        it = m_inserts.insert(present.mask, prepareChatQuery(m_database->connection(), sql));
     }
-    auto& query = statement(QStringLiteral("INSERT OR REPLACE INTO chat_message_row (") + names.join(u", ") +
-                            QStringLiteral(") VALUES (") + marks.join(u", ") + u')');
-    for (qsizetype i = 0; i < columns.size(); ++i) query.bindValue(int(i), columns[i].value);
-    runChatQuery(query);
+    for (qsizetype i = 0; i < present.columns.size(); ++i) it->bindValue(int(i), present.columns[i].value);
+    runChatQuery(*it);
 }
 
-void ChatCache::trimAccount(const QString& accountId) {
-    auto& count = statement(kCountAccount);
-    count.bindValue(0, accountId);
-    runChatQuery(count);
-    const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
-    count.finish();
-    // Only an account beyond its limit has rows to lose; the ordered scan is skipped for the others.
-    if (rows <= kAccountRowLimit) return;
+qint64 ChatCache::trimAccount(const QString& accountId, qint64 inserted) {
+    qint64 rows = 0;
+    if (const auto known = m_rowsAtMost.constFind(accountId); known != m_rowsAtMost.constEnd()) {
+        rows = *known + inserted;
+    } else {
+        auto& count = statement(kCountAccount);
+        count.bindValue(0, accountId);
+        runChatQuery(count);
+        rows = count.next() ? count.value(0).toLongLong() : 0;
+        count.finish();
+    }
+    if (rows <= kAccountRowLimit) return rows;
+    if (!m_hasStatistics) {
+        m_hasStatistics = hasStatistics();
+        if (!m_hasStatistics) {
+            // Without statistics SQLite walks the whole account to find the rows of the IN list;
+            // knowing an account holds thousands of rows it looks them up by rowid instead.
+            runChatStatement(m_database->connection(), QStringLiteral("ANALYZE chat_message_row"));
+            m_hasStatistics = true;
+        }
+    }
     auto& trim = statement(kTrimAccount);
     trim.bindValue(0, accountId);
     trim.bindValue(1, accountId);
     trim.bindValue(2, kAccountRowLimit);
     runChatQuery(trim);
+    return kAccountRowLimit;
 }
 
 QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows) {
@@ -208,21 +250,29 @@ QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows) {
     if (rows.isEmpty()) co_return;
 
     QStringList accounts;
+    QHash<QString, qint64> inserted;
     for (const auto& row : rows) {
         const QString account = row.accountId.value.value_or(QString());
         if (!accounts.contains(account)) accounts.push_back(account);
+        ++inserted[account];
     }
 
     auto& database = m_database->connection();
     if (!database.transaction()) throw ChatCacheError(database.lastError().text());
+    QHash<QString, qint64> rowsAtMost;
     try {
         for (const auto& row : rows) insertRow(row);
-        for (const auto& account : accounts) trimAccount(account);
+        for (const auto& account : accounts) rowsAtMost[account] = trimAccount(account, inserted[account]);
         if (!database.commit()) throw ChatCacheError(database.lastError().text());
     } catch (...) {
         database.rollback();
+        // The rolled-back batch leaves the accounts to be counted again on their next write,
+        // and the statistics it may have taken to be looked for again.
+        for (const auto& account : accounts) m_rowsAtMost.remove(account);
+        m_hasStatistics = false;
         throw;
     }
+    m_rowsAtMost.insert(rowsAtMost);
     emit rowsChanged();
 }
 

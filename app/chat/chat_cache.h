@@ -53,12 +53,20 @@ signals:
 
 private:
     void insertRow(const ChatMessageRowCompanion& row);
-    void trimAccount(const QString& accountId);
+    // Keeps the account's newest 5000 rows; answers how many it may hold now at the most.
+    qint64 trimAccount(const QString& accountId, qint64 inserted);
     QSqlQuery& statement(const QString& sql);
+    bool hasStatistics();
 
     std::shared_ptr<ChatCacheDatabase> m_database;
     CurrentAccount m_currentAccount;
     QHash<QString, QSqlQuery> m_statements;  // prepared once per text
+    QHash<quint32, QSqlQuery> m_inserts;     // per set of present columns
+    // Per account, at least as many as it holds (every insert counted as new), from a count taken
+    // on its first write; an account certainly within its limit is not trimmed. This connection is
+    // the file's only writer.
+    QHash<QString, qint64> m_rowsAtMost;
+    bool m_hasStatistics = false;  // the file holds the table's statistics
 };
 
 }  // namespace corvane

@@ -38,6 +38,10 @@ const QString kCreateIndex = QStringLiteral(
     "CREATE INDEX chat_account_session_created ON chat_message_row (account_id, session_id, created_at)");
 const QString kCreateIndexIfMissing = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS chat_account_session_created ON chat_message_row (account_id, session_id, created_at)");
+// Walks an account's rows newest first, so keeping the newest 5000 reads no more than those
+// instead of sorting the whole account on every write.
+const QString kCreateTrimIndex = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS chat_account_created_key ON chat_message_row (account_id, created_at, cache_key)");
 const QString kDropTable = QStringLiteral("DROP TABLE IF EXISTS chat_message_row");
 
 std::optional<QString> reported(const QString& path) {
@@ -147,6 +151,7 @@ void ChatCacheDatabase::migrate() {
             }
             if (version < 4) runChatStatement(m_database, kCreateIndexIfMissing);
         }
+        runChatStatement(m_database, kCreateTrimIndex);
         runChatStatement(m_database, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         if (!m_database.commit()) throw ChatCacheError(m_database.lastError().text());
     } catch (...) {

@@ -38,9 +38,11 @@ struct ChatCacheDirectories final {
 // and every later use fails with it.
 class ChatCacheDatabase {
 public:
-    static constexpr int kSchemaVersion = 4;
+    // Version 5 adds the index that orders an account's rows for the trim.
+    static constexpr int kSchemaVersion = 5;
     static constexpr char kFileName[] = "chat_cache.sqlite";
     static constexpr char kIndexName[] = "chat_account_session_created";
+    static constexpr char kTrimIndexName[] = "chat_account_created_key";
 
     explicit ChatCacheDatabase(ChatCacheDirectories directories);
     ~ChatCacheDatabase();

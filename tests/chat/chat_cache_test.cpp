@@ -129,6 +129,8 @@ TEST_F(ChatCacheFixture, ANewFileGetsTheTableTheIndexAndTheCurrentVersion) {
               QStringList({"", "", "", "", "2", "", "1", "", "", "", "", "", "", "", "", "0", "0", "", ""}));
     EXPECT_EQ(raw.column(QStringLiteral("PRAGMA index_info(chat_account_session_created)"), 2),
               (QStringList{QStringLiteral("account_id"), QStringLiteral("session_id"), QStringLiteral("created_at")}));
+    EXPECT_EQ(raw.column(QStringLiteral("PRAGMA index_info(chat_account_created_key)"), 2),
+              (QStringList{QStringLiteral("account_id"), QStringLiteral("created_at"), QStringLiteral("cache_key")}));
     EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), ChatCacheDatabase::kSchemaVersion);
     EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_THROW(raw.run(QStringLiteral("INSERT INTO chat_message_row (account_id, cache_key, id, session_id, "
@@ -136,22 +138,23 @@ TEST_F(ChatCacheFixture, ANewFileGetsTheTableTheIndexAndTheCurrentVersion) {
                  std::runtime_error);
 }
 
-TEST_F(ChatCacheFixture, UpgradesDropTheRowsBelowVersionThreeAndAddTheIndexBelowFour) {
+TEST_F(ChatCacheFixture, UpgradesDropTheRowsBelowVersionThreeAndAddTheIndexesAfterwards) {
     struct Case {
         int version;
         int rowsKept;
     };
-    for (const auto& c : {Case{2, 0}, Case{3, 2}}) {
+    for (const auto& c : {Case{2, 0}, Case{3, 2}, Case{4, 2}}) {
         SCOPED_TRACE(c.version);
         QFile::remove(filePath());
-        if (c.version == 3) {
-            // The current table without its index, as version 3 left it.
+        if (c.version >= 3) {
+            // The current table without the indexes that came after the stored version.
             awaitTask(cache().upsertRows({row(QStringLiteral("1001"), QStringLiteral("a"), 1, 10),
                                           row(QStringLiteral("1001"), QStringLiteral("b"), 1, 11)}));
             reopen();
             RawDatabase raw(filePath());
-            raw.run(QStringLiteral("DROP INDEX chat_account_session_created"));
-            raw.run(QStringLiteral("PRAGMA user_version = 3"));
+            if (c.version == 3) raw.run(QStringLiteral("DROP INDEX chat_account_session_created"));
+            raw.run(QStringLiteral("DROP INDEX chat_account_created_key"));
+            raw.run(QStringLiteral("PRAGMA user_version = %1").arg(c.version));
         } else {
             QDir().mkpath(documents());
             RawDatabase raw(filePath());
@@ -163,10 +166,10 @@ TEST_F(ChatCacheFixture, UpgradesDropTheRowsBelowVersionThreeAndAddTheIndexBelow
         EXPECT_EQ(history(QStringLiteral("1001"), 1).size(), c.rowsKept);
         RawDatabase raw(filePath());
         EXPECT_EQ(raw.column(QStringLiteral("PRAGMA table_info(chat_message_row)"), 1), kChatMessageColumns);
-        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
-                                            "'chat_account_session_created'")).toInt(),
-                  1);
-        EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        EXPECT_EQ(raw.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'chat_%' "
+                                            "ORDER BY name")),
+                  (QStringList{QStringLiteral("chat_account_created_key"), QStringLiteral("chat_account_session_created")}));
+        EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), ChatCacheDatabase::kSchemaVersion);
         reopen();
     }
 }
@@ -226,6 +229,12 @@ TEST_F(ChatCacheFixture, EachWriteTrimsTheAccountToItsNewestFiveThousandRows) {
     awaitTask(cache().upsertRows({row(QStringLiteral("1001"), QStringLiteral("newest"), 1, 9999)}));
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = '1001'")).toInt(), 5000);
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT MIN(created_at) FROM chat_message_row WHERE account_id = '1001'")).toInt(), 1);
+
+    // After a restart the first write finds the account full too.
+    reopen();
+    awaitTask(cache().upsertRows({row(QStringLiteral("1001"), QStringLiteral("after-restart"), 1, 10000)}));
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = '1001'")).toInt(), 5000);
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT MIN(created_at) FROM chat_message_row WHERE account_id = '1001'")).toInt(), 2);
 }
 
 TEST_F(ChatCacheFixture, ABatchIsStoredWholeOrNotAtAll) {
