@@ -4,6 +4,7 @@
 #include "app/account/auth_session_view.h"
 #include "app/account/auth_state_notifier.h"
 #include "app/account/api_auth_interceptor.h"
+#include "app/chat/chat_providers.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_report_zone.h"
 #include "app/account/root_scope_providers.h"
@@ -53,8 +54,9 @@ QCoro::Task<void> startApp(AppHost host) {
     QPointer<QWidget> rootView(host.rootView);
     StartupEnvironment environment;
     environment.services = host.services;
-    auto runRoot = [rootView](StartupContext context) {
+    auto runRoot = [rootView, services = host.services](StartupContext context) {
         if (!rootView) throw StateError(QStringLiteral("The root view is gone."));
+        context.services = services;
         runRootApp(context, rootView);
     };
     co_await runStartupSequence(defaultStartupSteps(std::move(environment), runRoot));
@@ -106,6 +108,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(refreshProjectListsProvider.overrideWith(
         [](platform::ProviderRef&) { return std::make_shared<const ProjectListsRefresher>(refreshNoProjectLists); }));
     overrides.push_back(apiClientWithSessionExpiryOverride());
+    for (auto& chat : chatRootOverrides(context.services)) overrides.push_back(std::move(chat));
     return overrides;
 }
 

@@ -34,8 +34,8 @@ QCoro::Task<void> startApp(AppHost host);
 
 // The root provider scope's overrides, in order: start-up flags, capability checker, app
 // container, session epoch reader, the two avatar readers, workbench user id, session identity,
-// workbench session hooks, project list refresh and the API client with its session-expiry
-// callback.
+// workbench session hooks, project list refresh, the API client with its session-expiry
+// callback and the chat's connectivity service from the context's registry.
 std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext& context);
 
 // Builds the root provider scope around the root app widget and puts it into rootView.

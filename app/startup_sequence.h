@@ -24,10 +24,12 @@ class WindowManager;
 
 class AppPreferences;
 
-// What the later start-up steps share: the flags (step 3) and the container (step 6).
+// What the later start-up steps share: the flags (step 3) and the container (step 6), and the
+// program's native services for the root scope.
 struct StartupContext {
     AppStartFlags flags;
     std::optional<AppContainer> container;
+    platform::ServiceRegistry* services = nullptr;
 };
 
 using StartupRunner = std::function<QCoro::Task<void>()>;

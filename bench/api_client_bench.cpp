@@ -4,6 +4,7 @@
 
 #include "app/core/api_client.h"
 #include "app/core/api_http_client.h"
+#include "bench/interleaved_main.h"
 #include "standin/standin_server.h"
 
 #include <QCoreApplication>
@@ -124,14 +125,6 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // The two sides' repetitions run in random turns, so a busy spell of the machine falls on both.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runInterleavedBenchmarks(argc, argv, reporter);
 }

@@ -1,4 +1,5 @@
 #include "standin/auth_endpoints.h"
+#include "standin/chat_server.h"
 #include "standin/service_endpoints.h"
 #include "standin/standin_server.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kDefaultPort = 8787;
+constexpr int kDefaultChatPort = 7272;
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -35,12 +37,25 @@ void installStopSignals() {
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: corvane-standin [--port N] [--host 127.0.0.1]\n");
+    std::fprintf(stderr, "usage: corvane-standin [--port N] [--chat-port N] [--host 127.0.0.1]\n");
 }
 
 struct Options {
     int port = kDefaultPort;
+    int chatPort = kDefaultChatPort;
 };
+
+// A port number from 1 to 65535, or false after printing why not.
+bool parsePort(const char* option, const std::string& value, int& port) {
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || number < 1 || number > 65535) {
+        std::fprintf(stderr, "corvane-standin: %s needs a number from 1 to 65535, not \"%s\"\n", option, value.c_str());
+        return false;
+    }
+    port = static_cast<int>(number);
+    return true;
+}
 
 // Returns false after printing why the arguments are wrong.
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -48,14 +63,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
         if (argument == "--port" && hasValue) {
-            const std::string value = argv[++i];
-            char* end = nullptr;
-            const long port = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || port < 1 || port > 65535) {
-                std::fprintf(stderr, "corvane-standin: --port needs a number from 1 to 65535, not \"%s\"\n", value.c_str());
-                return false;
-            }
-            options.port = static_cast<int>(port);
+            if (!parsePort("--port", argv[++i], options.port)) return false;
+        } else if (argument == "--chat-port" && hasValue) {
+            if (!parsePort("--chat-port", argv[++i], options.chatPort)) return false;
         } else if (argument == "--host" && hasValue) {
             // The stand-in trusts every caller, so it never listens beyond this machine.
             const std::string value = argv[++i];
@@ -89,6 +99,10 @@ int main(int argc, char** argv) {
         corvane::standin::seedDemoData(server);
         server.setPrintRequests(true);
         server.start(options.port);
+        corvane::standin::StandinChatServer chat(server.auth());
+        chat.start(options.chatPort);
+        chat.setScriptedReplies(true);
+        std::printf("corvane-standin chat on ws://127.0.0.1:%d%s\n", chat.port(), corvane::standin::StandinChatServer::kPath);
         std::printf("corvane-standin listening on %s\n", server.baseUrl().c_str());
         {
             auto lock = server.lockState();
@@ -101,6 +115,7 @@ int main(int argc, char** argv) {
         QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
         app.exec();
 
+        chat.stop();
         server.stop();
         std::printf("corvane-standin stopped\n");
         return 0;

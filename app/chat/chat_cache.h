@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/account/session_identity.h"
+#include "app/chat/chat_message_row.h"
+#include "app/chat/chat_protocol.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSqlQuery>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class ChatCacheDatabase;
+
+// The chat messages of every account on disk, so a session shows its recent history at once while
+// the service's page is on its way. Rows are kept per account (`account_id` is the user id) and
+// trimmed to the newest 5000 of the account on every write. Statements take bound values only.
+//
+// The queries run on the UI thread's one connection; they are tasks, so callers never depend on
+// when the answer comes.
+class ChatCache : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kHistoryLimit = 50;
+    static constexpr int kAccountRowLimit = 5000;
+
+    // The account the chat works for now; a write for any other is dropped.
+    using CurrentAccount = std::function<std::optional<SessionIdentity>()>;
+
+    ChatCache(std::shared_ptr<ChatCacheDatabase> database, CurrentAccount currentAccount, QObject* parent = nullptr);
+    ~ChatCache() override;
+
+    // The newest rows of the account's session, newest first, at most 50. Throws ChatCacheError.
+    QCoro::Task<QList<ChatMessageRowData>> loadHistoryRows(QString accountId, qint64 sessionId);
+    // One transaction: each row inserted or replaced whole, then each account trimmed. Throws
+    // ChatCacheError; a failure leaves the table as it was.
+    QCoro::Task<void> upsertRows(QList<ChatMessageRowCompanion> rows);
+    // Stores the messages for the account when it is still the current one. Never fails: a write
+    // that cannot be done is only traced, the chat goes on without it.
+    QCoro::Task<void> writeMessages(QList<ChatMessage> messages, SessionIdentity account);
+
+signals:
+    // After each committed upsert.
+    void rowsChanged();
+
+private:
+    void insertRow(const ChatMessageRowCompanion& row);
+    // Keeps the account's newest 5000 rows; answers how many it may hold now at the most.
+    qint64 trimAccount(const QString& accountId, qint64 inserted);
+    QSqlQuery& statement(const QString& sql);
+    bool hasStatistics();
+
+    std::shared_ptr<ChatCacheDatabase> m_database;
+    CurrentAccount m_currentAccount;
+    QHash<QString, QSqlQuery> m_statements;  // prepared once per text
+    QHash<quint32, QSqlQuery> m_inserts;     // per set of present columns
+    // Per account, at least as many as it holds (every insert counted as new), from a count taken
+    // on its first write; an account certainly within its limit is not trimmed. This connection is
+    // the file's only writer.
+    QHash<QString, qint64> m_rowsAtMost;
+    bool m_hasStatistics = false;  // the file holds the table's statistics
+};
+
+}  // namespace corvane

@@ -1,0 +1,102 @@
+#include "tests/chat/chat_test_support.h"
+
+#include "tests/support/await_task.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <ctime>
+
+namespace corvane::testing {
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+void deliverPosted() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+}
+
+void useChinaTime() {
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+}
+
+ChatEventLog::ChatEventLog(ChatSocket& socket) {
+    m_connection = QObject::connect(&socket, &ChatSocket::eventReceived,
+                                    [this](const ChatSocketEvent& event) { m_events.push_back(event); });
+}
+
+ChatEventLog::~ChatEventLog() { QObject::disconnect(m_connection); }
+
+QList<ChatSocketEvent> ChatEventLog::ofKind(ChatSocketEvent::Kind kind) const {
+    QList<ChatSocketEvent> matching;
+    for (const auto& event : m_events) {
+        if (event.kind == kind) matching.push_back(event);
+    }
+    return matching;
+}
+
+QStringList ChatEventLog::kinds() const {
+    QStringList kinds;
+    for (const auto& event : m_events) {
+        const bool hasText = event.kind == ChatSocketEvent::Kind::transportFailed ||
+                             event.kind == ChatSocketEvent::Kind::serverError;
+        kinds.push_back(hasText ? toString(event.kind) + QStringLiteral(": ") + event.text : toString(event.kind));
+    }
+    return kinds;
+}
+
+bool ChatEventLog::waitFor(ChatSocketEvent::Kind kind, int wanted) {
+    return waitUntil([&] { return count(kind) >= wanted; });
+}
+
+ChatServerFixture::ChatServerFixture() { m_chat.start(); }
+
+ChatServerFixture::~ChatServerFixture() {
+    deliverPosted();
+    m_chat.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ChatEndpoint ChatServerFixture::endpoint() const {
+    return {.apiBaseUrl = QStringLiteral("http://127.0.0.1:9"), .webSocketHost = QStringLiteral("127.0.0.1"),
+            .port = m_chat.port()};
+}
+
+std::shared_ptr<ChatSocket> ChatServerFixture::makeSocket(std::shared_ptr<platform::Connectivity> connectivity) {
+    return std::make_shared<ChatSocket>(endpoint(), std::move(connectivity), m_clock);
+}
+
+QString ChatServerFixture::tokenFor(const std::string& userId) {
+    return QString::fromStdString(m_auth.issueTokens(userId).accessToken);
+}
+
+ChatSocketFixture::ChatSocketFixture() : m_socket(makeSocket()), m_log(std::make_unique<ChatEventLog>(*m_socket)) {}
+
+ChatSocketFixture::~ChatSocketFixture() {
+    m_log.reset();
+    m_socket->dispose();
+    m_socket.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ChatSocketFixture::connectAndWait(ChatSocketEvent::Kind expected) {
+    m_socket->setToken(tokenFor(kUser));
+    const int before = m_log->count(expected);
+    awaitTask(m_socket->connect());
+    ASSERT_TRUE(m_log->waitFor(expected, before + 1)) << m_log->kinds().join(u'\n').toStdString();
+    ASSERT_TRUE(m_socket->isConnected());
+}
+
+bool ChatSocketFixture::waitForFrames(const std::string& action, std::size_t count) {
+    return waitUntil([&] { return m_chat.framesWithAction(action).size() >= count; });
+}
+
+}  // namespace corvane::testing
