@@ -7,7 +7,6 @@
 #include "tests/support/await_task.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -444,13 +443,12 @@ TEST_F(ChatCacheFixture, AWriterKilledMidWriteLeavesADatabaseThatOpensWithWholeB
     writer.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=ChatCacheKillChild.DISABLED_WritesUntilKilled"),
                   QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(writer.waitForStarted(60000));
+    const int limitMs = int(testing::waitLimit().count());
+    ASSERT_TRUE(writer.waitForStarted(limitMs));
 
     int committed = 0;
     QByteArray pending;
-    QDeadlineTimer deadline(std::chrono::seconds(120));
-    while (committed < 30 && !deadline.hasExpired()) {
-        writer.waitForReadyRead(1000);
+    const auto enoughWritten = [&] {
         pending += writer.readAllStandardOutput();
         qsizetype end = 0;
         while ((end = pending.indexOf('\n')) >= 0) {
@@ -458,11 +456,12 @@ TEST_F(ChatCacheFixture, AWriterKilledMidWriteLeavesADatabaseThatOpensWithWholeB
             pending.remove(0, end + 1);
             if (line.startsWith("committed ")) committed = line.mid(10).toInt();
         }
-        ASSERT_NE(writer.state(), QProcess::NotRunning) << writer.readAllStandardError().toStdString();
-    }
-    ASSERT_GE(committed, 30);
+        return committed >= 30 || writer.state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(testing::waitUntil(enoughWritten));
+    ASSERT_NE(writer.state(), QProcess::NotRunning) << writer.readAllStandardError().toStdString();
     writer.kill();  // SIGKILL: no clean-up of any kind
-    ASSERT_TRUE(writer.waitForFinished(60000));
+    ASSERT_TRUE(writer.waitForFinished(limitMs));
 
     RawDatabase raw(filePath());
     EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));

@@ -3,21 +3,10 @@
 #include "tests/support/await_task.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 
 #include <ctime>
 
 namespace corvane::testing {
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QDeadlineTimer deadline(limit);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 void deliverPosted() {
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();

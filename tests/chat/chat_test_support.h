@@ -7,6 +7,7 @@
 #include "platform/manual_clock.h"
 #include "standin/chat_server.h"
 #include "standin/standin_auth.h"
+#include "tests/support/wait_until.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -22,8 +23,6 @@
 
 namespace corvane::testing {
 
-// Runs the event loop until the condition holds; false when it does not within the limit.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 // Delivers what is already posted (the socket's events), without waiting for the network.
 void deliverPosted();
 
