@@ -22,14 +22,10 @@ namespace corvane::testing {
 // waitFor with a limit for answers from a stand-in on a busy machine.
 inline bool eventually(const std::function<bool()>& condition, int limitMs = 20000) { return waitFor(condition, limitMs); }
 
-// A click where the user sees the control: sent to its top-level window at the control's centre,
-// so whatever covers that spot gets it.
+// A click where the user sees the control, once what is pending has been laid out.
 inline void clickOn(QWidget* control) {
-    // What the user sees is laid out: pending layouts run first.
     for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
-    QWidget* window = control->window();
-    const QPoint at = control->mapTo(window, control->rect().center());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    clickInWindow(control);
 }
 
 // Clicks into a text field, selects what it holds and types text (any characters) over it.
