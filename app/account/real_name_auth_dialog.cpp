@@ -153,6 +153,11 @@ void RealNameAuthDialog::refresh() {
     } else {
         showVerified(*status);
     }
+    // The dialog is as tall as the view it shows, not as its tallest one.
+    for (QWidget* view : {m_loading, m_errorView, m_form, m_verified}) {
+        const auto policy = view == m_stack->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        view->setSizePolicy(policy, policy);
+    }
     m_cancel->setVisible(offersForm);
     m_submit->setVisible(offersForm);
     m_close->setVisible(!offersForm);
