@@ -4,6 +4,7 @@
 #include "app/account/auth_session_view.h"
 #include "app/account/auth_state_notifier.h"
 #include "app/account/api_auth_interceptor.h"
+#include "app/account/profile_notifier.h"
 #include "app/chat/chat_providers.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_report_zone.h"
@@ -79,13 +80,9 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
             return alive ? alive->epoch() : 0;
         });
     }));
-    // There is no profile state yet, so no loaded profile has an avatar.
-    overrides.push_back(currentUserAvatarUrlProvider.overrideWith([](platform::ProviderRef&) {
-        return std::make_shared<const AvatarUrlReader>([] { return std::optional<QString>(); });
-    }));
-    overrides.push_back(chatUserAvatarProvider.overrideWith([](platform::ProviderRef&) {
-        return std::make_shared<const AvatarUrlReader>([] { return std::optional<QString>(); });
-    }));
+    // The frame and the chat show the avatar of the loaded profile.
+    overrides.push_back(currentUserAvatarUrlProvider.overrideWith(followProfileAvatar));
+    overrides.push_back(chatUserAvatarProvider.overrideWith(followProfileAvatar));
     overrides.push_back(workbenchUserIdProvider.overrideWith([](platform::ProviderRef& ref) {
         std::weak_ptr<AuthStateNotifier> authState = ref.read(authStateNotifierProvider);
         return std::make_shared<const WorkbenchUserIdReader>([authState]() -> std::optional<QString> {

@@ -3,6 +3,8 @@
 #include "standin/agreement_endpoints.h"
 #include "standin/auth_endpoints.h"
 #include "standin/home_endpoints.h"
+#include "standin/order_endpoints.h"
+#include "standin/profile_endpoints.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
 #include "standin/workbench_script_copy_endpoints.h"
@@ -15,6 +17,8 @@ void installServiceEndpoints(StandinServer& server) {
     installAuthEndpoints(server);
     installAgreementEndpoints(server);
     installHomeEndpoints(server);
+    installProfileEndpoints(server);
+    installOrderEndpoints(server);
     installWorkbenchProjectEndpoints(server);
     installWorkbenchScriptCopyEndpoints(server);
 }

@@ -21,15 +21,11 @@ const platform::Provider<const AppCapabilities> appCapabilitiesProvider{
                                                                        .startFlags = *ref.watch(appStartFlagsProvider)});
     }};
 
-const platform::Provider<const AvatarUrlReader> currentUserAvatarUrlProvider{
-    QStringLiteral("currentUserAvatarUrl"), [](platform::ProviderRef&) {
-        return std::make_shared<const AvatarUrlReader>([] { return std::optional<QString>(); });
-    }};
+const platform::Provider<AvatarUrlNotifier> currentUserAvatarUrlProvider{
+    QStringLiteral("currentUserAvatarUrl"), [](platform::ProviderRef&) { return std::make_shared<AvatarUrlNotifier>(); }};
 
-const platform::Provider<const AvatarUrlReader> chatUserAvatarProvider{
-    QStringLiteral("chatUserAvatar"), [](platform::ProviderRef&) {
-        return std::make_shared<const AvatarUrlReader>([] { return std::optional<QString>(); });
-    }};
+const platform::Provider<AvatarUrlNotifier> chatUserAvatarProvider{
+    QStringLiteral("chatUserAvatar"), [](platform::ProviderRef&) { return std::make_shared<AvatarUrlNotifier>(); }};
 
 const platform::Provider<const WorkbenchUserIdReader> workbenchUserIdProvider{
     QStringLiteral("workbenchUserId"), [](platform::ProviderRef&) {

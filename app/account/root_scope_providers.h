@@ -3,6 +3,7 @@
 #include "app/account/session_identity.h"
 #include "app/core/app_capabilities.h"
 #include "app/core/feature_flags.h"
+#include "platform/notifier.h"
 #include "platform/provider_scope.h"
 
 #include <QCoroTask>
@@ -22,10 +23,14 @@ extern const platform::Provider<const FeatureFlags> featureFlagsProvider;
 // registry with the feature flags and the start-up flags of their providers.
 extern const platform::Provider<const AppCapabilities> appCapabilitiesProvider;
 
-// The avatar address of the signed-in user's loaded profile, or none; read when drawn.
-using AvatarUrlReader = std::function<std::optional<QString>()>;
-extern const platform::Provider<const AvatarUrlReader> currentUserAvatarUrlProvider;  // the navigation frame
-extern const platform::Provider<const AvatarUrlReader> chatUserAvatarProvider;        // the chat
+// The avatar address of the signed-in user's loaded profile, or none. It tells when it changes,
+// so the frame and the chat draw the new one; the default stays none.
+class AvatarUrlNotifier : public platform::Notifier<std::optional<QString>> {
+public:
+    using platform::Notifier<std::optional<QString>>::Notifier;
+};
+extern const platform::Provider<AvatarUrlNotifier> currentUserAvatarUrlProvider;  // the navigation frame
+extern const platform::Provider<AvatarUrlNotifier> chatUserAvatarProvider;        // the chat
 
 // The signed-in user's id, or none.
 using WorkbenchUserIdReader = std::function<std::optional<QString>()>;

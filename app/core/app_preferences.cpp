@@ -102,6 +102,24 @@ QCoro::Task<bool> AppPreferences::remove(QString key) {
     co_return removed;
 }
 
+QCoro::Task<bool> writePreferenceString(std::shared_ptr<AppPreferences> preferences, QString key,
+                                        nlohmann::json value) {
+    if (!preferences) co_return false;
+    QString text;
+    try {
+        text = QString::fromStdString(value.dump());
+    } catch (const std::exception&) {
+        co_return false;  // text that is no valid UTF-8 cannot be encoded
+    }
+    bool stored = false;
+    try {
+        stored = co_await preferences->setString(std::move(key), std::move(text));
+    } catch (const std::exception&) {
+        stored = false;  // preferences not loaded yet: nothing was written
+    }
+    co_return stored;
+}
+
 const platform::Provider<AppPreferences> appPreferencesProvider{
     QStringLiteral("appPreferences"),
     [](platform::ProviderRef& ref) {

@@ -72,6 +72,11 @@ private:
     platform::AsyncMutex m_lock;
 };
 
+// Encodes value as JSON text and stores it under key: true when stored, false on any encoding
+// or storage failure. Never throws.
+QCoro::Task<bool> writePreferenceString(std::shared_ptr<AppPreferences> preferences, QString key,
+                                        nlohmann::json value);
+
 // The loaded preferences of this run. Start-up builds the app container from them, and this
 // provider reads them from the container, so overriding the container is enough.
 extern const platform::Provider<AppPreferences> appPreferencesProvider;

@@ -1,6 +1,7 @@
 #include "app/shell/app_root_session_watcher.h"
 
 #include "app/account/auth_state_notifier.h"
+#include "app/account/profile_notifier.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_report_zone.h"
 #include "platform/logger.h"
@@ -9,7 +10,13 @@ namespace corvane {
 
 namespace {
 
-QCoro::Task<void> clearNoProfileCache(QString) { co_return; }
+// The repository answers a failure instead of throwing; the watcher logs it as one.
+QCoro::Task<void> clearThroughRepo(platform::ProviderRef ref, QString subject) {
+    if (!ref.mounted()) co_return;
+    const auto repo = ref.read(profileRepoProvider);
+    const auto result = co_await repo->clearCache(std::move(subject));
+    result.value();
+}
 
 QCoro::Task<void> clearLogged(ProfileCacheClearer clear, QString subject) {
     try {
@@ -25,7 +32,10 @@ QCoro::Task<void> clearLogged(ProfileCacheClearer clear, QString subject) {
 
 const platform::Provider<const ProfileCacheClearer> profileCacheClearerProvider{
     QStringLiteral("profileCacheClearer"),
-    [](platform::ProviderRef&) { return std::make_shared<const ProfileCacheClearer>(clearNoProfileCache); }};
+    [](platform::ProviderRef& ref) {
+        return std::make_shared<const ProfileCacheClearer>(
+            [ref](QString subject) { return clearThroughRepo(ref, std::move(subject)); });
+    }};
 
 SessionChangeWatcher::SessionChangeWatcher(const AuthSessionView& initial, ProfileCacheClearer clearProfileCache)
     : m_previous(sessionIdentityOf(initial)), m_clearProfileCache(std::move(clearProfileCache)) {}

@@ -15,8 +15,7 @@ namespace corvane {
 // Clears the cached profile of one user (by subject).
 using ProfileCacheClearer = std::function<QCoro::Task<void>(QString subject)>;
 
-// The profile cache's clearing; until the profile repository exists there is no cache, so
-// the default clears nothing.
+// The profile cache's clearing: ProfileRepo.clearCache; a failure it answers is raised.
 extern const platform::Provider<const ProfileCacheClearer> profileCacheClearerProvider;
 
 // Follows the session view and, when the signed-in account ends or changes (another user or a

@@ -154,7 +154,13 @@ void AppShell::refreshNavigation() {
     m_bottomBar->setItems(shellNavItems(m_capabilities, true));
     m_bottomBar->setLocation(location);
     const auto avatar = m_ref.read(currentUserAvatarUrlProvider);
-    m_sidebar->setAvatarUrl((*avatar)());
+    if (static_cast<QObject*>(avatar.get()) != m_avatarSource.data()) {
+        // A new profile state can bring a new avatar: draw it when it comes.
+        disconnect(m_avatarChanged);
+        m_avatarSource = avatar.get();
+        m_avatarChanged = connect(avatar.get(), &platform::NotifierBase::changed, this, &AppShell::refreshNavigation);
+    }
+    m_sidebar->setAvatarUrl(avatar->state());
 }
 
 void AppShell::rebuild() {

@@ -80,6 +80,8 @@ private:
     std::shared_ptr<const WorkbenchEntryHooks> m_entryHooks;
     std::shared_ptr<const ToastPresenter> m_toast;
     QPointer<AuthSessionViewNotifier> m_sessionView;
+    QPointer<QObject> m_avatarSource;
+    QMetaObject::Connection m_avatarChanged;
     std::optional<SessionIdentity> m_identity;
 
     QWidget* m_desktop = nullptr;

@@ -77,6 +77,26 @@ protected:
     });
 };
 
+TEST_F(AppPreferencesTest, WritePreferenceStringStoresJsonTextOrAnswersFalse) {
+    const auto preferences = loadedPreferences(backend);
+    const nlohmann::json value{{"schemaVersion", 1}, {"title", "雾港来信"}};
+    EXPECT_TRUE(now(writePreferenceString(preferences, u"stored"_s, value)));
+    EXPECT_EQ(preferences->readJsonObject(u"stored"_s), value);
+    EXPECT_EQ(std::get<QString>(backend->entries().at(u"stored"_s)), QString::fromStdString(value.dump()));
+
+    // Text that is no UTF-8 cannot be encoded; nothing is written and nothing is thrown.
+    EXPECT_FALSE(now(writePreferenceString(preferences, u"broken"_s, nlohmann::json{{"title", "\xff\xfe"}})));
+    EXPECT_FALSE(backend->entries().contains(u"broken"_s));
+
+    backend->setWriteFailure(true);
+    EXPECT_FALSE(now(writePreferenceString(preferences, u"stored"_s, nlohmann::json{{"schemaVersion", 2}})));
+    EXPECT_EQ(preferences->readJsonObject(u"stored"_s), value) << "a failed write leaves the old value";
+
+    const auto unloaded = AppPreferences::create(backend);
+    EXPECT_FALSE(now(writePreferenceString(unloaded, u"x"_s, value)));
+    EXPECT_FALSE(now(writePreferenceString(nullptr, u"x"_s, value)));
+}
+
 TEST_F(AppPreferencesTest, ReadJsonObjectAnswersOnlyObjects) {
     const auto preferences = loadedPreferences(backend);
     struct Case {

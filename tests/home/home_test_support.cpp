@@ -1,6 +1,7 @@
 #include "tests/home/home_test_support.h"
 
 #include "app/core/api_http_client.h"
+#include "app/account/profile_notifier.h"
 #include "app/account/root_scope_providers.h"
 #include "app/discover/inspiration_remote_data_source.h"
 #include "app/discover/inspiration_repository.h"
@@ -94,6 +95,8 @@ HomeHarness::HomeHarness(Options options)
     extra.push_back(inspirationRemoteDataSourceProvider.overrideWithValue(
         std::make_shared<InspirationRemoteDataSource>(api)));
     extra.push_back(homeBannerRemoteDataSourceProvider.overrideWithValue(std::make_shared<HomeBannerRemoteDataSource>(api)));
+    // The frame's avatar follows the profile, which asks this stand-in (and, unsigned, is refused).
+    extra.push_back(profileRemoteDataSourceProvider.overrideWithValue(std::make_shared<ProfileRemoteDataSource>(api)));
     extra.push_back(workbenchEntryHooksProvider.overrideWithValue(std::make_shared<const WorkbenchEntryHooks>(entry)));
     extra.push_back(appShellHooksProvider.overrideWithValue(std::make_shared<const AppShellHooks>(shell)));
     extra.push_back(customerServiceChatHooksProvider.overrideWithValue(std::make_shared<const CustomerServiceChatHooks>(chat)));

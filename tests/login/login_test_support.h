@@ -70,7 +70,8 @@ protected:
         ASSERT_TRUE(waitUntilExposed(&m_window));
     }
 
-    std::vector<platform::ProviderOverride> overrides() {
+    // What the scope is built with; a fixture that stands on this one may add its own.
+    virtual std::vector<platform::ProviderOverride> overrides() {
         std::shared_ptr<platform::Clock> clock(&m_clock, [](platform::Clock*) {});
         return {shellClockProvider.overrideWithValue(clock), apiClockProvider.overrideWithValue(clock),
                 authStateNotifierProvider.overrideWith([this](platform::ProviderRef& ref) {

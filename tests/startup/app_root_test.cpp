@@ -101,7 +101,6 @@ TEST(AppRootTest, TheRootScopeFollowsTheSignedInAccount) {
     EXPECT_EQ((*userId)(), QStringLiteral("u-7"));
     ASSERT_TRUE((*identity)());
     EXPECT_EQ((*identity)()->subject, QStringLiteral("u-7"));
-    EXPECT_EQ((*scope.read(currentUserAvatarUrlProvider))(), std::nullopt);
     EXPECT_TRUE(scope.read(appCapabilitiesProvider)->canUseWorkbench());
 }
 

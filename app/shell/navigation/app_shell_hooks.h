@@ -9,7 +9,7 @@
 namespace corvane {
 
 // What the navigation frame asks of the features around it. Each hook is bound by its feature
-// at the root scope; the defaults do nothing.
+// at the root scope: the real-name preload loads the status once; the others do nothing yet.
 struct AppShellHooks {
     // Reloads the user's project list with its current keyword and status filter.
     std::function<QCoro::Task<void>()> reloadMyDramas;

@@ -45,16 +45,21 @@ AppBadgeMetrics appBadgeMetrics(AppBadgeSize size) {
     return {.height = 22, .paddingHorizontal = 8, .textSize = 10};
 }
 
+QColor appBadgeToneColor(AppBadgeTone tone) {
+    const auto& scheme = appTheme().scheme;
+    switch (tone) {
+    case AppBadgeTone::neutral: return scheme.secondaryText;
+    case AppBadgeTone::info: return scheme.primary;
+    case AppBadgeTone::success: return QColor(0x67, 0xC2, 0x3A);
+    case AppBadgeTone::warning: return QColor(0xFF, 0x98, 0x00);
+    case AppBadgeTone::danger: return scheme.error;
+    }
+    return scheme.secondaryText;
+}
+
 AppBadgeLook appBadgeLook(AppBadgeTone tone) {
     const auto& scheme = appTheme().scheme;
-    QColor toneColor;
-    switch (tone) {
-    case AppBadgeTone::neutral: toneColor = scheme.secondaryText; break;
-    case AppBadgeTone::info: toneColor = scheme.primary; break;
-    case AppBadgeTone::success: toneColor = QColor(0x67, 0xC2, 0x3A); break;
-    case AppBadgeTone::warning: toneColor = QColor(0xFF, 0x98, 0x00); break;
-    case AppBadgeTone::danger: toneColor = scheme.error; break;
-    }
+    const QColor toneColor = appBadgeToneColor(tone);
     if (tone == AppBadgeTone::neutral) return {.fill = scheme.surfaceContainer, .text = toneColor};
     return {.fill = over(toneColor, 0.20, scheme.surface), .text = appColor(AppPalette::kMainText)};
 }

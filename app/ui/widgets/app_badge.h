@@ -31,6 +31,8 @@ struct AppBadgeLook {
 };
 
 AppBadgeLook appBadgeLook(AppBadgeTone tone);
+// The colour of a tone itself (green for success, orange for warning): text that speaks in the tone.
+QColor appBadgeToneColor(AppBadgeTone tone);
 
 // A pill-shaped status label ("已完成", "制作中") whose width follows its label.
 class AppBadge : public QWidget, public AppAccessibleNode {

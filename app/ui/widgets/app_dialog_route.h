@@ -93,6 +93,8 @@ public:
     QWidget* content() const { return m_content; }
     QWidget* context() const { return m_context; }
     const AppDialogRouteOptions& options() const { return m_options; }
+    // Whether a tap on the barrier or Escape closes the route; a form that is sending turns it off.
+    void setDismissible(bool dismissible) { m_options.barrierDismissible = dismissible; }
     bool isPopped() const { return m_popped; }
     // Where the content sits, in the route's coordinates.
     QRect contentGeometry() const;

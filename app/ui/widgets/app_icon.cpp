@@ -104,6 +104,25 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& rect, const QCo
         p.drawLine(QPointF(12, 5.5), QPointF(12, 18.5));
         p.drawLine(QPointF(5.5, 12), QPointF(18.5, 12));
         break;
+    case AppGlyph::receiptLong: {
+        // A till slip with a torn lower edge and three printed lines.
+        QPainterPath slip;
+        slip.moveTo(5.5, 20.5);
+        slip.lineTo(5.5, 3.5);
+        slip.lineTo(18.5, 3.5);
+        slip.lineTo(18.5, 20.5);
+        for (int i = 0; i < 4; ++i) {
+            const qreal x = 18.5 - 3.25 * i;
+            slip.lineTo(x - 1.625, 19.0);
+            slip.lineTo(x - 3.25, 20.5);
+        }
+        p.setPen(linePen(color, 1.8));
+        p.drawPath(slip);
+        p.drawLine(QPointF(8.5, 8), QPointF(15.5, 8));
+        p.drawLine(QPointF(8.5, 11.5), QPointF(15.5, 11.5));
+        p.drawLine(QPointF(8.5, 15), QPointF(12.5, 15));
+        break;
+    }
     }
     p.restore();
 }

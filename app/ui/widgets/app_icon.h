@@ -21,6 +21,7 @@ enum class AppGlyph {
     warningRounded,
     errorOutline,
     add,
+    receiptLong,  // an order receipt
 };
 
 // An icon shown by the shared controls: one of the glyphs, or any QIcon, which is tinted with
