@@ -11,6 +11,7 @@
 #include "app/account/root_scope_providers.h"
 #include "app/shell/app_root.h"
 #include "app/workbench/core/workbench_session_hooks.h"
+#include "app/workbench/script/script_copy_providers.h"
 #include "corvane/build_defines.h"
 #include "platform/crash_report_client.h"
 #include "platform/logger.h"
@@ -106,6 +107,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
         [](platform::ProviderRef&) { return std::make_shared<const ProjectListsRefresher>(refreshNoProjectLists); }));
     overrides.push_back(apiClientWithSessionExpiryOverride());
     for (auto& chat : chatRootOverrides(context.services)) overrides.push_back(std::move(chat));
+    overrides.push_back(scriptCopySourceFromRepository());
     return overrides;
 }
 

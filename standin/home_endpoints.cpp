@@ -231,7 +231,7 @@ StandinResponse fork(StandinServer& server, const StandinRequest& request) {
 StandinResponse image(StandinServer& server, const std::string& path, int width, int height, std::int64_t seed) {
     auto& images = server.state<StandinHomeContent>().images;
     auto found = images.find(path);
-    if (found == images.end()) found = images.emplace(path, toPng(drawPicture(width, height, seed))).first;
+    if (found == images.end()) found = images.emplace(path, standinPicturePng(width, height, seed)).first;
     return rawResponse(200, found->second, "image/png");
 }
 
@@ -280,6 +280,10 @@ std::string StandinHomeContent::bannerImagePath(std::int64_t bannerId) {
 
 std::string StandinHomeContent::coverImagePath(std::int64_t workId) {
     return "/standin/assets/inspirations/" + std::to_string(workId) + "/cover.png";
+}
+
+std::string standinPicturePng(int width, int height, std::int64_t seed) {
+    return toPng(drawPicture(width, height, seed));
 }
 
 void installHomeEndpoints(StandinServer& server) {

@@ -47,6 +47,9 @@ struct StandinHomeContent {
     static std::string coverImagePath(std::int64_t workId);
 };
 
+// A poster-like PNG drawn from seed (no text), for every image the stand-in serves.
+std::string standinPicturePng(int width, int height, std::int64_t seed);
+
 // The banner list, the inspiration feed, both kinds of detail, play tokens, forks and the
 // images they point at.
 void installHomeEndpoints(StandinServer& server);

@@ -5,9 +5,9 @@
 #include "standin/home_endpoints.h"
 #include "standin/order_endpoints.h"
 #include "standin/profile_endpoints.h"
+#include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
-#include "standin/workbench_script_copy_endpoints.h"
 
 namespace corvane::standin {
 
@@ -20,9 +20,16 @@ void installServiceEndpoints(StandinServer& server) {
     installProfileEndpoints(server);
     installOrderEndpoints(server);
     installWorkbenchProjectEndpoints(server);
-    installWorkbenchScriptCopyEndpoints(server);
+    installScriptCopyEndpoints(server);
 }
 
-void seedDemoData(StandinServer&) {}
+void seedDemoData(StandinServer& server) {
+    std::string owner;
+    {
+        const auto lock = server.lockState();
+        owner = server.state<StandinAccounts>().accountForMobile(kDemoMobile).id;
+    }
+    seedDemoScriptProject(server, owner);
+}
 
 }  // namespace corvane::standin

@@ -1,5 +1,6 @@
 #include "standin/workbench_project_endpoints.h"
 
+#include "standin/request_fields.h"
 #include "standin/standin_server.h"
 
 #include <QString>
@@ -16,43 +17,7 @@ using nlohmann::json;
 
 constexpr int kNotFound = 404;
 constexpr int kConflict = 409;
-constexpr int kUnprocessable = 422;
 constexpr const char* kProjectsPath = "/api/mobile/v2/workbench/projects";
-
-std::optional<std::int64_t> parseId(const std::string& text) {
-    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), ::isdigit)) return std::nullopt;
-    const auto id = std::strtoll(text.c_str(), nullptr, 10);
-    if (id < 1) return std::nullopt;
-    return id;
-}
-
-json nullable(const std::optional<std::int64_t>& value) { return value ? json(*value) : json(nullptr); }
-json nullable(const std::optional<int>& value) { return value ? json(*value) : json(nullptr); }
-
-std::optional<std::int64_t> positiveInt(const json& body, const char* key) {
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_number_integer()) return std::nullopt;
-    const auto value = it->get<std::int64_t>();
-    if (value < 1) return std::nullopt;
-    return value;
-}
-
-std::optional<std::string> nonBlankText(const json& body, const char* key) {
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_string()) return std::nullopt;
-    const QString trimmed = QString::fromStdString(it->get<std::string>()).trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    return trimmed.toStdString();
-}
-
-// 1 to 64 characters after trimming, as the client promises.
-std::optional<std::string> mutationKey(const json& body, const char* key) {
-    auto text = nonBlankText(body, key);
-    if (!text || QString::fromStdString(*text).size() > 64) return std::nullopt;
-    return text;
-}
-
-StandinResponse invalid(const std::string& field) { return httpError(kUnprocessable, "invalid field " + field); }
 
 const std::set<std::string>& createSources() {
     static const std::set<std::string> sources{"home_start", "home_upload", "my_projects_empty"};
@@ -122,9 +87,9 @@ struct Handlers {
         const json& body = *request.json;
         const auto source = body.find("createSource");
         if (source == body.end() || !source->is_string() || !createSources().contains(source->get<std::string>()))
-            return invalid("createSource");
+            return invalidField("createSource");
         const auto key = mutationKey(body, "idempotencyKey");
-        if (!key) return invalid("idempotencyKey");
+        if (!key) return invalidField("idempotencyKey");
 
         auto& projects = store();
         const std::string scopedKey = request.userId + "|" + *key;
@@ -133,7 +98,7 @@ struct Handlers {
             if (const auto* existing = projects.find(found->second, request.userId)) return ok(existing->toJson());
         }
         StandinProjectContext context = defaultContext(projects.modelOptions);
-        if (const auto field = applyContextFields(body, context)) return invalid(*field);
+        if (const auto field = applyContextFields(body, context)) return invalidField(*field);
 
         auto& created = projects.addProject(request.userId);
         created.createSource = source->get<std::string>();
@@ -154,7 +119,7 @@ struct Handlers {
         std::optional<std::int64_t> scriptCopyId;
         if (const auto asked = request.queryValue("scriptCopyId")) {
             scriptCopyId = parseId(*asked);
-            if (!scriptCopyId) return invalid("scriptCopyId");
+            if (!scriptCopyId) return invalidField("scriptCopyId");
         }
         return ok(found->inputJson(scriptCopyId));
     }
@@ -165,10 +130,10 @@ struct Handlers {
         if (!request.json || !request.json->is_object()) return httpError(400, "JSON body required");
         const json& body = *request.json;
         const auto title = nonBlankText(body, "title");
-        if (!title) return invalid("title");
+        if (!title) return invalidField("title");
         const auto expected = positiveInt(body, "expectedVersion");
-        if (!expected) return invalid("expectedVersion");
-        if (!mutationKey(body, "clientMutationId")) return invalid("clientMutationId");
+        if (!expected) return invalidField("expectedVersion");
+        if (!mutationKey(body, "clientMutationId")) return invalidField("clientMutationId");
         if (*expected != found->projectVersion) return httpError(kConflict, "项目已更新，请刷新后重试");
         found->title = *title;
         found->titleSource = "user";
@@ -182,15 +147,15 @@ struct Handlers {
         if (!request.json || !request.json->is_object()) return httpError(400, "JSON body required");
         const json& body = *request.json;
         const auto expected = positiveInt(body, "expectedContextVersion");
-        if (!expected) return invalid("expectedContextVersion");
-        if (!mutationKey(body, "clientMutationId")) return invalid("clientMutationId");
-        if (body.contains("createSource")) return invalid("createSource");
-        if (body.contains("idempotencyKey")) return invalid("idempotencyKey");
+        if (!expected) return invalidField("expectedContextVersion");
+        if (!mutationKey(body, "clientMutationId")) return invalidField("clientMutationId");
+        if (body.contains("createSource")) return invalidField("createSource");
+        if (body.contains("idempotencyKey")) return invalidField("idempotencyKey");
         if (*expected != found->context.contextVersion)
             return businessFailure("project_context_changed", "项目配置已被更新，请刷新后重试",
                                    {{"contextVersion", found->context.contextVersion}});
         StandinProjectContext next = found->context;
-        if (const auto field = applyContextFields(body, next)) return invalid(*field);
+        if (const auto field = applyContextFields(body, next)) return invalidField(*field);
         next.contextVersion = found->context.contextVersion + 1;
         found->context = next;
         return ok(found->toJson());
@@ -201,7 +166,7 @@ struct Handlers {
         if (!found) return httpError(kNotFound, "项目不存在");
         if (!request.json || !request.json->is_object()) return httpError(400, "JSON body required");
         const auto step = positiveInt(*request.json, "step");
-        if (!step || *step > 4) return invalid("step");
+        if (!step || *step > 4) return invalidField("step");
         found->resumeStep = int(*step);
         found->progressStep = std::max(found->progressStep.value_or(1), int(*step));
         return ok({{"projectId", found->projectId}, {"resumeStep", *found->resumeStep}});

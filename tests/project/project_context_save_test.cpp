@@ -5,7 +5,7 @@
 #include "app/workbench/core/workbench_project_generation_settings.h"
 #include "app/workbench/core/workbench_state.h"
 #include "standin/fault.h"
-#include "tests/project/project_test_support.h"
+#include "tests/support/project_test_support.h"
 
 #include <gtest/gtest.h>
 

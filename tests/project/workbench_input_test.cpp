@@ -2,7 +2,7 @@
 
 #include "app/workbench/core/workbench_v2_project_repository.h"
 #include "app/workbench/core/workbench_v2_project_repository_current_copy.h"
-#include "tests/project/project_test_support.h"
+#include "tests/support/project_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/core/app_exceptions.h"
 #include "app/workbench/core/workbench_model_options_store.h"
 #include "standin/fault.h"
-#include "tests/project/project_test_support.h"
+#include "tests/support/project_test_support.h"
 
 
 #include <gtest/gtest.h>

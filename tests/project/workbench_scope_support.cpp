@@ -54,8 +54,8 @@ void WorkbenchScopeFixture::seedCopies(std::int64_t projectId, int count, bool c
 std::vector<std::int64_t> WorkbenchScopeFixture::copyIdsOf(std::int64_t projectId) {
     const auto lock = standin().lockState();
     std::vector<std::int64_t> ids;
-    for (const auto& copy : standin().state<standin::StandinScriptCopies>().byProject[projectId])
-        ids.push_back(copy.scriptCopyId);
+    for (const auto* copy : standin().state<standin::StandinScriptCopies>().copiesOf(projectId))
+        ids.push_back(copy->scriptCopyId);
     return ids;
 }
 

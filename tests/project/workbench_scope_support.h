@@ -4,8 +4,8 @@
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_page_view_state.h"
 #include "platform/provider_scope.h"
-#include "standin/workbench_script_copy_endpoints.h"
-#include "tests/project/project_test_support.h"
+#include "standin/script_copy_endpoints.h"
+#include "tests/support/project_test_support.h"
 #include "tests/support/root_scope_harness.h"
 
 #include <exception>

@@ -5,7 +5,7 @@
 #include "app/workbench/core/uuid_v4.h"
 #include "app/workbench/core/workbench_v2_project_repository_checks.h"
 #include "standin/fault.h"
-#include "tests/project/project_test_support.h"
+#include "tests/support/project_test_support.h"
 
 #include <QRegularExpression>
 

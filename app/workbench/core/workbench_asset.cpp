@@ -11,4 +11,13 @@ QString toString(WorkbenchAssetKind kind) {
     return {};
 }
 
+QString wireValue(WorkbenchAssetKind kind) {
+    switch (kind) {
+        case WorkbenchAssetKind::scene: return QStringLiteral("scene");
+        case WorkbenchAssetKind::character: return QStringLiteral("person");
+        case WorkbenchAssetKind::prop: return QStringLiteral("prop");
+    }
+    return {};
+}
+
 }  // namespace corvane

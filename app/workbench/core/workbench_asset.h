@@ -14,6 +14,7 @@ namespace corvane {
 enum class WorkbenchAssetKind { scene, character, prop };
 
 QString toString(WorkbenchAssetKind kind);  // "WorkbenchAssetKind.scene"
+QString wireValue(WorkbenchAssetKind kind);  // "scene", "person", "prop"
 
 // One entry of an asset's main-image history.
 struct WorkbenchAssetHistoryEntry final {

@@ -1,5 +1,6 @@
 #include "app/workbench/core/workbench_input.h"
 
+#include "app/core/api_envelope.h"
 #include "app/core/app_error.h"
 #include "app/core/json_validators.h"
 
@@ -83,6 +84,10 @@ WorkbenchProjectInput parseWorkbenchInput(const nlohmann::json& data) {
     if (!jsonFieldOrNull(data, "context").is_null())
         input.context = parseWorkbenchProjectContext(requireObjectField(data, "context", kInputLabel));
     return input;
+}
+
+WorkbenchProjectInput parseWorkbenchInputResponse(const nlohmann::json& body, const QString& label) {
+    return parseWorkbenchInput(parseApiEnvelope(body, label));
 }
 
 }  // namespace corvane

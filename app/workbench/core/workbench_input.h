@@ -41,6 +41,9 @@ using WorkbenchInput = WorkbenchProjectInput;
 // WorkbenchDataException naming it.
 WorkbenchProjectInput parseWorkbenchInput(const nlohmann::json& data);
 
+// The envelope checked as parseApiEnvelope does under label, then its data object read as the input.
+WorkbenchProjectInput parseWorkbenchInputResponse(const nlohmann::json& body, const QString& label);
+
 // One referenced asset, checked and normalised under its own label
 // ("workbench input referencedAssets[3]").
 nlohmann::json normaliseReferencedAsset(const nlohmann::json& element, const QString& label);

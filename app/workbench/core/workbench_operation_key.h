@@ -45,6 +45,8 @@ class WorkbenchOperationRegistry {
 public:
     WorkbenchOperationTicket issue(const WorkbenchOperationKey& key, std::int64_t value);
     bool isCurrent(const WorkbenchOperationTicket& ticket) const;
+    // Whether some ticket holds the key now.
+    bool holds(const WorkbenchOperationKey& key) const { return m_current.contains(key); }
     // Frees the key when the ticket is still its current one; answers whether it did.
     bool release(const WorkbenchOperationTicket& ticket);
     // Moves a current ticket to the key of another project and generation (its value and sequence

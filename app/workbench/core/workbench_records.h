@@ -98,15 +98,33 @@ struct ScriptConversationEntry final {
     }
 };
 
+// One storyboard shot of a script copy's episode, as the copy detail carries it.
 struct ScriptShot final {
     std::int64_t shotId = 0;
     std::int64_t shotNo = 0;
+    std::optional<std::int64_t> sceneId;
+    std::vector<std::int64_t> peopleIds;
+    std::vector<std::int64_t> propIds;
+    QString composition;
+    QString camera;  // empty when the service sends none
+    std::optional<std::int64_t> cameraId;
     QString visual;
+    QString voiceLanguage;
+    QString voiceRole;
+    std::optional<std::int64_t> voicePersonId;
     QString dialogue;
+    QString soundEffect;
+    double durationSeconds = 0;
+    std::optional<std::int64_t> contentVersion;
+    bool copyLocked = false;  // the `locked` flag of the copy that holds the shot
 
     bool operator==(const ScriptShot&) const = default;
 
-    std::size_t hash() const { return hashValues(shotId, shotNo, visual, dialogue); }
+    std::size_t hash() const {
+        return hashValues(shotId, shotNo, sceneId, peopleIds, propIds, composition, camera, cameraId, visual,
+                          voiceLanguage, voiceRole, voicePersonId, dialogue, soundEffect, durationSeconds,
+                          contentVersion, copyLocked);
+    }
 };
 
 // One structured episode of the current copy, with its shots.

@@ -43,7 +43,7 @@ std::size_t WorkbenchState::hash() const {
                       selectedPreviewItem, exportEpisodes, notice, exporting, exportCompleted, assetRegenerationActive,
                       gridRegenerationKeys, queuedGridRegenerationKeys, imageGenerationKeys, queuedImageGenerationKeys,
                       scriptTaskId, scriptTaskStatus, blockingTask, taskRecoveryUncertain, inputVersion, inputFile,
-                      canUploadNewFile, scriptFileBusy);
+                      canUploadNewFile, scriptFileBusy, scriptFileMessage, inputConflict);
 }
 
 WorkbenchState WorkbenchState::copyWith(const WorkbenchStateChanges& c) const {
@@ -102,6 +102,8 @@ WorkbenchState WorkbenchState::copyWith(const WorkbenchStateChanges& c) const {
     take(next.inputFile, c.inputFile, c.clearInputFile);
     take(next.canUploadNewFile, c.canUploadNewFile);
     take(next.scriptFileBusy, c.scriptFileBusy);
+    take(next.scriptFileMessage, c.scriptFileMessage);
+    take(next.inputConflict, c.inputConflict);
     return next;
 }
 

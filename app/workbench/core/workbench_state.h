@@ -94,6 +94,8 @@ struct WorkbenchState final {
     std::optional<WorkbenchInputFile> inputFile;
     bool canUploadNewFile = true;
     bool scriptFileBusy = false;
+    QString scriptFileMessage;   // what the last failed script-file operation tells the user
+    bool inputConflict = false;  // that failure was a stale input version
 
     // A field left out keeps its value. The nullable fields without a clearing flag (projectId,
     // generationSettings, scriptCopyId, scriptVersion, contextVersion, selectedPreviewItem) are
@@ -161,6 +163,8 @@ struct WorkbenchStateChanges final {
     std::optional<WorkbenchInputFile> inputFile;
     std::optional<bool> canUploadNewFile;
     std::optional<bool> scriptFileBusy;
+    std::optional<QString> scriptFileMessage;
+    std::optional<bool> inputConflict;
 
     bool clearBlockingTask = false;
     bool clearScriptTask = false;  // scriptTaskId and scriptTaskStatus

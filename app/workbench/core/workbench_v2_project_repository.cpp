@@ -7,6 +7,7 @@
 #include "app/core/app_exceptions.h"
 #include "app/core/app_result.h"
 #include "app/core/json_validators.h"
+#include "app/workbench/core/workbench_business_error.h"
 #include "app/workbench/core/workbench_v2_project_repository_checks.h"
 #include "app/workbench/core/workbench_v2_project_repository_current_copy.h"
 #include "platform/single_flight.h"
@@ -20,17 +21,6 @@ const QString kUnavailable = QStringLiteral("Workbench V2 project API is unavail
 const QString kTagPrefix = QStringLiteral("WorkbenchV2ProjectRepository.");
 
 QString tag(const char* name) { return kTagPrefix + QLatin1String(name); }
-
-// A business failure of the envelope leaves the guarded steps as the app error of the business kind.
-template <class T>
-QCoro::Task<T> businessAsAppError(QCoro::Task<T> task) {
-    try {
-        T value = co_await std::move(task);
-        co_return value;
-    } catch (const WorkbenchBusinessFailure& failure) {
-        throw BusinessRuleError(failure.code(), failure.message());
-    }
-}
 
 // The two-step operations let their own argument faults through as they are.
 bool isArgumentError(const std::exception& error) { return dynamic_cast<const ArgumentError*>(&error) != nullptr; }

@@ -13,6 +13,13 @@ std::int64_t requirePositive(std::int64_t value, const QString& name) {
     return value;
 }
 
+std::int64_t requirePositiveId(std::int64_t id) { return requirePositive(id, QStringLiteral("id")); }
+
+std::optional<std::int64_t> requireOptionalScriptCopyId(std::optional<std::int64_t> scriptCopyId) {
+    if (scriptCopyId) requirePositive(*scriptCopyId, QStringLiteral("scriptCopyId"));
+    return scriptCopyId;
+}
+
 QString requireClientMutationId(const QString& value) {
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > kMaxClientMutationIdLength) {
@@ -23,7 +30,7 @@ QString requireClientMutationId(const QString& value) {
 }
 
 QString workbenchProjectPath(std::int64_t projectId) {
-    requirePositive(projectId, QStringLiteral("id"));
+    requirePositiveId(projectId);
     return QLatin1String(kWorkbenchProjectsPath) + u'/' + QString::number(projectId);
 }
 

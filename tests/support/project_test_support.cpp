@@ -1,4 +1,4 @@
-#include "tests/project/project_test_support.h"
+#include "tests/support/project_test_support.h"
 
 #include "app/core/api_envelope.h"
 #include "app/core/api_http_client.h"
