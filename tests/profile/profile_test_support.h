@@ -5,6 +5,7 @@
 #include "app/ui/widgets/app_dialog_route.h"
 #include "standin/auth_endpoints.h"
 #include "tests/login/login_test_support.h"
+#include "tests/support/wait_until.h"
 
 #include <QWindow>
 
@@ -19,8 +20,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace corvane::testing {
 
-// waitFor with a limit for answers from a stand-in on a busy machine.
-inline bool eventually(const std::function<bool()>& condition, int limitMs = 20000) { return waitFor(condition, limitMs); }
+inline bool eventually(const std::function<bool()>& condition) { return waitUntil(condition); }
 
 // A click where the user sees the control, once what is pending has been laid out.
 inline void clickOn(QWidget* control) {
