@@ -1,6 +1,7 @@
 #include "app/chat/chat_event_decoder.h"
 
 #include "app/core/json_validators.h"
+#include "platform/json_nesting.h"
 
 #include <string>
 
@@ -71,7 +72,7 @@ ChatDecodeResult errorEvents(const nlohmann::json& frame) {
 
 std::optional<ChatDecodeResult> ChatEventDecoder::decode(const QString& frameText) {
     const QByteArray bytes = frameText.toUtf8();
-    const auto frame = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+    const auto frame = platform::parseBoundedJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (frame.is_discarded() || !frame.is_object()) return std::nullopt;
 
     const std::string action = jsonStringOr(jsonFieldOrNull(frame, "action")).toStdString();

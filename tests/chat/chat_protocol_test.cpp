@@ -1,3 +1,4 @@
+#include "app/chat/chat_event_decoder.h"
 #include "app/chat/chat_message_row_mapping.h"
 #include "app/chat/chat_protocol.h"
 #include "app/chat/chat_send_queue.h"
@@ -62,6 +63,20 @@ TEST(ChatActionsTest, AuthErrorsAreTheTextsNamingATokenOr401Or403) {
     for (const auto* text : {"session not found", "Token expired", "未知错误", ""}) {
         EXPECT_FALSE(isChatAuthError(QString::fromUtf8(text))) << text;
     }
+}
+
+// A frame nested thousands of levels deep would overflow the stack when copied or dumped later,
+// so it is ignored like any frame that is not JSON; the same message nested shallowly decodes.
+TEST(ChatEventDecoderTest, AFrameNestedTooDeeplyIsIgnored) {
+    const auto frameWithExtra = [](int depth) {
+        return QStringLiteral(R"({"action":"pong","extra":%1%2})")
+            .arg(QString(depth, u'['), QString(depth, u']'));
+    };
+    const auto shallow = ChatEventDecoder::decode(frameWithExtra(8));
+    ASSERT_TRUE(shallow.has_value());
+    EXPECT_TRUE(shallow->pongReceived);
+    EXPECT_FALSE(ChatEventDecoder::decode(frameWithExtra(5000)).has_value());
+    EXPECT_FALSE(ChatEventDecoder::decode(QStringLiteral("{\"action\":")).has_value());
 }
 
 TEST(ChatReconnectDelayTest, DoublesFromHalfASecondUpToThirtySeconds) {
