@@ -325,7 +325,7 @@ public:
 
     // An answer that is already in stays the answer.
     void abort(Cause cause) {
-        m_timer.cancel();
+        stop();
         if (!m_reply || !m_reply->isRunning()) return;
         if (m_cause == Cause::none) m_cause = cause;
         m_reply->abort();
@@ -336,6 +336,7 @@ public:
     // One timer serves all phases: it is set again only when the new deadline comes sooner;
     // a timer that fires early finds the rest and sets itself for it.
     void enter(milliseconds limit, Cause cause) {
+        if (m_stopped) return;
         m_phaseLimit = limit;
         m_phaseCause = cause;
         touch();
@@ -345,10 +346,17 @@ public:
         }
         if (!m_timer.isActive() || m_lastActivity + limit < m_armedUntil) arm(limit);
     }
-    void touch() { m_lastActivity = m_core.clock->elapsed(); }
+    void touch() {
+        if (!m_stopped) m_lastActivity = m_core.clock->elapsed();
+    }
     Cause phase() const { return m_phaseCause; }
     milliseconds phaseLimit() const { return m_phaseLimit; }
-    void stop() { m_timer.cancel(); }
+    // Progress that Qt queued before an abort or the end still arrives before the request
+    // resumes, in a later turn; the clock may have gone with the scope that disposed the client.
+    void stop() {
+        m_stopped = true;
+        m_timer.cancel();
+    }
     QObject* context() { return &m_context; }
 
 private:
@@ -375,6 +383,7 @@ private:
     Clock::Duration m_lastActivity{0};
     Clock::Duration m_armedUntil{0};
     ClockTimer m_timer;
+    bool m_stopped = false;
 };
 
 }  // namespace detail

@@ -55,9 +55,10 @@ RealNameAuthRemoteDataSource::RealNameAuthRemoteDataSource(std::shared_ptr<ApiCl
     if (!m_api) throw ArgumentError(QStringLiteral("api"), QStringLiteral("must not be null"));
 }
 
-QCoro::Task<RealNameAuthStatus> RealNameAuthRemoteDataSource::getStatus() {
+QCoro::Task<RealNameAuthStatus> RealNameAuthRemoteDataSource::getStatus(platform::CancelToken cancel) {
     const auto api = m_api;
-    const auto response = co_await guardApiRequest(QStringLiteral("Failed to get auth status"), api->get(kStatusPath));
+    const auto response = co_await guardApiRequest(QStringLiteral("Failed to get auth status"),
+                                                   api->get(kStatusPath, {}, {}, std::move(cancel)));
     co_return readRealNameEnvelope(response, QStringLiteral("Auth status response missing data field"));
 }
 
@@ -75,9 +76,9 @@ RealNameAuthRepo::RealNameAuthRepo(std::shared_ptr<RealNameAuthRemoteDataSource>
     if (!m_remote) throw ArgumentError(QStringLiteral("remote"), QStringLiteral("must not be null"));
 }
 
-QCoro::Task<AppResult<RealNameAuthStatus>> RealNameAuthRepo::getStatus() {
+QCoro::Task<AppResult<RealNameAuthStatus>> RealNameAuthRepo::getStatus(platform::CancelToken cancel) {
     const auto remote = m_remote;
-    auto call = [remote] { return remote->getStatus(); };
+    auto call = [remote, cancel = std::move(cancel)] { return remote->getStatus(cancel); };
     co_return co_await guardResult(std::move(call), QStringLiteral("RealNameAuthRepo.getStatus"));
 }
 
@@ -111,7 +112,7 @@ QCoro::Task<void> RealNameStatusNotifier::load() {
     const SessionIdentity identity = *m_identity;
     setState(RealNameLoadState::loading());
     const auto repo = m_repo;
-    const auto result = co_await repo->getStatus();
+    const auto result = co_await repo->getStatus(m_disposal.token());
     if (!self || m_disposed || sequence != m_sequence || m_identity != identity) co_return;
     if (const auto* success = result.success()) {
         setState(RealNameLoadState::data(success->value));

@@ -6,6 +6,7 @@
 #include "app/account/user_profile.h"
 #include "app/core/app_error.h"
 #include "app/core/app_result.h"
+#include "platform/cancel_token.h"
 #include "platform/http_types.h"
 #include "platform/notifier.h"
 #include "platform/provider_scope.h"
@@ -44,7 +45,7 @@ class RealNameAuthRemoteDataSource {
 public:
     explicit RealNameAuthRemoteDataSource(std::shared_ptr<ApiClient> api);
 
-    QCoro::Task<RealNameAuthStatus> getStatus();
+    QCoro::Task<RealNameAuthStatus> getStatus(platform::CancelToken cancel = {});
     QCoro::Task<RealNameAuthStatus> submit(QString idNumber, QString name);
 
 private:
@@ -56,7 +57,7 @@ public:
     explicit RealNameAuthRepo(std::shared_ptr<RealNameAuthRemoteDataSource> remote);
 
     // Never throw; failures carry their app error.
-    QCoro::Task<AppResult<RealNameAuthStatus>> getStatus();
+    QCoro::Task<AppResult<RealNameAuthStatus>> getStatus(platform::CancelToken cancel = {});
     QCoro::Task<AppResult<RealNameAuthStatus>> submit(QString idNumber, QString name);
 
 private:
@@ -88,7 +89,12 @@ public:
 
     bool isSubmitting() const { return m_submitting; }
     void onSessionViewChanged(const AuthSessionView& view);
-    void dispose() { m_disposed = true; }
+    // Ends the running load too: its request would otherwise keep the API client alive past the
+    // scope that owns the client's clock.
+    void dispose() {
+        m_disposed = true;
+        m_disposal.cancel();
+    }
 
 private:
     QCoro::Task<void> load();
@@ -101,6 +107,7 @@ private:
     bool m_submitting = false;
     int m_loadGeneration = 0;  // a session change forgets the running load
     platform::SingleFlight<int, void> m_running;
+    platform::CancelSource m_disposal;
 };
 
 // "*" for each character of a short number; else its first 3 and last 4 around one "*" each.
