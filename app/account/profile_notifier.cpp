@@ -29,7 +29,7 @@ QCoro::Task<void> ProfileNotifier::loadFromRepo(bool forceRefresh) {
     const int sequence = ++m_sequence;
     const SessionIdentity identity = *m_identity;
     const auto repo = m_repo;
-    const auto result = co_await repo->getProfile(identity.subject, forceRefresh);
+    const auto result = co_await repo->getProfile(identity.subject, forceRefresh, m_disposal.token());
     if (!self || m_disposed || sequence != m_sequence || m_identity != identity) co_return;  // stale
     if (const auto* success = result.success()) {
         setState(ProfileLoadState::data(success->value));

@@ -47,8 +47,12 @@ public:
 
     // The signed-in account changed (or not: equal identities change nothing).
     void onSessionViewChanged(const AuthSessionView& view);
-    // Answers that arrive after this are dropped.
-    void dispose() { m_disposed = true; }
+    // Answers that arrive after this are dropped, and the running load ends: its request would
+    // otherwise keep the API client alive past the scope that owns the client's clock.
+    void dispose() {
+        m_disposed = true;
+        m_disposal.cancel();
+    }
 
 private:
     struct MutationGate {
@@ -67,6 +71,7 @@ private:
     int m_sequence = 0;
     bool m_disposed = false;
     MutationGate m_gate;
+    platform::CancelSource m_disposal;
 };
 
 // The clock the profile cache reads the time from: Qt's unless a test overrides it.

@@ -34,8 +34,9 @@ void requireOwnProfile(const UserProfile& profile, const QString& userId) {
     if (profile.id != userId) throw StateError(QStringLiteral("Profile response belongs to another account"));
 }
 
-QCoro::Task<UserProfile> fetchOwn(std::shared_ptr<ProfileRemoteDataSource> remote, QString userId) {
-    UserProfile profile = co_await remote->fetch();
+QCoro::Task<UserProfile> fetchOwn(std::shared_ptr<ProfileRemoteDataSource> remote, QString userId,
+                                  platform::CancelToken cancel) {
+    UserProfile profile = co_await remote->fetch(std::move(cancel));
     requireOwnProfile(profile, userId);
     co_return profile;
 }
@@ -68,9 +69,10 @@ ProfileRemoteDataSource::ProfileRemoteDataSource(std::shared_ptr<ApiClient> api)
     if (!m_api) throw ArgumentError(QStringLiteral("api"), QStringLiteral("must not be null"));
 }
 
-QCoro::Task<UserProfile> ProfileRemoteDataSource::fetch() {
+QCoro::Task<UserProfile> ProfileRemoteDataSource::fetch(platform::CancelToken cancel) {
     const auto api = m_api;
-    const auto response = co_await guardApiRequest(QStringLiteral("Failed to fetch profile"), api->get(kProfilePath));
+    const auto response = co_await guardApiRequest(QStringLiteral("Failed to fetch profile"),
+                                                   api->get(kProfilePath, {}, {}, std::move(cancel)));
     const json data = requireEnvelopeData(response, QStringLiteral("Profile GET"));
     co_return parseUserProfile(data);
 }
@@ -224,13 +226,14 @@ QCoro::Task<void> ProfileRepo::cacheQuietly(QString userId, UserProfile profile)
     }
 }
 
-QCoro::Task<AppResult<UserProfile>> ProfileRepo::getProfile(QString userId, bool forceRefresh) {
+QCoro::Task<AppResult<UserProfile>> ProfileRepo::getProfile(QString userId, bool forceRefresh,
+                                                            platform::CancelToken cancel) {
     if (!forceRefresh) {
         auto cached = co_await cachedProfile(userId);
         if (cached) co_return AppResult<UserProfile>(AppSuccess<UserProfile>{std::move(*cached)});
     }
     const auto remote = m_remote;
-    auto fetch = [remote, userId] { return fetchOwn(remote, userId); };
+    auto fetch = [remote, userId, cancel = std::move(cancel)] { return fetchOwn(remote, userId, cancel); };
     auto result = co_await guardResult(std::move(fetch), QStringLiteral("ProfileRepo.getProfile"));
     if (const auto* success = result.success()) {
         co_await cacheQuietly(userId, success->value);

@@ -2,6 +2,7 @@
 
 #include "app/account/user_profile.h"
 #include "app/core/app_result.h"
+#include "platform/cancel_token.h"
 #include "platform/clock.h"
 
 #include <QByteArray>
@@ -43,7 +44,7 @@ public:
     explicit ProfileRemoteDataSource(std::shared_ptr<ApiClient> api);
 
     // GET "/api/mobile/user/profile".
-    QCoro::Task<UserProfile> fetch();
+    QCoro::Task<UserProfile> fetch(platform::CancelToken cancel = {});
     // PUT the non-empty fields, then fetch; with neither a ValidationError and nothing is sent.
     QCoro::Task<UserProfile> update(std::optional<QString> name, std::optional<QString> avatar);
     // Uploads the image (scene "avatars"), then makes its address the avatar.
@@ -79,7 +80,8 @@ class ProfileRepo {
 public:
     ProfileRepo(std::shared_ptr<ProfileRemoteDataSource> remote, std::shared_ptr<ProfileLocalDataSource> local);
 
-    QCoro::Task<AppResult<UserProfile>> getProfile(QString userId, bool forceRefresh = false);
+    QCoro::Task<AppResult<UserProfile>> getProfile(QString userId, bool forceRefresh = false,
+                                                   platform::CancelToken cancel = {});
     QCoro::Task<AppResult<UserProfile>> updateProfile(QString userId, std::optional<QString> name,
                                                       std::optional<QString> avatar);
     QCoro::Task<AppResult<UserProfile>> uploadAvatar(AvatarUploadFile file, QString userId);
