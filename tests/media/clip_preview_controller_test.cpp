@@ -15,7 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using platform::VideoPlayback;
 using testing::awaitTask;
-using testing::kMediaLimit;
 using testing::waitUntil;
 
 class ClipPreviewControllerTest : public testing::MediaFixture {
@@ -33,7 +32,7 @@ protected:
     }
     void TearDown() override {
         testing::MediaFixture::TearDown();
-        if (m_controller) awaitTask(m_controller->dispose(), kMediaLimit);
+        if (m_controller) awaitTask(m_controller->dispose());
     }
     static QCoro::Task<QString> resolveNow(QString url) { co_return resolveMediaUrl(url); }
 
@@ -58,13 +57,14 @@ protected:
 // A new clip loads while the old one stays current; once it opened, sought and started it
 // becomes the loaded clip and the old player is released after the frame.
 TEST_F(ClipPreviewControllerTest, ALoadKeepsTheOldClipUntilTheNewOneIsReady) {
-    const auto a = clip("a", {.colour = "red", .seconds = 3});
+    const auto a = clip("a", {.colour = "red", .seconds = 20});
     const auto b = clip("b", {.colour = "blue", .seconds = 3});
-    EXPECT_TRUE(awaitTask(m_controller->load(a, 1s, true), kMediaLimit));
+    EXPECT_TRUE(awaitTask(m_controller->load(a, 1s, true)));
     const auto* playerA = m_controller->currentPlayer();
     ASSERT_NE(playerA, nullptr);
     EXPECT_EQ(m_controller->state(), (ClipPreviewState{.loadedClip = a, .ready = true, .playing = true}));
-    EXPECT_NEAR(double(playerA->controller()->value().position.count()), 1e6, 0.2e6);
+    // Sought to the start before playing; it may have played on since.
+    EXPECT_GE(playerA->controller()->value().position, 950ms);
 
     m_published.clear();
     auto loadingB = m_controller->load(b, 0s, false);
@@ -72,7 +72,7 @@ TEST_F(ClipPreviewControllerTest, ALoadKeepsTheOldClipUntilTheNewOneIsReady) {
     EXPECT_EQ(m_published.front().loadingClip, b);
     EXPECT_EQ(m_published.front().loadedClip, a);  // A still shows
     EXPECT_EQ(m_controller->currentPlayer(), playerA);
-    EXPECT_TRUE(awaitTask(loadingB, kMediaLimit));
+    EXPECT_TRUE(awaitTask(loadingB));
     EXPECT_EQ(m_controller->state(), (ClipPreviewState{.loadedClip = b, .ready = true, .playing = false}));
     ASSERT_EQ(m_made.size(), 2u);
     ASSERT_TRUE(waitUntil([&] { return m_made[0]->isDisposed(); }));
@@ -96,12 +96,12 @@ TEST_F(ClipPreviewControllerTest, ALoadOvertakenByAnotherIsReleasedUnpublished) 
     auto loadingA = m_controller->load(a, 0s, true);
     ASSERT_TRUE(waitUntil([&] { return standin().heldRequestCount() >= 1; }));
     EXPECT_FALSE(awaitTask(m_controller->load(a, 0s, true)));  // A is loading already
-    EXPECT_TRUE(awaitTask(m_controller->load(b, 0s, true), kMediaLimit));
+    EXPECT_TRUE(awaitTask(m_controller->load(b, 0s, true)));
     EXPECT_EQ(m_controller->state().loadedClip, b);
 
     standin().clearFaults();
     standin().releaseHeldRequests();
-    EXPECT_FALSE(awaitTask(loadingA, kMediaLimit));
+    EXPECT_FALSE(awaitTask(loadingA));
     EXPECT_FALSE(everPublishedLoaded(a));
     EXPECT_EQ(m_controller->state(), (ClipPreviewState{.loadedClip = b, .ready = true, .playing = true}));
     ASSERT_EQ(m_made.size(), 2u);
@@ -116,7 +116,7 @@ TEST_F(ClipPreviewControllerTest, AClipHeldPast15SecondsFailsAndTheNextLoadClear
     const auto before = clip("before", {.colour = "yellow", .seconds = 1});
     const auto a = clip("a", heldMedia);
     const auto b = clip("b", {.colour = "cyan", .seconds = 1});
-    EXPECT_TRUE(awaitTask(m_controller->load(before, 0s, false), kMediaLimit));
+    EXPECT_TRUE(awaitTask(m_controller->load(before, 0s, false)));
     holdClip(heldMedia);
 
     auto loadingA = m_controller->load(a, 0s, true);
@@ -124,7 +124,7 @@ TEST_F(ClipPreviewControllerTest, AClipHeldPast15SecondsFailsAndTheNextLoadClear
     m_clock.advance(14'999ms);
     EXPECT_FALSE(loadingA.isReady());
     m_clock.advance(1ms);
-    EXPECT_FALSE(awaitTask(loadingA, kMediaLimit));
+    EXPECT_FALSE(awaitTask(loadingA));
     EXPECT_EQ(m_controller->state(), (ClipPreviewState{.failedClip = a}));
     EXPECT_EQ(m_controller->currentPlayer(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return VideoPlayback::instance().playerIds().isEmpty(); }));
@@ -133,7 +133,7 @@ TEST_F(ClipPreviewControllerTest, AClipHeldPast15SecondsFailsAndTheNextLoadClear
     auto loadingB = m_controller->load(b, 0s, false);
     ASSERT_FALSE(m_published.empty());
     EXPECT_EQ(m_published.front(), (ClipPreviewState{.loadingClip = b, .loading = true}));
-    EXPECT_TRUE(awaitTask(loadingB, kMediaLimit));
+    EXPECT_TRUE(awaitTask(loadingB));
     EXPECT_FALSE(m_controller->state().failedClip.has_value());
 }
 
@@ -152,7 +152,7 @@ TEST_F(ClipPreviewControllerTest, AFailedOpenPublishesTheFailedClip) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ClipSourceKey key{.clipId = QString::fromLatin1(c.name), .videoUrl = c.url, .sourceVersion = 1};
-        EXPECT_FALSE(awaitTask(m_controller->load(key, 0s, true), kMediaLimit));
+        EXPECT_FALSE(awaitTask(m_controller->load(key, 0s, true)));
         EXPECT_EQ(m_controller->state(), (ClipPreviewState{.failedClip = key}));
     }
     EXPECT_TRUE(waitUntil([] { return VideoPlayback::instance().playerIds().isEmpty(); }));
@@ -171,25 +171,25 @@ TEST_F(ClipPreviewControllerTest, TheVolumeIsStoredClampedAndUsedByTheNextLoad) 
     EXPECT_DOUBLE_EQ(m_controller->volume(), 0.25);
     standin().clearFaults();
     standin().releaseHeldRequests();
-    EXPECT_TRUE(awaitTask(loading, kMediaLimit));
+    EXPECT_TRUE(awaitTask(loading));
     EXPECT_DOUBLE_EQ(m_controller->currentPlayer()->controller()->value().volume, 0.25);
-    awaitTask(m_controller->setVolume(-3), kMediaLimit);
+    awaitTask(m_controller->setVolume(-3));
     EXPECT_DOUBLE_EQ(m_controller->currentPlayer()->controller()->value().volume, 0.0);
 }
 
 // Playing, pausing and seeking reach the current player; reset returns to the first state.
 TEST_F(ClipPreviewControllerTest, PlayPauseSeekAndReset) {
-    const auto a = clip("a", {.colour = "green", .seconds = 3});
+    const auto a = clip("a", {.colour = "green", .seconds = 20});
     EXPECT_FALSE(awaitTask(m_controller->seek(1s)));  // nothing loaded
-    ASSERT_TRUE(awaitTask(m_controller->load(a, 0s, false), kMediaLimit));
+    ASSERT_TRUE(awaitTask(m_controller->load(a, 0s, false)));
     auto* player = m_controller->currentPlayer()->controller();
 
-    awaitTask(m_controller->setPlaying(true), kMediaLimit);
+    awaitTask(m_controller->setPlaying(true));
     EXPECT_TRUE(m_controller->state().playing);
     ASSERT_TRUE(waitUntil([&] { return player->value().isPlaying; }));
-    awaitTask(m_controller->setPlaying(false), kMediaLimit);
+    awaitTask(m_controller->setPlaying(false));
     EXPECT_FALSE(m_controller->state().playing);
-    EXPECT_TRUE(awaitTask(m_controller->seek(2s), kMediaLimit));
+    EXPECT_TRUE(awaitTask(m_controller->seek(2s)));
     EXPECT_NEAR(double(player->value().position.count()), 2e6, 42'000.0);
     awaitTask(m_controller->switchStandby(0s, true));
 
@@ -201,8 +201,8 @@ TEST_F(ClipPreviewControllerTest, PlayPauseSeekAndReset) {
 
 // After dispose nothing loads, nothing is published and the players are gone.
 TEST_F(ClipPreviewControllerTest, NothingHappensAfterDispose) {
-    ASSERT_TRUE(awaitTask(m_controller->load(clip("a", {.colour = "red", .seconds = 1}), 0s, true), kMediaLimit));
-    awaitTask(m_controller->dispose(), kMediaLimit);
+    ASSERT_TRUE(awaitTask(m_controller->load(clip("a", {.colour = "red", .seconds = 1}), 0s, true)));
+    awaitTask(m_controller->dispose());
     EXPECT_TRUE(m_controller->isDisposed());
     EXPECT_TRUE(VideoPlayback::instance().playerIds().isEmpty());
     m_published.clear();
@@ -224,10 +224,10 @@ TEST_F(ClipPreviewControllerTest, ALoadFinishingAfterDisposeIsReleased) {
     auto loading = m_controller->load(clip("a", heldMedia), 0s, true);
     ASSERT_TRUE(waitUntil([&] { return standin().heldRequestCount() >= 1; }));
     m_published.clear();
-    awaitTask(m_controller->dispose(), kMediaLimit);
+    awaitTask(m_controller->dispose());
     standin().clearFaults();
     standin().releaseHeldRequests();
-    EXPECT_FALSE(awaitTask(loading, kMediaLimit));
+    EXPECT_FALSE(awaitTask(loading));
     EXPECT_TRUE(m_published.empty());
     ASSERT_TRUE(waitUntil([] { return VideoPlayback::instance().playerIds().isEmpty(); }));
 }

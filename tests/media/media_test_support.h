@@ -5,21 +5,18 @@
 #include "standin/media_endpoints.h"
 #include "tests/support/await_task.h"
 #include "tests/support/standin_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <QColor>
+#include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 
 namespace corvane::testing {
-
-// Opening a clip on a busy machine can take seconds; these limits are for hangs, not for speed.
-inline constexpr std::chrono::seconds kMediaLimit{60};
-inline constexpr int kMediaLimitMs = 60000;
 
 // The real libmpv backend behind the video playback service while it lives, as start-up
 // installs it; the service is empty again afterwards.
@@ -34,8 +31,12 @@ public:
     ScopedLibmpvPlayback& operator=(const ScopedLibmpvPlayback&) = delete;
 };
 
-inline bool waitUntil(const std::function<bool()>& condition, int limitMs = kMediaLimitMs) {
-    return QTest::qWaitFor(condition, limitMs);
+// Where a test leaves a picture for a person to look at: CORVANE_SCREENSHOTS when it names a
+// folder, else a folder of this run alone, so that runs side by side keep apart.
+inline QString screenshotPath(const QString& name) {
+    static const QTemporaryDir run(QDir::temp().filePath(QStringLiteral("corvane-media-XXXXXX")));
+    const QString chosen = qEnvironmentVariable("CORVANE_SCREENSHOTS");
+    return QDir(chosen.isEmpty() ? run.path() : chosen).filePath(name);
 }
 
 inline QColor clipColour(const std::string& name) {

@@ -12,7 +12,6 @@ namespace corvane {
 namespace {
 
 using testing::awaitTask;
-using testing::kMediaLimit;
 
 class OpenGlSurfaceTest : public testing::MediaFixture {};
 
@@ -21,8 +20,8 @@ class OpenGlSurfaceTest : public testing::MediaFixture {};
 // widgets: there the software renderer draws, as every other media test shows.
 TEST_F(OpenGlSurfaceTest, APlayingClipDrawsThroughOpenGl) {
     if (QGuiApplication::platformName() == u"offscreen") GTEST_SKIP() << "OpenGL widgets need a window system";
-    AppVideoController player(createVideoPlayerController(clipUrl({.colour = "green", .seconds = 3}).toString()));
-    awaitTask(player.initialize(), kMediaLimit);
+    AppVideoController player(createVideoPlayerController(clipUrl({.colour = "green", .seconds = 20}).toString()));
+    awaitTask(player.initialize());
 
     testing::TestWindow window(480, 270);
     QWidget* surface = player.controller()->createSurface(&window);
@@ -31,11 +30,11 @@ TEST_F(OpenGlSurfaceTest, APlayingClipDrawsThroughOpenGl) {
     auto* gl = qobject_cast<QOpenGLWidget*>(surface);
     ASSERT_NE(gl, nullptr) << "the surface is not an OpenGL widget";
 
-    awaitTask(player.play(), kMediaLimit);
+    awaitTask(player.play());
     const int framesBefore = player.controller()->renderedFrameCount();
     ASSERT_TRUE(testing::waitUntil([&] { return player.controller()->renderedFrameCount() > framesBefore + 12; }));
     const QImage shot = gl->grabFramebuffer();
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/video_opengl_surface.png")));
+    EXPECT_TRUE(shot.save(testing::screenshotPath(QStringLiteral("video_opengl_surface.png"))));
     EXPECT_TRUE(testing::nearColour(testing::clipColourIn(shot), testing::clipColour("green")))
         << testing::clipColourIn(shot).name().toStdString();
     // The pattern sits in the top left corner: the picture is the right way up.

@@ -14,13 +14,12 @@ namespace {
 using namespace std::chrono_literals;
 using platform::VideoPlayback;
 using testing::awaitTask;
-using testing::kMediaLimit;
 
 class PlayerLayerTest : public testing::MediaFixture {
 protected:
     std::unique_ptr<AppVideoController> openClip(const standin::StandinClip& clip) {
         auto controller = std::make_unique<AppVideoController>(createVideoPlayerController(clipUrl(clip).toString()));
-        awaitTask(controller->initialize(), kMediaLimit);
+        awaitTask(controller->initialize());
         return controller;
     }
 };
@@ -129,7 +128,7 @@ TEST_F(PlayerLayerTest, AnUninitialisedValueIsRepairedFromTheFallbacks) {
         platformPlayer->setValue(broken);
         EXPECT_DOUBLE_EQ(platformPlayer->value().aspectRatio(), 1.0);
 
-        awaitTask(controller->seekTo(250ms), kMediaLimit);
+        awaitTask(controller->seekTo(250ms));
         const auto& repaired = platformPlayer->value();
         EXPECT_TRUE(repaired.isInitialized);
         EXPECT_EQ(repaired.duration, c.expectedDuration.count() == 0 ? controller->fallbackDuration() : c.expectedDuration);
@@ -148,7 +147,7 @@ TEST_F(PlayerLayerTest, TheVolumeIsClamped) {
     auto controller = openClip({.colour = "blue", .seconds = 1});
     for (const auto& [given, applied] : std::vector<std::pair<double, double>>{{1.7, 1.0}, {-0.5, 0.0}, {0.4, 0.4}}) {
         SCOPED_TRACE(given);
-        awaitTask(controller->setVolume(given), kMediaLimit);
+        awaitTask(controller->setVolume(given));
         EXPECT_DOUBLE_EQ(controller->controller()->value().volume, applied);
     }
 }

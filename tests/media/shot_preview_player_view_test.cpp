@@ -16,7 +16,6 @@ namespace corvane {
 namespace {
 
 using testing::awaitTask;
-using testing::kMediaLimit;
 
 template <typename T = QWidget>
 T* child(QWidget* root, const char* key) {
@@ -70,7 +69,7 @@ TEST(ShotPreviewPlayerViewTest, EachStateShowsItsLookAndOverlays) {
         EXPECT_EQ(child<QLabel>(view, ShotPreviewPlayerView::kCounterKey)->text(),
                   shotPreviewClipCounter(c.model.clipIndex, c.model.clipCount));
         const QString name = QString::fromLatin1(c.name).replace(u' ', u'_').remove(u',');
-        EXPECT_TRUE(window.grab().save(QStringLiteral("/tmp/shot_preview_%1.png").arg(name)));
+        EXPECT_TRUE(window.grab().save(testing::screenshotPath(QStringLiteral("shot_preview_%1.png").arg(name))));
     }
 }
 
@@ -130,7 +129,7 @@ TEST(ShotPreviewPlayerViewTest, TapsTheVolumeButtonAndTheSliderReachTheirCallbac
     frame->setOnVolumeChanged([&](double volume) { volumes.push_back(volume); });
     frame->setVolume(0.5);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(testing::waitUntilExposed(&window));
     QWindow* handle = window.windowHandle();
 
     QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(240, 135));
@@ -146,7 +145,7 @@ TEST(ShotPreviewPlayerViewTest, TapsTheVolumeButtonAndTheSliderReachTheirCallbac
     EXPECT_EQ(taps, 2);
     ASSERT_TRUE(slider->isVisibleTo(&window));
     EXPECT_EQ(child(frame, ShotPreviewPlayerFrame::kVolumeBoxKey)->width(), ShotPreviewPlayerFrame::kSliderBoxWidth);
-    EXPECT_TRUE(window.grab().save(QStringLiteral("/tmp/shot_preview_volume.png")));
+    EXPECT_TRUE(window.grab().save(testing::screenshotPath(QStringLiteral("shot_preview_volume.png"))));
 
     QTest::mouseClick(handle, Qt::LeftButton, {}, slider->mapTo(&window, QPoint(slider->width() - 2, slider->height() / 2)));
     ASSERT_FALSE(volumes.empty());
@@ -164,7 +163,7 @@ class ShotPreviewPlayerVideoTest : public testing::MediaFixture {};
 TEST_F(ShotPreviewPlayerVideoTest, AReadyClipShowsItsPictureUnderTheOverlays) {
     testing::ScopedReducedMotion still;
     AppVideoController player(createVideoPlayerController(clipUrl({.colour = "blue", .seconds = 2}).toString()));
-    awaitTask(player.initialize(), kMediaLimit);
+    awaitTask(player.initialize());
 
     testing::TestWindow window(480, 360);
     auto* frame = new ShotPreviewPlayerFrame(&window);
@@ -182,7 +181,7 @@ TEST_F(ShotPreviewPlayerVideoTest, AReadyClipShowsItsPictureUnderTheOverlays) {
     EXPECT_TRUE(surface->isVisibleTo(&window));
     EXPECT_EQ(surface->geometry(), QRect(0, 45, 480, 270));  // 16:9 in 480 x 360
     const QImage shot = window.grab().toImage();
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/shot_preview_video.png")));
+    EXPECT_TRUE(shot.save(testing::screenshotPath(QStringLiteral("shot_preview_video.png"))));
     EXPECT_TRUE(testing::nearColour(shot.pixelColor(400, 250), testing::clipColour("blue")));
     EXPECT_EQ(shot.pixelColor(240, 10), QColor(Qt::black));  // above the picture
     EXPECT_TRUE(child(frame->view(), ShotPreviewPlayerView::kCaptionKey)->isVisibleTo(&window));

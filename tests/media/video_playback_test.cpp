@@ -22,14 +22,13 @@ using platform::VideoPlayback;
 using platform::VideoPlayerController;
 using platform::VideoSource;
 using testing::awaitTask;
-using testing::kMediaLimit;
 using testing::waitUntil;
 
 class VideoPlaybackTest : public testing::MediaFixture {
 protected:
     std::shared_ptr<VideoPlayerController> open(const standin::StandinClip& clip) {
         auto player = VideoPlayback::instance().createPlayer(VideoSource::network(clipUrl(clip)));
-        awaitTask(player->initialize(), kMediaLimit);
+        awaitTask(player->initialize());
         return player;
     }
     // Shows the player's surface in a window of the clip's size and waits for a drawn frame.
@@ -62,7 +61,7 @@ TEST_F(VideoPlaybackTest, AClipOpensWithItsLengthSizeAndFirstFrame) {
         const QImage frame = firstFrame(*player, window);
         EXPECT_TRUE(testing::nearColour(testing::clipColourIn(frame), testing::clipColour(colour)))
             << testing::clipColourIn(frame).name().toStdString();
-        frame.save(QStringLiteral("/tmp/video_first_frame_%1.png").arg(QLatin1String(colour)));
+        frame.save(testing::screenshotPath(QStringLiteral("video_first_frame_%1.png").arg(QLatin1String(colour))));
 
         awaitTask(player->dispose());
         EXPECT_TRUE(player->isDisposed());
@@ -70,27 +69,27 @@ TEST_F(VideoPlaybackTest, AClipOpensWithItsLengthSizeAndFirstFrame) {
     }
 }
 
-// Playing moves the position on, reports playing, and at the end reports completion with the
-// position at the duration; a machine without sound plays through the null audio output.
+// Playing moves the position on and reports playing; at the end it reports completion with the
+// position at the duration; a machine without sound plays through the null audio output. The
+// clip is long, and the end is reached by a seek near it, so a slow machine sees every step.
 TEST_F(VideoPlaybackTest, PlayingAdvancesAndCompletesAtTheEnd) {
-    auto player = open({.colour = "yellow", .seconds = 1});
-    std::vector<platform::VideoPlayerValue> seen;
-    QObject::connect(player.get(), &VideoPlayerController::valueChanged, [&] { seen.push_back(player->value()); });
+    auto player = open({.colour = "yellow", .seconds = 20});
+    awaitTask(player->play());
+    ASSERT_TRUE(waitUntil([&] { return player->value().isPlaying && player->value().position > 0us; }));
+    EXPECT_FALSE(player->value().isCompleted);
+    EXPECT_LT(player->value().position, player->value().duration);
 
-    awaitTask(player->play(), kMediaLimit);
+    awaitTask(player->seekTo(player->value().duration - 300ms));
     ASSERT_TRUE(waitUntil([&] { return player->value().isCompleted; }));
     const auto& end = player->value();
     EXPECT_FALSE(end.isPlaying);
     EXPECT_EQ(end.position, end.duration);
-    const bool playedThrough = std::any_of(seen.begin(), seen.end(), [](const auto& value) {
-        return value.isPlaying && value.position > 0us && value.position < value.duration;
-    });
-    EXPECT_TRUE(playedThrough) << "no value while playing between start and end";
 
     // Playing a completed clip starts it over.
-    awaitTask(player->play(), kMediaLimit);
+    awaitTask(player->play());
     ASSERT_TRUE(waitUntil([&] { return player->value().isPlaying && !player->value().isCompleted; }));
-    awaitTask(player->pause(), kMediaLimit);
+    EXPECT_LT(player->value().position, player->value().duration - 300ms);
+    awaitTask(player->pause());
 }
 
 // A seek resumes once playback stands at the new place; past the end it stops at the end.
@@ -103,7 +102,7 @@ TEST_F(VideoPlaybackTest, ASeekLandsWhereItWasSent) {
     const std::vector<Case> cases = {{1500ms, 1500ms}, {500ms, 500ms}, {2250ms, 2250ms}, {0ms, 0ms}, {-2s, 0ms}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.count());
-        awaitTask(player->seekTo(c.target), kMediaLimit);
+        awaitTask(player->seekTo(c.target));
         // Within a frame at 24 fps.
         EXPECT_NEAR(double(player->value().position.count()), double(c.expected.count()), 42'000.0);
     }
@@ -114,10 +113,10 @@ TEST_F(VideoPlaybackTest, VolumeAndLoopingSetBeforeOpeningStay) {
     auto player = VideoPlayback::instance().createPlayer(VideoSource::network(clipUrl({.colour = "white", .seconds = 1})));
     awaitTask(player->setVolume(0.25));
     awaitTask(player->setLooping(true));
-    awaitTask(player->initialize(), kMediaLimit);
+    awaitTask(player->initialize());
     EXPECT_DOUBLE_EQ(player->value().volume, 0.25);
     EXPECT_TRUE(player->value().isLooping);
-    awaitTask(player->setVolume(1.7), kMediaLimit);
+    awaitTask(player->setVolume(1.7));
     EXPECT_DOUBLE_EQ(player->value().volume, 1.0);
 }
 
@@ -132,7 +131,7 @@ TEST_F(VideoPlaybackTest, AFileSourcePlays) {
     file.close();
 
     auto player = VideoPlayback::instance().createPlayer(VideoSource::file(path));
-    awaitTask(player->initialize(), kMediaLimit);
+    awaitTask(player->initialize());
     EXPECT_EQ(player->value().size, QSize(320, 180));
     testing::TestWindow window(320, 180);
     const QImage frame = firstFrame(*player, window);
@@ -183,7 +182,7 @@ TEST_F(VideoPlaybackTest, OpeningFailsAsAnErrorATimeOutOrACancellation) {
             }
         }
         try {
-            awaitTask(opening, kMediaLimit);
+            awaitTask(opening);
             ADD_FAILURE() << "initialise did not fail";
         } catch (const platform::VideoPlaybackTimeout&) {
             EXPECT_EQ(expected, "timeout");

@@ -10,7 +10,6 @@ namespace {
 
 using platform::VideoPlayback;
 using testing::awaitTask;
-using testing::kMediaLimit;
 using testing::waitUntil;
 
 class VoiceSamplePlayerTest : public testing::MediaFixture {
@@ -28,7 +27,7 @@ TEST_F(VoiceSamplePlayerTest, ALaterVoiceWinsOverOneStillOpening) {
     VoiceSamplePlayer player;
     QSignalSpy changes(&player, &VoiceSamplePlayer::changed);
     const QString slow = sampleUrl("slow", 2).toString();
-    const QString fast = sampleUrl("fast", 2).toString();
+    const QString fast = sampleUrl("fast", 20).toString();
     holdSample("slow", 2);
 
     auto first = player.toggle(QStringLiteral("A"), slow);
@@ -38,7 +37,7 @@ TEST_F(VoiceSamplePlayerTest, ALaterVoiceWinsOverOneStillOpening) {
     ASSERT_NE(aPlayer, nullptr);
     const QString aId = aPlayer->id();
 
-    awaitTask(player.toggle(QStringLiteral("B"), fast), kMediaLimit);
+    awaitTask(player.toggle(QStringLiteral("B"), fast));
     EXPECT_EQ(player.playingVoiceId(), id("B"));
     ASSERT_NE(player.currentController(), nullptr);
     EXPECT_TRUE(player.currentController()->value().isInitialized);
@@ -47,10 +46,10 @@ TEST_F(VoiceSamplePlayerTest, ALaterVoiceWinsOverOneStillOpening) {
     ASSERT_TRUE(waitUntil([&] { return player.currentController()->value().isPlaying; }));
 
     standin().releaseHeldRequests();
-    awaitTask(first, kMediaLimit);
+    awaitTask(first);
     EXPECT_EQ(player.playingVoiceId(), id("B"));
     EXPECT_EQ(changes.count(), 2);  // A, then B
-    awaitTask(player.stop(), kMediaLimit);
+    awaitTask(player.stop());
 }
 
 // A sample left to play to its end returns the player to idle by itself; toggling the playing
@@ -60,15 +59,15 @@ TEST_F(VoiceSamplePlayerTest, TheEndOfASampleOrASecondToggleStopsIt) {
     QSignalSpy changes(&player, &VoiceSamplePlayer::changed);
     const QString url = sampleUrl("short", 1).toString();
 
-    awaitTask(player.toggle(QStringLiteral("A"), url), kMediaLimit);
+    awaitTask(player.toggle(QStringLiteral("A"), url));
     EXPECT_EQ(player.playingVoiceId(), id("A"));
     ASSERT_TRUE(waitUntil([&] { return !player.playingVoiceId().has_value(); }));
     EXPECT_EQ(changes.count(), 2);
     ASSERT_TRUE(waitUntil([] { return VideoPlayback::instance().playerIds().isEmpty(); }));
 
-    awaitTask(player.toggle(QStringLiteral("A"), sampleUrl("long", 5).toString()), kMediaLimit);
+    awaitTask(player.toggle(QStringLiteral("A"), sampleUrl("long", 20).toString()));
     EXPECT_EQ(player.playingVoiceId(), id("A"));
-    awaitTask(player.toggle(QStringLiteral("A"), sampleUrl("long", 5).toString()), kMediaLimit);
+    awaitTask(player.toggle(QStringLiteral("A"), sampleUrl("long", 20).toString()));
     EXPECT_FALSE(player.playingVoiceId().has_value());
     EXPECT_EQ(player.currentController(), nullptr);
     EXPECT_TRUE(VideoPlayback::instance().playerIds().isEmpty());
@@ -92,7 +91,7 @@ TEST_F(VoiceSamplePlayerTest, AnUnplayableSampleLeavesItIdle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         changes.clear();
-        awaitTask(player.toggle(QStringLiteral("A"), c.url), kMediaLimit);
+        awaitTask(player.toggle(QStringLiteral("A"), c.url));
         EXPECT_FALSE(player.playingVoiceId().has_value());
         EXPECT_EQ(changes.count(), c.changes);
         EXPECT_TRUE(VideoPlayback::instance().playerIds().isEmpty());
@@ -102,7 +101,7 @@ TEST_F(VoiceSamplePlayerTest, AnUnplayableSampleLeavesItIdle) {
 // After release nothing plays and no listener hears anything; a second release changes nothing.
 TEST_F(VoiceSamplePlayerTest, ReleasingTwiceHasNoFurtherEffect) {
     VoiceSamplePlayer player;
-    awaitTask(player.toggle(QStringLiteral("A"), sampleUrl("calm", 3).toString()), kMediaLimit);
+    awaitTask(player.toggle(QStringLiteral("A"), sampleUrl("calm", 3).toString()));
     QSignalSpy changes(&player, &VoiceSamplePlayer::changed);
     const int generation = player.loadGeneration();
 
