@@ -2,30 +2,65 @@
 
 namespace corvane::platform {
 
+VideoPlaybackError::VideoPlaybackError(QString message)
+    : m_message(std::move(message)), m_what(m_message.toStdString()) {}
+
+double VideoPlayerValue::aspectRatio() const {
+    if (!isInitialized || size.width() == 0 || size.height() == 0) return 1.0;
+    const double ratio = double(size.width()) / double(size.height());
+    return ratio > 0.0 ? ratio : 1.0;
+}
+
+void VideoPlayerController::setValue(VideoPlayerValue value) {
+    if (value == m_value) return;
+    m_value = std::move(value);
+    const auto keep = weak_from_this().lock();
+    emit valueChanged();
+}
+
+bool isNetworkVideoScheme(const QString& scheme) {
+    const QString lower = scheme.toLower();
+    return lower == u"http" || lower == u"https" || lower == u"data" || lower == u"blob";
+}
+
 VideoPlayback& VideoPlayback::instance() {
     static VideoPlayback playback;
     return playback;
 }
 
-void VideoPlayback::installBackend(QString backend) {
+void VideoPlayback::installBackend(std::shared_ptr<VideoPlayerBackend> backend) {
     m_backend = std::move(backend);
     m_players.clear();
 }
 
-void VideoPlayback::registerPlayer(const QString& id, std::shared_ptr<void> player) {
-    m_players[id] = std::move(player);
+QString VideoPlayback::backend() const { return m_backend ? m_backend->name() : QString(); }
+
+std::shared_ptr<VideoPlayerController> VideoPlayback::createPlayer(const VideoSource& source) {
+    if (!m_backend) throw VideoPlaybackError(QStringLiteral("No video playback backend is installed."));
+    if (source.kind == VideoSource::Kind::Network && !isNetworkVideoScheme(QUrl(source.location).scheme())) {
+        throw VideoPlaybackError(QStringLiteral("A network video source needs a network address."));
+    }
+    auto player = m_backend->createPlayer(source);
+    if (!player) throw VideoPlaybackError(QStringLiteral("The video backend made no player."));
+    const QString id = player->id();
+    m_players[id] = player;
+    QObject::connect(player.get(), &VideoPlayerController::disposed, [this, id] { forgetPlayer(id); });
+    QObject::connect(player.get(), &QObject::destroyed, [this, id] { forgetPlayer(id); });
+    return player;
 }
 
-void VideoPlayback::unregisterPlayer(const QString& id) { m_players.erase(id); }
+void VideoPlayback::forgetPlayer(const QString& id) { m_players.erase(id); }
 
 QStringList VideoPlayback::playerIds() const {
     QStringList ids;
-    for (const auto& [id, player] : m_players) ids.append(id);
+    for (const auto& [id, player] : m_players) {
+        if (const auto alive = player.lock(); alive && !alive->isDisposed()) ids.append(id);
+    }
     return ids;
 }
 
 void VideoPlayback::resetForTesting() {
-    m_backend.clear();
+    m_backend.reset();
     m_players.clear();
 }
 

@@ -3,6 +3,7 @@
 #include "standin/agreement_endpoints.h"
 #include "standin/auth_endpoints.h"
 #include "standin/home_endpoints.h"
+#include "standin/media_endpoints.h"
 #include "standin/order_endpoints.h"
 #include "standin/profile_endpoints.h"
 #include "standin/script_copy_endpoints.h"
@@ -19,6 +20,7 @@ void installServiceEndpoints(StandinServer& server) {
     installHomeEndpoints(server);
     installProfileEndpoints(server);
     installOrderEndpoints(server);
+    installMediaEndpoints(server);
     installWorkbenchProjectEndpoints(server);
     installScriptCopyEndpoints(server);
 }

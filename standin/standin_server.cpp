@@ -71,8 +71,10 @@ StandinRequest toStandinRequest(const httplib::Request& req) {
     return request;
 }
 
-void writeResponse(const StandinResponse& answer, httplib::Response& res) {
+void writeResponse(const StandinResponse& answer, const httplib::Request& req, httplib::Response& res) {
     res.status = answer.status;
+    // The library answers a byte range of the body by itself but keeps the status it is given.
+    if (res.status == 200 && !req.ranges.empty()) res.status = 206;
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
     res.set_content(answer.body, answer.contentType);
 }
@@ -97,8 +99,8 @@ StandinServer::StandinServer() : m_http(std::make_unique<httplib::Server>()) {
     m_http->Patch(".*", handler);
     m_http->Delete(".*", handler);
     m_http->Options(".*", handler);
-    m_http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        writeResponse(httpError(500, "stand-in failed"), res);
+    m_http->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        writeResponse(httpError(500, "stand-in failed"), req, res);
     });
 }
 
@@ -228,7 +230,7 @@ void StandinServer::serve(const httplib::Request& req, httplib::Response& res) {
     }
 
     const auto answer = fault && fault->action == Fault::Action::Answer ? fault->answer : dispatch(request);
-    writeResponse(answer, res);
+    writeResponse(answer, req, res);
     recordOutcome(sequence, answer.status, false);
     printLine(request, std::to_string(answer.status));
 }

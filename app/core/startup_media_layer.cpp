@@ -1,10 +1,8 @@
 #include "app/core/startup_media_layer.h"
 
+#include "platform/libmpv/libmpv_backend.h"
 #include "platform/video_playback.h"
 
-#include <mpv/client.h>
-
-#include <clocale>
 #include <cstdio>
 
 namespace corvane {
@@ -18,12 +16,7 @@ bool g_initialized = false;
 MediaLayerError::MediaLayerError(QString message) : m_message(std::move(message)), m_what(m_message.toStdString()) {}
 
 LibmpvProbe realLibmpvProbe() {
-    return [] {
-        mpv_handle* handle = mpv_create();
-        if (!handle) return false;
-        mpv_destroy(handle);
-        return true;
-    };
+    return [] { return platform::probeLibmpv(); };
 }
 
 QString libmpvMissingBanner(const QString& cause) {
@@ -38,7 +31,7 @@ void initializeLibmpvMediaLayer(const LibmpvProbe& probe) {
     if (g_initialized) return;
     // libmpv parses option values with the C library and refuses to start under a locale
     // whose decimal separator is not a point.
-    std::setlocale(LC_NUMERIC, "C");
+    platform::useLibmpvNumericLocale();
     const bool created = probe ? probe() : false;
     if (!created) {
         const QString cause = QStringLiteral("mpv_create returned no handle");
@@ -53,7 +46,7 @@ bool isLibmpvMediaLayerInitialized() { return g_initialized; }
 void resetLibmpvMediaLayerForTesting() { g_initialized = false; }
 
 void registerLibmpvVideoPlayback() {
-    platform::VideoPlayback::instance().installBackend(QString::fromLatin1(kLibmpvPlaybackBackend));
+    platform::VideoPlayback::instance().installBackend(platform::makeLibmpvVideoBackend());
 }
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/libmpv/libmpv_backend.h"
+
 #include <QString>
 
 #include <exception>
@@ -39,6 +41,6 @@ void resetLibmpvMediaLayerForTesting();
 // empty player registry.
 void registerLibmpvVideoPlayback();
 
-inline constexpr char kLibmpvPlaybackBackend[] = "libmpv";
+inline constexpr const char* kLibmpvPlaybackBackend = platform::kLibmpvBackendName;
 
 }  // namespace corvane

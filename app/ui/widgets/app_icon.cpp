@@ -29,6 +29,19 @@ void drawExclamation(QPainter& p, const QColor& color, qreal top, qreal bottom, 
     p.drawEllipse(QPointF(12, dotY), 1.2, 1.2);
 }
 
+void drawSpeaker(QPainter& p, const QColor& color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(7, 9), QPointF(12, 4.5), QPointF(12, 19.5), QPointF(7, 15),
+                             QPointF(3, 15)}));
+}
+
+void drawSoundWave(QPainter& p, const QColor& color, qreal radius) {
+    p.setPen(linePen(color, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(12 - radius, 12 - radius, radius * 2, radius * 2), -50 * 16, 100 * 16);
+}
+
 }  // namespace
 
 void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& rect, const QColor& color) {
@@ -123,6 +136,43 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& rect, const QCo
         p.drawLine(QPointF(8.5, 15), QPointF(12.5, 15));
         break;
     }
+    case AppGlyph::movie:
+        p.setPen(linePen(color, 1.8));
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (const qreal y : {7.0, 11.0, 15.0}) {
+            p.drawRect(QRectF(5, y, 2, 2));
+            p.drawRect(QRectF(17, y, 2, 2));
+        }
+        p.drawRect(QRectF(9, 8, 6, 8));
+        break;
+    case AppGlyph::play:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({QPointF(8, 5), QPointF(19, 12), QPointF(8, 19)}));
+        break;
+    case AppGlyph::pause:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(6, 5, 4, 14), 1, 1);
+        p.drawRoundedRect(QRectF(14, 5, 4, 14), 1, 1);
+        break;
+    case AppGlyph::volumeOff:
+        drawSpeaker(p, color);
+        p.setPen(linePen(color, 2.0));
+        p.drawLine(QPointF(15, 9), QPointF(21, 15));
+        p.drawLine(QPointF(21, 9), QPointF(15, 15));
+        break;
+    case AppGlyph::volumeDown:
+        drawSpeaker(p, color);
+        drawSoundWave(p, color, 4.0);
+        break;
+    case AppGlyph::volumeUp:
+        drawSpeaker(p, color);
+        drawSoundWave(p, color, 4.0);
+        drawSoundWave(p, color, 8.0);
+        break;
     }
     p.restore();
 }

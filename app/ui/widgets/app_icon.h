@@ -22,6 +22,13 @@ enum class AppGlyph {
     errorOutline,
     add,
     receiptLong,  // an order receipt
+    // The video player's.
+    movie,
+    play,
+    pause,
+    volumeOff,
+    volumeDown,
+    volumeUp,
 };
 
 // An icon shown by the shared controls: one of the glyphs, or any QIcon, which is tinted with

@@ -1,0 +1,84 @@
+#include "platform/libmpv/libmpv_video_surface.h"
+
+#include "platform/libmpv/libmpv_player.h"
+
+#include <QOpenGLFunctions>
+#include <QOpenGLTextureBlitter>
+#include <QPainter>
+
+namespace corvane::platform {
+
+namespace {
+
+bool drawsFrames(const QPointer<LibmpvPlayer>& player) { return player && !player->isDisposed(); }
+
+template <typename Surface>
+void followPlayer(Surface* surface, LibmpvPlayer* player) {
+    if (!player) return;
+    QObject::connect(player, &VideoPlayerController::frameRendered, surface, [surface] { surface->update(); });
+    QObject::connect(player, &VideoPlayerController::disposed, surface, [surface] { surface->update(); });
+}
+
+}  // namespace
+
+QRect fittedFrameRect(QSize frame, QRect bounds) {
+    if (frame.isEmpty() || bounds.isEmpty()) return bounds;
+    const QSize fitted = frame.scaled(bounds.size(), Qt::KeepAspectRatio);
+    return {bounds.x() + (bounds.width() - fitted.width()) / 2, bounds.y() + (bounds.height() - fitted.height()) / 2,
+            fitted.width(), fitted.height()};
+}
+
+LibmpvSoftwareSurface::LibmpvSoftwareSurface(LibmpvPlayer* player, QWidget* parent)
+    : QWidget(parent), m_player(player) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    followPlayer(this, player);
+}
+
+void LibmpvSoftwareSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!drawsFrames(m_player)) return;
+    const QImage frame = m_player->frameImage();
+    if (frame.isNull()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(fittedFrameRect(frame.size(), rect()), frame);
+}
+
+LibmpvOpenGlSurface::LibmpvOpenGlSurface(LibmpvPlayer* player, QWidget* parent)
+    : QOpenGLWidget(parent), m_player(player) {
+    followPlayer(this, player);
+}
+
+LibmpvOpenGlSurface::~LibmpvOpenGlSurface() {
+    // The blitter's GL objects belong to this widget's context.
+    if (m_blitter) {
+        makeCurrent();
+        m_blitter->destroy();
+        m_blitter.reset();
+        doneCurrent();
+    }
+}
+
+void LibmpvOpenGlSurface::initializeGL() {
+    m_blitter = std::make_unique<QOpenGLTextureBlitter>();
+    m_blitter->create();
+}
+
+void LibmpvOpenGlSurface::paintGL() {
+    auto* gl = context()->functions();
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    if (!drawsFrames(m_player) || !m_blitter || !m_blitter->isCreated()) return;
+    const unsigned int texture = m_player->frameTexture();
+    const QSize frame = m_player->frameSize();
+    if (texture == 0 || frame.isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    const QRect viewport(QPoint(0, 0), size() * ratio);
+    const QRect target = fittedFrameRect(frame, viewport);
+    m_blitter->bind();
+    m_blitter->blit(texture, QOpenGLTextureBlitter::targetTransform(target, viewport),
+                    QOpenGLTextureBlitter::OriginTopLeft);
+    m_blitter->release();
+}
+
+}  // namespace corvane::platform

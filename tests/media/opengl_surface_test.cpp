@@ -1,0 +1,47 @@
+#include "app/ui/media/app_video_controller.h"
+#include "app/ui/media/video_player_factory.h"
+#include "tests/media/media_test_support.h"
+#include "tests/ui/shell_test_support.h"
+
+#include <QGuiApplication>
+#include <QOpenGLWidget>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::awaitTask;
+
+class OpenGlSurfaceTest : public testing::MediaFixture {};
+
+// With windows and OpenGL (the program, or Xvfb) the player draws through libmpv's OpenGL
+// render API into a texture that a QOpenGLWidget shows. The offscreen platform has no OpenGL
+// widgets: there the software renderer draws, as every other media test shows.
+TEST_F(OpenGlSurfaceTest, APlayingClipDrawsThroughOpenGl) {
+    if (QGuiApplication::platformName() == u"offscreen") GTEST_SKIP() << "OpenGL widgets need a window system";
+    AppVideoController player(createVideoPlayerController(clipUrl({.colour = "green", .seconds = 20}).toString()));
+    awaitTask(player.initialize());
+
+    testing::TestWindow window(480, 270);
+    QWidget* surface = player.controller()->createSurface(&window);
+    surface->setGeometry(window.rect());
+    window.show();
+    auto* gl = qobject_cast<QOpenGLWidget*>(surface);
+    ASSERT_NE(gl, nullptr) << "the surface is not an OpenGL widget";
+
+    awaitTask(player.play());
+    const int framesBefore = player.controller()->renderedFrameCount();
+    ASSERT_TRUE(testing::waitUntil([&] { return player.controller()->renderedFrameCount() > framesBefore + 12; }));
+    const QImage shot = gl->grabFramebuffer();
+    EXPECT_TRUE(shot.save(testing::screenshotPath(QStringLiteral("video_opengl_surface.png"))));
+    EXPECT_TRUE(testing::nearColour(testing::clipColourIn(shot), testing::clipColour("green")))
+        << testing::clipColourIn(shot).name().toStdString();
+    // The pattern sits in the top left corner: the picture is the right way up.
+    EXPECT_FALSE(testing::nearColour(shot.pixelColor(shot.width() * 12 / 320, shot.height() * 12 / 180),
+                                     testing::clipColour("green")));
+    awaitTask(player.release());
+}
+
+}  // namespace
+}  // namespace corvane
