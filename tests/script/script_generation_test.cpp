@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace corvane {
 namespace {
 
@@ -222,6 +224,31 @@ TEST_F(ScriptGenerationTest, AFailedMaterialisationShowsItsText) {
     EXPECT_EQ(finish(run), WorkbenchCommandOutcome<>::failed(WorkbenchCommandReason::network,
                                                              QStringLiteral("项目初始化失败，请稍后重试")));
     EXPECT_TRUE(standin().requestsMatching("POST", kGeneratePattern).empty());
+}
+
+TEST_F(ScriptGenerationTest, ASubmissionWithoutAnswerFor30SecondsFailsTheRun) {
+    openEmptyProject();
+    standin::Fault held;
+    held.delay = std::chrono::milliseconds::max();
+    standin().injectFault("POST", kGeneratePattern, held);
+    auto run = controller->generateScript(kIdea, {});
+    ASSERT_TRUE(testing::waitUntilHeld(standin(), 1));
+    taskClock.advance(std::chrono::seconds(29));
+    EXPECT_FALSE(run.isReady());
+    taskClock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(awaitTask(run),
+              WorkbenchCommandOutcome<>::failed(WorkbenchCommandReason::unknown, ScriptStepController::kFailureText));
+    standin().releaseHeldRequests();
+}
+
+TEST_F(ScriptGenerationTest, AFailedResumeStepSaveLeavesTheGenerationApplied) {
+    openEmptyProject();
+    makeTasksInstant();
+    standin().injectFault("PUT", kCurrentStepPattern, standin::Fault::business("step_locked"));
+    auto run = controller->generateScript(kIdea, {});
+    EXPECT_EQ(finish(run), WorkbenchCommandOutcome<>::applied());
+    EXPECT_EQ(state.notice, ScriptStepController::kDoneText);
+    EXPECT_EQ(standin().requestsMatching("PUT", kCurrentStepPattern).size(), 1u);
 }
 
 TEST_F(ScriptGenerationTest, AFixedEpisodeCountAndPolishingAreRefused) {

@@ -15,23 +15,23 @@ namespace {
 constexpr std::chrono::seconds kSubmissionTimeout{30};
 
 QCoro::Task<void> settleSubmission(std::shared_ptr<WorkbenchV2ScriptCopyRepository> copies, ScriptTaskRequest request,
-                                   platform::Completer<ScriptTaskStart> result) {
+                                   platform::CancelToken cancel, platform::Completer<ScriptTaskStart> result) {
     try {
-        ScriptTaskStart start = co_await submitScriptTask(std::move(copies), std::move(request));
+        ScriptTaskStart start = co_await submitScriptTask(std::move(copies), std::move(request), std::move(cancel));
         result.complete(std::move(start));
     } catch (...) {
         result.fail(std::current_exception());
     }
 }
 
-// A submission that has no answer after 30 s ends the run; a late answer is dropped.
+// A submission that has no answer after 30 s is aborted and ends the run.
 QCoro::Task<ScriptTaskStart> submitWithTimeout(std::shared_ptr<WorkbenchV2ScriptCopyRepository> copies,
                                                std::shared_ptr<platform::Clock> clock, ScriptTaskRequest request) {
     platform::Completer<ScriptTaskStart> result;
     platform::CancelSource timeout;
     platform::ClockTimer timer =
         clock->singleShot(kSubmissionTimeout, nullptr, [timeout]() mutable { timeout.cancel(); });
-    settleSubmission(std::move(copies), std::move(request), result);
+    settleSubmission(std::move(copies), std::move(request), timeout.token(), result);
     ScriptTaskStart start = co_await result.wait(timeout.token());
     co_return start;
 }
