@@ -6,10 +6,12 @@
 #include "standin/workbench_project_endpoints.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <utility>
 
 namespace corvane::standin {
 
@@ -66,9 +68,24 @@ json shotJson(StandinScriptCopies& store, std::int64_t shotNo, std::int64_t scen
 }
 
 // A small script about a letter on a rainy night: two people, two scenes, a prop, two episodes.
-void fillDemoScript(StandinScriptCopies& store, StandinScriptCopy& copy, const std::string& idea) {
-    copy.brief = idea.empty() ? "雨夜里，一封迟到十年的信改变了两个人的命运。" : idea;
-    copy.outline = "第一集：旧信重现。第二集：真相与和解。";
+// The first line of a text that holds more than blanks; empty when none does.
+std::string firstTextLine(const std::string& text) {
+    for (const QString& line : QString::fromStdString(text).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty()) return trimmed.toStdString();
+    }
+    return {};
+}
+
+// sourceText: an uploaded script file's text, which becomes the outline (and the brief without an idea).
+void fillDemoScript(StandinScriptCopies& store, StandinScriptCopy& copy, const std::string& idea,
+                    const std::string& sourceText = {}) {
+    const std::string fromFile = firstTextLine(sourceText);
+    copy.brief = !idea.empty()       ? idea
+                 : !fromFile.empty() ? fromFile
+                                     : "雨夜里，一封迟到十年的信改变了两个人的命运。";
+    copy.outline = fromFile.empty() ? "第一集：旧信重现。第二集：真相与和解。"
+                                    : QString::fromStdString(sourceText).trimmed().left(400).toStdString();
     copy.narratorVoiceDescription = "温和的女声旁白";
     copy.people = {makeAsset(store, "person", "林夏", "二十八岁的邮局职员，沉静而执着。", true),
                    makeAsset(store, "person", "周远", "离乡十年的摄影师。", false)};
@@ -339,6 +356,12 @@ struct Handlers {
         task.ideaText = idea->get<std::string>();
         task.sourceScriptCopyId = sourceId;
         task.pendingCopyId = store.nextCopyId++;
+        if (uploadFileId) {
+            const auto text = store.fileTexts.find(*uploadFileId);
+            if (text != store.fileTexts.end()) task.sourceText = text->second;
+        }
+        task.createdAtMs = store.nowMs();
+        task.failMessage = std::exchange(store.failNextTaskWith, {});
         store.tasks[task.taskId] = task;
         return remember(slot, {{"projectId", found->projectId},
                                {"taskId", task.taskId},
@@ -378,6 +401,7 @@ struct Handlers {
         if (!found->file.is_null() || !found->canUploadNewFile)
             return businessFailure("script_file_exists", "请先删除已上传的剧本文件");
 
+        store.fileTexts[store.nextFileId] = file->content;
         found->file = {{"id", store.nextFileId++},
                        {"name", QString::fromStdString(file->filename).trimmed().toStdString()},
                        {"size", std::int64_t(file->content.size())},
@@ -411,6 +435,18 @@ struct Handlers {
         found->file = nullptr;
         found->canUploadNewFile = true;
         return answerInput(*found, slot, scriptCopyId);
+    }
+
+    StandinResponse aiTask(const StandinRequest& request) {
+        const auto id = parseId(request.pathParam("id"));
+        auto& store = copies();
+        store.settleTasks(projects());
+        const auto it = id ? store.tasks.find(*id) : store.tasks.end();
+        if (it == store.tasks.end()) return httpError(kNotFound, "任务不存在");
+        const auto owner = projects().projects.find(it->second.projectId);
+        if (owner == projects().projects.end() || owner->second.ownerId != request.userId)
+            return httpError(kNotFound, "任务不存在");
+        return ok(StandinScriptCopies::taskJson(it->second));
     }
 
     StandinResponse mainImage(const StandinRequest& request) {
@@ -467,8 +503,14 @@ void StandinScriptCopies::finishTask(std::int64_t taskId, StandinWorkbenchProjec
     if (it == tasks.end() || !it->second.isOpen()) return;
     StandinScriptTask& task = it->second;
     task.status = success ? "success" : "failed";
+    task.finishedAtMs = std::max(nowMs(), task.createdAtMs);
+    if (!success) {
+        task.errorCode = "script_generation_failed";
+        task.errorMessage = task.failMessage.empty() ? "剧本生成失败" : task.failMessage;
+    }
     auto projectIt = projects.projects.find(task.projectId);
     if (!success || projectIt == projects.projects.end()) return;
+    task.resultScriptCopyId = task.pendingCopyId;
     StandinWorkbenchProject& project = projectIt->second;
 
     StandinScriptCopy copy;
@@ -482,10 +524,57 @@ void StandinScriptCopies::finishTask(std::int64_t taskId, StandinWorkbenchProjec
         cloneScript(*this, *source, copy);
         if (!task.ideaText.empty()) copy.brief = task.ideaText;
     } else {
-        fillDemoScript(*this, copy, task.ideaText);
+        fillDemoScript(*this, copy, task.ideaText, task.sourceText);
     }
     copies.insert_or_assign(copy.scriptCopyId, std::move(copy));
     advanceToCopy(*this, project, task.pendingCopyId);
+}
+
+std::int64_t StandinScriptCopies::nowMs() const {
+    if (manualNowMs) return *manualNowMs;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void StandinScriptCopies::settleTasks(StandinWorkbenchProjects& projects) {
+    const std::int64_t now = nowMs();
+    std::vector<std::int64_t> due;
+    for (auto& [id, task] : tasks) {
+        if (!task.isOpen()) continue;
+        if (now >= task.createdAtMs + taskQueuedMs + taskRunningMs) {
+            due.push_back(id);
+        } else if (now >= task.createdAtMs + taskQueuedMs) {
+            task.status = "running";
+        }
+    }
+    for (const std::int64_t id : due) finishTask(id, projects, tasks[id].failMessage.empty());
+}
+
+void StandinScriptCopies::cancelTask(std::int64_t taskId) {
+    const auto it = tasks.find(taskId);
+    if (it == tasks.end() || !it->second.isOpen()) return;
+    it->second.status = "cancelled";
+    it->second.finishedAtMs = std::max(nowMs(), it->second.createdAtMs);
+    it->second.errorCode = "cancelled";
+    it->second.errorMessage = "任务已取消";
+}
+
+json StandinScriptCopies::taskJson(const StandinScriptTask& task) {
+    const auto seconds = [](std::int64_t ms) { return std::max<std::int64_t>(1, ms / 1000); };
+    const bool ended = !task.isOpen();
+    return {{"taskId", task.taskId},
+            {"taskType", task.kind},
+            {"taskStatus", task.status},
+            {"stage", task.status == "queued" ? "queued" : ended ? "finished" : "writing"},
+            {"progress", task.status == "success" ? 100 : task.status == "running" ? 50 : 0},
+            {"projectId", task.projectId},
+            {"scriptCopyId", nullable(task.sourceScriptCopyId)},
+            {"pendingCopyId", task.pendingCopyId},
+            {"resultScriptCopyId", nullable(task.resultScriptCopyId)},
+            {"errorCode", task.errorCode.empty() ? json(nullptr) : json(task.errorCode)},
+            {"errorMessage", task.errorMessage.empty() ? json(nullptr) : json(task.errorMessage)},
+            {"createdAt", seconds(task.createdAtMs)},
+            {"finishedAt", ended ? json(seconds(task.finishedAtMs)) : json(nullptr)}};
 }
 
 json StandinScriptCopies::summaryJson(const StandinScriptCopy& copy) {
@@ -543,6 +632,7 @@ void installScriptCopyEndpoints(StandinServer& server) {
     server.route("POST", project + "/script-files", bind(&Handlers::upload), bearer);
     server.route("DELETE", project + "/script-files/{fileId}", bind(&Handlers::removeFile), bearer);
     server.route("GET", "/standin/assets/script-assets/{assetId}/main.png", bind(&Handlers::mainImage));
+    server.route("GET", "/api/mobile/v2/workbench/ai-tasks/{id}", bind(&Handlers::aiTask), bearer);
 }
 
 std::int64_t seedDemoScriptProject(StandinServer& server, const std::string& ownerId) {

@@ -60,6 +60,13 @@ struct StandinScriptTask {
     std::string ideaText;
     std::optional<std::int64_t> sourceScriptCopyId;
     std::int64_t pendingCopyId = 0;
+    std::string sourceText;  // the uploaded script file's text, when the task was given one
+    std::int64_t createdAtMs = 0;   // on the store's clock
+    std::int64_t finishedAtMs = 0;  // 0 while open
+    std::string failMessage;        // a task that is to fail ends with this text
+    std::string errorCode;
+    std::string errorMessage;
+    std::optional<std::int64_t> resultScriptCopyId;
 
     bool isOpen() const { return status == "queued" || status == "running"; }
 };
@@ -79,6 +86,25 @@ struct StandinScriptCopies {
     std::int64_t nextTaskId = 7001;
     std::int64_t nextFileId = 801;
     std::int64_t nextImageId = 60001;
+    // The text of each uploaded script file, by file id: a generation from it writes its script.
+    std::map<std::int64_t, std::string> fileTexts;
+
+    // The task machine's clock: real time, until a test takes it over with setClock and moves it
+    // with advanceClock. A task is queued for taskQueuedMs, then runs for taskRunningMs.
+    std::optional<std::int64_t> manualNowMs;
+    std::int64_t taskQueuedMs = 1000;
+    std::int64_t taskRunningMs = 20000;
+    // The next task created ends failed with this text (empty: it succeeds).
+    std::string failNextTaskWith;
+    std::int64_t nowMs() const;
+    void setClock(std::int64_t ms) { manualNowMs = ms; }
+    void advanceClock(std::int64_t ms) { manualNowMs = nowMs() + ms; }
+    // Moves every open task on to where the clock stands.
+    void settleTasks(StandinWorkbenchProjects& projects);
+    // Ends an open task as cancelled; its pending copy is never made.
+    void cancelTask(std::int64_t taskId);
+    // The task as the AI task resource answers it.
+    static nlohmann::json taskJson(const StandinScriptTask& task);
 
     // A new copy of the project with a small script of two episodes (people, scenes and a prop,
     // some with a main image), numbered after the project's others. It is not current, and the
@@ -90,7 +116,8 @@ struct StandinScriptCopies {
     std::vector<const StandinScriptCopy*> copiesOf(std::int64_t projectId) const;
     StandinScriptCopy* findCopy(std::int64_t projectId, std::int64_t scriptCopyId);
     StandinScriptTask* openTaskOf(std::int64_t projectId);
-    // Ends an open task: success fills its pending copy from the idea and makes it current.
+    // Ends an open task: success fills its pending copy from the idea (or the uploaded file's
+    // text) and makes it current; a failure carries failMessage, or a default text.
     void finishTask(std::int64_t taskId, StandinWorkbenchProjects& projects, bool success = true);
 
     // The list item and the detail of a copy as the API sends them; image URLs under baseUrl.
@@ -105,7 +132,8 @@ struct StandinScriptCopies {
 // The script-copy resources of a project under "/api/mobile/v2/workbench/projects/{id}": the copy
 // list ({"list": [...]} by copy number) and detail, replication, the current-copy switch, script generation, and the input's
 // script file (multipart upload and deletion against the input version), with the main images
-// they point at. Bearer token required; only the caller's own projects are seen.
+// they point at; and the AI task resource "/api/mobile/v2/workbench/ai-tasks/{id}", whose script
+// tasks move on the store's clock. Bearer token required; only the caller's own projects are seen.
 void installScriptCopyEndpoints(StandinServer& server);
 
 // A demo project of the owner with two copies, the second current; returns the project id.

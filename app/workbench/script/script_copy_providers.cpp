@@ -1,5 +1,7 @@
 #include "app/workbench/script/script_copy_providers.h"
 
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_providers.h"
 
 namespace corvane {
@@ -11,6 +13,18 @@ const platform::Provider<WorkbenchV2ScriptCopyRepository> workbenchV2ScriptCopyR
     QStringLiteral("workbenchV2ScriptCopyRepository"), [](platform::ProviderRef& ref) {
         return std::make_shared<WorkbenchV2ScriptCopyRepository>(ref.watch(workbenchV2ApiHandleProvider)->client,
                                                                  ref.watch(assetMutationQueuesProvider));
+    }};
+
+const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepControllerProvider{
+    QStringLiteral("scriptStepController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
+        const auto workbench = ref.read(workbenchControllerProvider, sessionKey);
+        auto context = std::make_shared<ScriptStepCommandContext>();
+        context->target = workbench->commitTarget().weak_from_this();
+        context->copies = ref.read(workbenchV2ScriptCopyRepositoryProvider);
+        context->projects = ref.read(workbenchV2ProjectRepositoryProvider);
+        context->clock = ref.read(workbenchClockProvider);
+        context->newMutationId = *ref.read(uuidGeneratorProvider);
+        return std::make_shared<ScriptStepController>(std::move(context));
     }};
 
 QCoro::Task<std::vector<ScriptCopySummary>> ScriptCopyRepositorySource::fetchCopies(std::int64_t projectId) {

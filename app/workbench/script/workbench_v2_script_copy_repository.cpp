@@ -165,12 +165,18 @@ QCoro::Task<void> WorkbenchV2ScriptCopyRepository::selectCopy(std::int64_t proje
 }
 
 QCoro::Task<ScriptGenerationAnswer> WorkbenchV2ScriptCopyRepository::generateScript(ScriptTaskRequest request) {
+    return generateScript(std::move(request), {});
+}
+
+QCoro::Task<ScriptGenerationAnswer> WorkbenchV2ScriptCopyRepository::generateScript(ScriptTaskRequest request,
+                                                                                     platform::CancelToken cancel) {
     auto state = m_state;
     checkGenerationRequest(request);
     nlohmann::ordered_json body = request.toJson();
     const QByteArray bytes = QByteArray::fromStdString(body.dump());
     const QString path = scriptCopiesPath(request.projectId) + QStringLiteral("/generate");
-    const auto response = co_await guardApiRequest(kGenerationLabel, state->api->post(path, bytes));
+    auto sent = state->api->post(path, bytes, ApiRequestOptions{}, std::move(cancel));
+    const auto response = co_await guardApiRequest(kGenerationLabel, std::move(sent));
     co_return parseGenerationAnswer(parseApiEnvelope(response.body, kGenerationLabel), request.projectId);
 }
 
@@ -181,9 +187,9 @@ const std::shared_ptr<AssetMutationQueues>& WorkbenchV2ScriptCopyRepository::que
 }
 
 QCoro::Task<ScriptTaskStart> submitScriptTask(std::shared_ptr<WorkbenchV2ScriptCopyRepository> repository,
-                                              ScriptTaskRequest request) {
+                                              ScriptTaskRequest request, platform::CancelToken cancel) {
     try {
-        const ScriptGenerationAnswer answer = co_await repository->generateScript(std::move(request));
+        const ScriptGenerationAnswer answer = co_await repository->generateScript(std::move(request), std::move(cancel));
         co_return scriptTaskStartFrom(answer);
     } catch (const WorkbenchV2BusinessException& failure) {
         throw ScriptTaskBusinessError(failure.businessCode(), failure.message(), failure.data());

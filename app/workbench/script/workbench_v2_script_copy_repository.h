@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/cancel_token.h"
+
 #include "app/core/value_hash.h"
 #include "app/workbench/assets/asset_mutation_queue.h"
 #include "app/workbench/core/workbench_records.h"
@@ -66,6 +68,8 @@ public:
     // Asks for a script generation task. Runs under the caller's guard: its failures are the raw
     // ones, a business failure as WorkbenchV2BusinessException with its data.
     QCoro::Task<ScriptGenerationAnswer> generateScript(ScriptTaskRequest request);
+    // The same; a cancelled token aborts the request.
+    QCoro::Task<ScriptGenerationAnswer> generateScript(ScriptTaskRequest request, platform::CancelToken cancel);
 
     const std::shared_ptr<ApiClient>& api() const;
     const std::shared_ptr<AssetMutationQueues>& queues() const;
@@ -79,6 +83,6 @@ private:
 // Submits the generation and reads its answer as a task start; a business failure is raised again
 // as ScriptTaskBusinessError carrying its code and data.
 QCoro::Task<ScriptTaskStart> submitScriptTask(std::shared_ptr<WorkbenchV2ScriptCopyRepository> repository,
-                                              ScriptTaskRequest request);
+                                              ScriptTaskRequest request, platform::CancelToken cancel = {});
 
 }  // namespace corvane
