@@ -5,6 +5,7 @@
 #include "standin/home_endpoints.h"
 #include "standin/order_endpoints.h"
 #include "standin/profile_endpoints.h"
+#include "standin/project_list_endpoints.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
@@ -20,6 +21,7 @@ void installServiceEndpoints(StandinServer& server) {
     installProfileEndpoints(server);
     installOrderEndpoints(server);
     installWorkbenchProjectEndpoints(server);
+    installProjectListEndpoints(server);
     installScriptCopyEndpoints(server);
 }
 
@@ -28,6 +30,8 @@ void seedDemoData(StandinServer& server) {
     {
         const auto lock = server.lockState();
         owner = server.state<StandinAccounts>().accountForMobile(kDemoMobile).id;
+        // Every account that lists its projects finds a few of them.
+        server.state<StandinProjectListSnapshots>().seedNewOwners = true;
     }
     seedDemoScriptProject(server, owner);
 }
