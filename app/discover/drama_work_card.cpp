@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kRadius = 12;
 constexpr int kInfoHeight = 78;
-constexpr int kInfoHeightCompact = 70;
+constexpr int kInfoHeightCompact = 92;  // the date may take two lines
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 

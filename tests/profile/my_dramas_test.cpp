@@ -133,6 +133,8 @@ TEST(FormatWorkDateTest, ShowsLocalTimeOrTwoDashes) {
 // The project list of a signed-in account against the stand-in.
 class MyDramasTest : public testing::ProfileFixture {
 protected:
+    ~MyDramasTest() override { settle(); }
+
     void seedProjects(const QString& userId, int count, const char* status = "active") {
         auto lock = standin().lockState();
         auto& store = standin().state<standin::StandinWorkbenchProjects>();

@@ -16,7 +16,9 @@
 #include "standin/workbench_project_endpoints.h"
 #include "tests/profile/profile_test_support.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,6 +50,7 @@ nlohmann::json projectItem(qint64 id) {
 class ProfilePageTest : public testing::ProfileFixture {
 protected:
     ~ProfilePageTest() override {
+        settle();
         if (auto* network = AppImageLoader::shared().findChild<QNetworkAccessManager*>()) network->clearConnectionCache();
     }
 
@@ -179,7 +182,7 @@ TEST_F(ProfilePageTest, AShortFirstPageLoadsTheNextOneWithoutScrolling) {
 TEST_F(ProfilePageTest, TheWorksTabShowsAFailureWithRetry) {
     auto* page = openProfile();
     ASSERT_NE(page, nullptr);
-    standin().injectFault("GET", kListPath, Fault::status(500));
+    standin().injectFault("GET", kListPath, Fault::business("list_unavailable", "列表暂不可用"));
     clickTab(ProfileTab::works);
     ASSERT_TRUE(eventually([&] { return byKey(QString::fromLatin1(ProfilePage::kWorksErrorKey)) != nullptr; }));
     seedProjects(2);
@@ -196,9 +199,11 @@ TEST_F(ProfilePageTest, EveryVisitOfTheOrdersTabRefreshesTheOrders) {
     ASSERT_TRUE(eventually([&] { return count("GET", kOrdersPath) == 1; }));
     auto* area = page->findChild<OrdersListArea*>();
     ASSERT_TRUE(eventually([&] { return area->list() != nullptr; }));
+    settle();
+    const auto first = count("GET", kOrdersPath);
     clickTab(ProfileTab::info);
     clickTab(ProfileTab::orders);
-    ASSERT_TRUE(eventually([&] { return count("GET", kOrdersPath) == 2; }));
+    ASSERT_TRUE(eventually([&] { return count("GET", kOrdersPath) > first; })) << first;
 }
 
 TEST_F(ProfilePageTest, TheBadgeOpensTheRealNameDialog) {
@@ -213,7 +218,8 @@ TEST_F(ProfilePageTest, TheBadgeOpensTheRealNameDialog) {
 
 TEST_F(ProfilePageTest, AProfileThatFailsToLoadOffersRetry) {
     signIn();
-    standin().injectFault("GET", kProfilePath, Fault::status(500), 3);
+    // A refused request is not retried, so the page shows the failure at once.
+    standin().injectFault("GET", kProfilePath, Fault::status(403), standin::StandinServer::kUnlimited);
     m_window.resize(1200, 800);
     showWindow();
     auto router = scope().read(appRouterProvider);
@@ -284,6 +290,7 @@ TEST_F(ProfilePageTest, ScreenshotsOfTheSettingsAndTheThreeTabs) {
         save(QStringLiteral("profile-info") + suffix);
         page->selectTab(ProfileTab::works);
         ASSERT_TRUE(eventually([&] { return page->worksGrid() != nullptr; }));
+        EXPECT_EQ(page->worksGrid()->config().columns, size.width() < 600 ? 2 : 3);
         save(QStringLiteral("profile-works") + suffix);
         page->selectTab(ProfileTab::orders);
         ASSERT_TRUE(eventually([&] { return page->findChild<OrdersListArea*>()->list() != nullptr; }));

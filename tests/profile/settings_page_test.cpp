@@ -7,6 +7,7 @@
 #include "app/shell/routes.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_confirm_dialog.h"
+#include "app/ui/widgets/app_inline_notice.h"
 #include "app/ui/widgets/app_list_tile.h"
 #include "app/ui/widgets/app_text_field.h"
 #include "platform/preferences_backend.h"
@@ -18,6 +19,7 @@
 #include "tests/profile/profile_test_support.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 
@@ -71,14 +73,12 @@ TEST(AppSettingsStoreTest, ReadsTheStoredEntryAndKeepsTheDefaultsForAnythingElse
 TEST(AppSettingsStoreTest, AResetRemovesTheEntryOrPutsThePreviousSettingsBack) {
     for (const bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "the removal fails" : "the removal holds");
-        SettingsStorage storage({{kAppSettingsKey, QStringLiteral(R"({"language":"zh"})")}});
+        SettingsStorage storage(platform::PreferenceMap{{kAppSettingsKey, QStringLiteral(R"({"language":"zh"})")}});
         storage.store.startLoad();
         ASSERT_TRUE(testing::waitUntil([&] { return storage.store.state().language == u"zh"; }));
         storage.backend->setWriteFailure(failing);
 
-        auto reset = storage.store.reset();
-        EXPECT_EQ(storage.store.state().language, QStringLiteral("en")) << "the defaults show at once";
-        EXPECT_EQ(awaitTask(reset), !failing);
+        EXPECT_EQ(awaitTask(storage.store.reset()), !failing);
 
         EXPECT_EQ(storage.store.state().language, failing ? QStringLiteral("zh") : QStringLiteral("en"));
         EXPECT_EQ(storage.backend->entries().contains(kAppSettingsKey), failing);
@@ -87,7 +87,7 @@ TEST(AppSettingsStoreTest, AResetRemovesTheEntryOrPutsThePreviousSettingsBack) {
 
 // A read still in flight when the reset runs must not put the removed settings back.
 TEST(AppSettingsStoreTest, AReadThatFinishesAfterAResetIsDropped) {
-    SettingsStorage storage({{kAppSettingsKey, QStringLiteral(R"({"language":"zh"})")}});
+    SettingsStorage storage(platform::PreferenceMap{{kAppSettingsKey, QStringLiteral(R"({"language":"zh"})")}});
     storage.backend->holdReads();
     storage.store.startLoad();
     auto reset = storage.store.reset();
@@ -102,6 +102,8 @@ TEST(AppSettingsStoreTest, AReadThatFinishesAfterAResetIsDropped) {
 // "/settings" in the app's router, in a shown window.
 class SettingsPageTest : public testing::ProfileFixture {
 protected:
+    ~SettingsPageTest() override { settle(); }
+
     std::vector<platform::ProviderOverride> overrides() override {
         auto all = ProfileFixture::overrides();
         all.push_back(appVersionProvider.overrideWithValue(

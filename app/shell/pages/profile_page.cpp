@@ -478,7 +478,8 @@ void ProfilePage::refreshWorks() {
                           m_builtWorks->kind == m_slice.projects.kind && m_grid;
     m_builtWorks = m_slice.projects;
     m_builtWorksCompact = compact;
-    const int panelWidth = m_worksPanel->width() > 0 ? m_worksPanel->width() : m_column->width();
+    // The panel's width follows the page's: the content is the page less its margins, at most 1000.
+    const int panelWidth = std::clamp(width() - 32, 0, kMaxContentWidth);
     const int columns = panelWidth >= 600 ? 3 : 2;
     const qreal ratio = compact ? 0.8631578947368421 : 1.2195121951219512;
     if (sameList) {
