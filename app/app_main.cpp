@@ -8,6 +8,7 @@
 #include "app/chat/chat_providers.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_report_zone.h"
+#include "app/discover/my_dramas_notifier.h"
 #include "app/account/root_scope_providers.h"
 #include "app/shell/app_root.h"
 #include "app/workbench/core/workbench_session_hooks.h"
@@ -26,7 +27,13 @@ namespace corvane {
 
 namespace {
 
-QCoro::Task<void> refreshNoProjectLists(bool) { co_return; }
+QCoro::Task<void> refreshProjectLists(platform::ProviderRef ref, bool includeInspirations) {
+    if (!ref.mounted()) co_return;
+    const auto projects = ref.read(myDramasNotifierProvider);
+    co_await projects->load(projects->keyword(), projects->status());
+    // The inspiration list has no notifier yet; until it has one, asking for it reloads nothing more.
+    (void)includeInspirations;
+}
 
 void captureUncaught(platform::ServiceRegistry* services, std::exception_ptr error, QString stackTrace) {
     if (!services) return;
@@ -102,9 +109,11 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(workbenchSessionHooksProvider.overrideWith([](platform::ProviderRef& ref) {
         return std::make_shared<const WorkbenchSessionHooks>(workbenchSessionHooksFor(ref));
     }));
-    // The project list and the inspiration list have no notifiers yet.
-    overrides.push_back(refreshProjectListsProvider.overrideWith(
-        [](platform::ProviderRef&) { return std::make_shared<const ProjectListsRefresher>(refreshNoProjectLists); }));
+    overrides.push_back(refreshProjectListsProvider.overrideWith([](platform::ProviderRef& ref) {
+        platform::ProviderRef kept = ref;
+        return std::make_shared<const ProjectListsRefresher>(
+            [kept](bool includeInspirations) { return refreshProjectLists(kept, includeInspirations); });
+    }));
     overrides.push_back(apiClientWithSessionExpiryOverride());
     for (auto& chat : chatRootOverrides(context.services)) overrides.push_back(std::move(chat));
     overrides.push_back(scriptCopySourceFromRepository());

@@ -116,6 +116,29 @@ StandinResponse logout(StandinServer& server, const StandinRequest& request) {
     return ok();
 }
 
+StandinResponse userInfo(StandinServer& server, const StandinRequest& request) {
+    const auto account = server.state<StandinAccounts>().accountById(request.userId);
+    nlohmann::json data = standinIdentityJson(account);
+    data["phone"] = account.mobile;
+    return ok(std::move(data));
+}
+
+// Checks a "cancel" code sent to the account's number, then deletes the account and ends every
+// token it holds.
+StandinResponse cancelAccount(StandinServer& server, const StandinRequest& request) {
+    const auto code = stringField(request, "code");
+    if (!code) return httpError(kBadRequest, "Missing code");
+    auto& accounts = server.state<StandinAccounts>();
+    const auto account = accounts.accountById(request.userId);
+    if (account.mobile.empty() || !accounts.wasCodeSent(account.mobile, "cancel") || *code != accounts.smsCode) {
+        return businessFailure("SMS_CODE_INVALID", "验证码错误或已过期");
+    }
+    accounts.removeAccount(account.id);
+    server.auth().revokeUser(account.id);
+    qInfo("standin: account %s cancelled", account.id.c_str());
+    return ok();
+}
+
 }  // namespace
 
 StandinAccount& StandinAccounts::accountForMobile(const std::string& mobile) {
@@ -184,6 +207,10 @@ void installAuthEndpoints(StandinServer& server) {
     server.route("GET", "/api/mobile/auth/me", [self](const StandinRequest& r) { return identity(*self, r); },
                  StandinServer::Access::Bearer);
     server.route("POST", "/api/mobile/auth/logout", [self](const StandinRequest& r) { return logout(*self, r); });
+    server.route("GET", "/api/mobile/user/info", [self](const StandinRequest& r) { return userInfo(*self, r); },
+                 StandinServer::Access::Bearer);
+    server.route("POST", "/api/mobile/user/cancel", [self](const StandinRequest& r) { return cancelAccount(*self, r); },
+                 StandinServer::Access::Bearer);
 }
 
 }  // namespace corvane::standin

@@ -56,6 +56,8 @@ public:
     // The account of an id; one made up for an id that has none (tokens issued directly).
     StandinAccount accountById(const std::string& id) const;
     const std::map<std::string, StandinAccount>& accounts() const { return m_accounts; }
+    // A cancelled account is gone; its number may register again (a new account).
+    void removeAccount(const std::string& id) { m_accounts.erase(id); }
 
     // Codes "sent" so far, in order.
     const std::vector<StandinSmsCode>& sentCodes() const { return m_sent; }
@@ -77,7 +79,8 @@ private:
 };
 
 // The account endpoints: SMS code, SMS login, token refresh (with rotation: a used refresh
-// token stops working), identity and logout.
+// token stops working), identity, logout, the account's info (its bound phone) and the account
+// cancellation with a "cancel" code.
 void installAuthEndpoints(StandinServer& server);
 
 // A signed-in account without the SMS exchange: the account of the number and fresh tokens.

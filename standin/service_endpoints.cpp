@@ -6,6 +6,7 @@
 #include "standin/media_endpoints.h"
 #include "standin/order_endpoints.h"
 #include "standin/profile_endpoints.h"
+#include "standin/project_list_endpoints.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
@@ -22,6 +23,7 @@ void installServiceEndpoints(StandinServer& server) {
     installOrderEndpoints(server);
     installMediaEndpoints(server);
     installWorkbenchProjectEndpoints(server);
+    installProjectListEndpoints(server);
     installScriptCopyEndpoints(server);
 }
 
@@ -30,6 +32,8 @@ void seedDemoData(StandinServer& server) {
     {
         const auto lock = server.lockState();
         owner = server.state<StandinAccounts>().accountForMobile(kDemoMobile).id;
+        // Every account that lists its projects finds a few of them.
+        server.state<StandinProjectListSnapshots>().seedNewOwners = true;
     }
     seedDemoScriptProject(server, owner);
 }

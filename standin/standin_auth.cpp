@@ -63,6 +63,14 @@ void StandinAuth::revokeRefreshToken(const std::string& refreshToken) {
     m_refreshTokens.erase(refreshToken);
 }
 
+void StandinAuth::revokeUser(const std::string& userId) {
+    std::lock_guard lock(m_mutex);
+    for (auto& [token, entry] : m_accessTokens) {
+        if (entry.userId == userId) entry.expired = true;
+    }
+    std::erase_if(m_refreshTokens, [&](const auto& entry) { return entry.second == userId; });
+}
+
 BearerCheck StandinAuth::checkBearer(const StandinRequest& request) const {
     const auto token = bearerToken(request);
     if (!token) return {.userId = std::nullopt, .failure = httpError(kUnauthorized, "Missing access token")};

@@ -42,6 +42,8 @@ public:
     // The user of a refresh token that has not been revoked.
     std::optional<std::string> userForRefreshToken(const std::string& refreshToken) const;
     void revokeRefreshToken(const std::string& refreshToken);
+    // Every token of the user stops working: its account is gone.
+    void revokeUser(const std::string& userId);
 
     // HTTP 401 with envelope code 401 when the bearer token is missing, unknown or expired.
     BearerCheck checkBearer(const StandinRequest& request) const;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 
@@ -219,6 +220,8 @@ StandinWorkbenchProject& StandinWorkbenchProjects::addProject(const std::string&
     project.projectId = id;
     project.ownerId = ownerId;
     project.context = defaultContext(modelOptions);
+    project.updatedAt =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return projects.insert_or_assign(id, std::move(project)).first->second;
 }
 

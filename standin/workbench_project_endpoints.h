@@ -37,6 +37,12 @@ struct StandinWorkbenchProject {
     StandinProjectContext context;
     std::optional<int> progressStep;
     std::optional<int> resumeStep;
+    // What the project list shows of it.
+    std::string status = "active";  // or "completed"
+    std::int64_t updatedAt = 0;     // seconds; addProject sets the creation time
+    std::optional<std::string> coverUrl;
+    bool pendingPublication = false;
+    bool deletable = true;
 
     std::int64_t inputVersion = 1;
     std::string ideaText;

@@ -129,12 +129,33 @@ QCoro::Task<AuthResponse> AuthRemoteDataSource::loginWithSms(QString inviteCode,
     co_return parseAuthResponse(*envelope.data, requestLabel);
 }
 
-QCoro::Task<void> AuthRemoteDataSource::sendSmsCode(QString mobile, QString type) {
+QCoro::Task<void> AuthRemoteDataSource::sendSmsCode(QString mobile, QString type, QString failureText) {
     const auto api = m_api;
     nlohmann::json body{{"mobile", mobile.trimmed().toStdString()}, {"type", type.toStdString()}};
-    const auto response =
-        co_await guardApiRequest(QStringLiteral("Failed to send SMS code"), api->post(kSmsSendPath, std::move(body)));
+    const auto response = co_await guardApiRequest(failureText, api->post(kSmsSendPath, std::move(body)));
     checkAuthEnvelope(response, label("POST", kSmsSendPath));
+}
+
+QCoro::Task<QString> AuthRemoteDataSource::fetchCancellationPhone() {
+    const auto api = m_api;
+    const auto response = co_await guardApiRequest(QStringLiteral("Failed to load account cancellation user info"),
+                                                   api->get(kUserInfoPath));
+    const auto envelope = checkAuthEnvelope(response, label("GET", kUserInfoPath));
+    const auto phone = envelope.data ? jsonStringOrNull(jsonFieldOrNull(*envelope.data, "phone")) : std::nullopt;
+    if (!phone || phone->isEmpty()) {
+        throw WorkbenchDataException(QStringLiteral("Account cancellation user info must contain a non-empty phone."));
+    }
+    co_return *phone;
+}
+
+QCoro::Task<void> AuthRemoteDataSource::cancelAccount(QString code, AuthSessionSnapshot snapshot) {
+    const auto api = m_api;
+    ApiRequestOptions options;
+    options.extras.insert(QString::fromLatin1(ApiAuthInterceptor::kSnapshotExtra), QVariant::fromValue(snapshot));
+    nlohmann::json body{{"code", code.trimmed().toStdString()}};
+    const auto response = co_await guardApiRequest(QStringLiteral("Account cancellation failed"),
+                                                   api->post(kAccountCancelPath, std::move(body), std::move(options)));
+    checkAuthEnvelope(response, label("POST", kAccountCancelPath));
 }
 
 // ---- local ----
@@ -410,6 +431,49 @@ QCoro::Task<AppResult<void>> AuthRepo::sendSmsCode(QString phone) {
         co_await parts->remote.sendSmsCode(phone, QStringLiteral("login"));
     };
     co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.sendSmsCode"));
+}
+
+QCoro::Task<AppResult<QString>> AuthRepo::getAccountCancellationPhone() {
+    const auto parts = m_parts;
+    auto action = [parts]() -> QCoro::Task<QString> { co_return co_await parts->remote.fetchCancellationPhone(); };
+    co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.getAccountCancellationPhone"));
+}
+
+QCoro::Task<AppResult<void>> AuthRepo::sendAccountCancellationCode(QString phone) {
+    const auto parts = m_parts;
+    auto action = [parts, phone]() -> QCoro::Task<void> {
+        co_await parts->remote.sendSmsCode(phone, QStringLiteral("cancel"),
+                                           QStringLiteral("Failed to send account cancellation SMS code"));
+    };
+    co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.sendAccountCancellationCode"));
+}
+
+QCoro::Task<AppResult<void>> AuthRepo::cancelAccount(QString code) {
+    const auto parts = m_parts;
+    auto action = [parts, code]() -> QCoro::Task<void> {
+        const auto snapshot = co_await parts->store->read();
+        if (!snapshot.subject) throw AuthSessionChangedException();
+        co_await parts->remote.cancelAccount(code, snapshot);
+
+        // The service has deleted the account: whatever fails locally from here on, the
+        // cancellation stands, and the store's in-memory session is dead all the same.
+        auto guard = co_await parts->lock->lock();
+        try {
+            const bool revoked = co_await parts->store->revokeIfCurrent(snapshot);
+            if (!revoked) co_return;
+        } catch (const std::exception& error) {
+            platform::logDebug(QStringLiteral("AuthRepo.cancelAccount"),
+                               QStringLiteral("AuthRepo.cancelAccount local revocation failed after the service "
+                                              "accepted the cancellation: ") +
+                                   exceptionText(error));
+        }
+        try {
+            co_await parts->local.clearUserIf(*snapshot.subject);
+        } catch (const std::exception& error) {
+            platform::logDebug(QStringLiteral("AuthRepo.cancelAccount"), exceptionText(error));
+        }
+    };
+    co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.cancelAccount"));
 }
 
 const platform::Provider<platform::AsyncMutex> authRepoLockProvider{

@@ -31,6 +31,8 @@ inline const QString kSmsSendPath = QStringLiteral("/api/common/sms/send");
 inline const QString kSmsLoginPath = QStringLiteral("/api/mobile/auth/sms/login");
 inline const QString kIdentityPath = QStringLiteral("/api/mobile/auth/me");
 inline const QString kLogoutPath = QStringLiteral("/api/mobile/auth/logout");
+inline const QString kUserInfoPath = QStringLiteral("/api/mobile/user/info");
+inline const QString kAccountCancelPath = QStringLiteral("/api/mobile/user/cancel");
 
 // The answer of the SMS login. Tokens stay inside the repository.
 struct AuthResponse final {
@@ -73,7 +75,12 @@ public:
     QCoro::Task<void> logout(std::optional<QString> accessToken);
     QCoro::Task<AuthResponse> loginWithSms(QString inviteCode, QString phone, QString code);
     // type: "login" (or "cancel" for the account cancellation).
-    QCoro::Task<void> sendSmsCode(QString mobile, QString type);
+    QCoro::Task<void> sendSmsCode(QString mobile, QString type,
+                                  QString failureText = QStringLiteral("Failed to send SMS code"));
+    // The phone bound to the account, as the service writes it.
+    QCoro::Task<QString> fetchCancellationPhone();
+    // Refused by the interceptor when the snapshot's session is no longer the current one.
+    QCoro::Task<void> cancelAccount(QString code, AuthSessionSnapshot snapshot);
 
 private:
     std::shared_ptr<ApiClient> m_api;
@@ -120,6 +127,12 @@ public:
     QCoro::Task<AppResult<bool>> expireSession(AuthSessionSnapshot snapshot);
     QCoro::Task<AppResult<LoginResult>> loginWithSms(QString inviteCode, QString phone, QString code);
     QCoro::Task<AppResult<void>> sendSmsCode(QString phone);
+
+    // The account cancellation: the bound phone, a code of type "cancel" to it, then the
+    // cancellation itself, after which the session is revoked if it is still the current one.
+    QCoro::Task<AppResult<QString>> getAccountCancellationPhone();
+    QCoro::Task<AppResult<void>> sendAccountCancellationCode(QString phone);
+    QCoro::Task<AppResult<void>> cancelAccount(QString code);
 
     const std::shared_ptr<AuthSessionStore>& sessionStore() const;
 

@@ -151,6 +151,29 @@ QCoro::Task<std::optional<LoginResult>> AuthStateNotifier::loginWithSms(QString 
     co_return login;
 }
 
+QCoro::Task<AppResult<QString>> AuthStateNotifier::getAccountCancellationPhone() {
+    const auto repo = m_repo;
+    co_return co_await repo->getAccountCancellationPhone();
+}
+
+QCoro::Task<AppResult<void>> AuthStateNotifier::sendAccountCancellationCode(QString phone) {
+    const auto repo = m_repo;
+    co_return co_await repo->sendAccountCancellationCode(std::move(phone));
+}
+
+QCoro::Task<AppResult<void>> AuthStateNotifier::cancelAccount(QString code) {
+    QPointer self(this);
+    const auto repo = m_repo;
+    const std::optional<QString> userId = state().isSignedIn() ? std::optional(state().identity->id) : std::nullopt;
+    auto result = co_await repo->cancelAccount(std::move(code));
+    if (!self || result.isFailure()) co_return result;
+    if (userId && state().isSignedIn() && state().identity->id == *userId) {
+        supersedePending();
+        setState(AuthState::signedOut());
+    }
+    co_return result;
+}
+
 namespace {
 
 // Free coroutines: a coroutine lambda kept in a std::function would lose its captures when the
@@ -161,6 +184,21 @@ QCoro::Task<void> logoutVia(QPointer<AuthStateNotifier> target) {
 
 QCoro::Task<void> restoreVia(QPointer<AuthStateNotifier> target) {
     if (target) co_await target->restoreSession();
+}
+
+QCoro::Task<AppResult<QString>> cancellationPhoneVia(QPointer<AuthStateNotifier> target) {
+    if (!target) co_return AppResult<QString>();
+    co_return co_await target->getAccountCancellationPhone();
+}
+
+QCoro::Task<AppResult<void>> cancellationCodeVia(QPointer<AuthStateNotifier> target, QString phone) {
+    if (!target) co_return AppResult<void>();
+    co_return co_await target->sendAccountCancellationCode(std::move(phone));
+}
+
+QCoro::Task<AppResult<void>> cancelAccountVia(QPointer<AuthStateNotifier> target, QString code) {
+    if (!target) co_return AppResult<void>();
+    co_return co_await target->cancelAccount(std::move(code));
 }
 
 QCoro::Task<bool> expireVia(QPointer<AuthStateNotifier> target, AuthSessionSnapshot snapshot) {
@@ -181,6 +219,9 @@ AuthStateActions AuthStateActions::boundTo(AuthStateNotifier* notifier) {
             [target](QString userId, QString name) {
                 if (target) target->updateIdentityName(std::move(userId), std::move(name));
             },
+        .getAccountCancellationPhone = [target] { return cancellationPhoneVia(target); },
+        .sendAccountCancellationCode = [target](QString phone) { return cancellationCodeVia(target, std::move(phone)); },
+        .cancelAccount = [target](QString code) { return cancelAccountVia(target, std::move(code)); },
     };
 }
 

@@ -51,6 +51,12 @@ public:
     QCoro::Task<bool> sendSmsCode(QString phone);
     QCoro::Task<std::optional<LoginResult>> loginWithSms(QString inviteCode, QString phone, QString code);
 
+    // The account cancellation. The first two leave the state as it is; a successful
+    // cancellation signs out, unless another account has signed in meanwhile.
+    QCoro::Task<AppResult<QString>> getAccountCancellationPhone();
+    QCoro::Task<AppResult<void>> sendAccountCancellationCode(QString phone);
+    QCoro::Task<AppResult<void>> cancelAccount(QString code);
+
 private:
     void signOutAfterExpiry(const AuthSessionSnapshot& snapshot);
 
@@ -70,6 +76,9 @@ struct AuthStateActions {
     std::function<QCoro::Task<bool>(AuthSessionSnapshot)> handleSessionExpired;
     std::function<QCoro::Task<void>()> restoreSession;
     std::function<void(QString userId, QString name)> updateIdentityName;
+    std::function<QCoro::Task<AppResult<QString>>()> getAccountCancellationPhone;
+    std::function<QCoro::Task<AppResult<void>>(QString phone)> sendAccountCancellationCode;
+    std::function<QCoro::Task<AppResult<void>>(QString code)> cancelAccount;
 
     static AuthStateActions boundTo(AuthStateNotifier* notifier);
 };

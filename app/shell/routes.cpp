@@ -4,8 +4,10 @@
 #include "app/account/root_scope_providers.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/home/home_page.h"
+#include "app/shell/pages/app_settings_page.h"
 #include "app/shell/pages/feature_unavailable_page.h"
 #include "app/shell/pages/login_route_page.h"
+#include "app/shell/pages/profile_page.h"
 #include "app/shell/pages/route_pages.h"
 
 #include <QPointer>
@@ -41,9 +43,9 @@ std::vector<AppRouteEntry> routeTable(platform::ProviderRef ref) {
                               return QStringLiteral("work-detail-") + WorkDetailRouteData::fromState(state).workId;
                           }},
                      std::nullopt});
-    table.push_back({fixedRoute(kSettingsRoutePath, [] { return new AppSettingsPage; }), std::nullopt});
+    table.push_back({fixedRoute(kSettingsRoutePath, [ref] { return new AppSettingsPage(ref); }), std::nullopt});
     table.push_back({fixedRoute(kFeatureUnavailableRoutePath, [] { return new FeatureUnavailablePage; }), std::nullopt});
-    table.push_back({fixedRoute(kProfileRoutePath, [] { return new ProfilePage; }), std::nullopt});
+    table.push_back({fixedRoute(kProfileRoutePath, [ref] { return new ProfilePage(ref); }), std::nullopt});
     table.push_back({fixedRoute(kMyDramasRoutePath, [] { return new MyDramasPage; }), std::nullopt});
     table.push_back(
         {fixedRoute(kAssetLibraryRoutePath, [] { return new AssetLibraryPage; }), AppCapabilityId::assetLibrary});

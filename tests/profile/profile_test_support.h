@@ -82,6 +82,18 @@ protected:
         auto* route = AppDialogRoute::topOf(&m_window);
         return route ? qobject_cast<T*>(route->content()) : nullptr;
     }
+    // Waits until the stand-in has answered every request and the app has read the answers, so
+    // that nothing is left in flight when the fixture goes.
+    void settle() {
+        (void)waitUntil([this] {
+            for (const auto& request : standin().requests()) {
+                if (!request.status && !request.dropped) return false;
+            }
+            return true;
+        });
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+
     int openDialogCount() {
         int open = 0;
         for (auto* route : m_window.findChildren<AppDialogRoute*>(Qt::FindDirectChildrenOnly)) open += !route->isPopped();

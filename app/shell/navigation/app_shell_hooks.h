@@ -8,8 +8,7 @@
 
 namespace corvane {
 
-// What the navigation frame asks of the features around it. Each hook is bound by its feature
-// at the root scope: the real-name preload loads the status once; the others do nothing yet.
+// What the navigation frame asks of the features around it, each bound to its feature here.
 struct AppShellHooks {
     // Reloads the user's project list with its current keyword and status filter.
     std::function<QCoro::Task<void>()> reloadMyDramas;

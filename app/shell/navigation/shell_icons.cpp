@@ -127,6 +127,44 @@ private:
     ShellGlyph m_glyph;
 };
 
+void drawLogout(QPainter& p) {
+    p.drawPolyline(QPolygonF({{13.0, 4.0}, {5.0, 4.0}, {5.0, 20.0}, {13.0, 20.0}}));
+    p.drawLine(QPointF(10.0, 12.0), QPointF(20.0, 12.0));
+    p.drawPolyline(QPolygonF({{16.5, 8.5}, {20.0, 12.0}, {16.5, 15.5}}));
+}
+
+void drawDescription(QPainter& p) {
+    p.drawPolygon(QPolygonF({{6.0, 3.5}, {14.0, 3.5}, {18.5, 8.0}, {18.5, 20.5}, {6.0, 20.5}}));
+    p.drawPolyline(QPolygonF({{14.0, 3.5}, {14.0, 8.0}, {18.5, 8.0}}));
+    p.drawLine(QPointF(9.0, 12.5), QPointF(15.5, 12.5));
+    p.drawLine(QPointF(9.0, 16.0), QPointF(15.5, 16.0));
+}
+
+void drawDeleteOutline(QPainter& p) {
+    p.drawLine(QPointF(4.5, 6.5), QPointF(19.5, 6.5));
+    p.drawPolyline(QPolygonF({{9.5, 6.5}, {9.5, 4.0}, {14.5, 4.0}, {14.5, 6.5}}));
+    p.drawPolygon(QPolygonF({{6.5, 6.5}, {7.5, 20.5}, {16.5, 20.5}, {17.5, 6.5}}));
+    p.drawLine(QPointF(10.5, 10.5), QPointF(10.5, 16.5));
+    p.drawLine(QPointF(13.5, 10.5), QPointF(13.5, 16.5));
+}
+
+void drawPersonRemove(QPainter& p) {
+    p.drawEllipse(QPointF(10.0, 8.0), 3.8, 3.8);
+    QPainterPath body;
+    body.moveTo(3.0, 20.0);
+    body.cubicTo(3.0, 15.5, 6.5, 13.5, 10.0, 13.5);
+    body.cubicTo(13.5, 13.5, 17.0, 15.5, 17.0, 20.0);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawLine(QPointF(17.0, 9.0), QPointF(22.0, 9.0));
+}
+
+void drawInfo(QPainter& p) {
+    p.drawEllipse(QPointF(12.0, 12.0), 9.0, 9.0);
+    p.drawLine(QPointF(12.0, 11.0), QPointF(12.0, 16.5));
+    p.drawPoint(QPointF(12.0, 7.8));
+}
+
 }  // namespace
 
 void paintShellGlyph(QPainter& painter, ShellGlyph glyph, const QRectF& rect, const QColor& color) {
@@ -174,6 +212,21 @@ void paintShellGlyph(QPainter& painter, ShellGlyph glyph, const QRectF& rect, co
         break;
     case ShellGlyph::addCircle:
         drawAddCircle(p);
+        break;
+    case ShellGlyph::logout:
+        drawLogout(p);
+        break;
+    case ShellGlyph::description:
+        drawDescription(p);
+        break;
+    case ShellGlyph::deleteOutline:
+        drawDeleteOutline(p);
+        break;
+    case ShellGlyph::personRemove:
+        drawPersonRemove(p);
+        break;
+    case ShellGlyph::info:
+        drawInfo(p);
         break;
     }
     p.restore();

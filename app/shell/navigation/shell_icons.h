@@ -21,6 +21,11 @@ enum class ShellGlyph {
     chevronRight,
     brokenImage,
     addCircle,
+    logout,
+    description,    // a document: the agreements
+    deleteOutline,  // a bin
+    personRemove,   // the account cancellation
+    info,
 };
 
 void paintShellGlyph(QPainter& painter, ShellGlyph glyph, const QRectF& rect, const QColor& color);

@@ -2,12 +2,6 @@
 
 namespace corvane {
 
-AppSettingsPage::AppSettingsPage(QWidget* parent)
-    : PlaceholderPage(QStringLiteral("设置"), QString::fromLatin1(kKey), parent) {}
-
-ProfilePage::ProfilePage(QWidget* parent)
-    : PlaceholderPage(QStringLiteral("个人中心"), QString::fromLatin1(kKey), parent) {}
-
 MyDramasPage::MyDramasPage(QWidget* parent)
     : PlaceholderPage(QStringLiteral("我的短剧"), QString::fromLatin1(kKey), parent) {}
 

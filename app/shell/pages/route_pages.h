@@ -9,20 +9,6 @@ namespace corvane {
 
 // The pages behind the routes, each for now a placeholder with the route's title.
 
-class AppSettingsPage : public PlaceholderPage {
-    Q_OBJECT
-public:
-    static constexpr char kKey[] = "app-settings-page";
-    explicit AppSettingsPage(QWidget* parent = nullptr);
-};
-
-class ProfilePage : public PlaceholderPage {
-    Q_OBJECT
-public:
-    static constexpr char kKey[] = "profile-page";
-    explicit ProfilePage(QWidget* parent = nullptr);
-};
-
 class MyDramasPage : public PlaceholderPage {
     Q_OBJECT
 public:
