@@ -11,6 +11,9 @@
 #include "app/discover/my_dramas_notifier.h"
 #include "app/account/root_scope_providers.h"
 #include "app/shell/app_root.h"
+#include "app/shell/navigation/workbench_entry.h"
+#include "app/workbench/core/active_session_providers.h"
+#include "app/workbench/core/workbench_draft_session_actions.h"
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "corvane/build_defines.h"
@@ -44,6 +47,23 @@ void captureUncaught(platform::ServiceRegistry* services, std::exception_ptr err
         return;  // something else is registered there; the error was logged by the zone
     }
     if (client) client->captureException(std::move(error), std::move(stackTrace));
+}
+
+// The shell's session hooks reach the active session store; the entries stay inert until the
+// workbench page opens sessions.
+WorkbenchEntryHooks workbenchEntryHooksFor(platform::ProviderRef ref) {
+    auto hooks = inertWorkbenchEntryHooks();
+    hooks.activeProjectId = [ref]() -> std::optional<qint64> {
+        const auto& current = ref.read(activeWorkbenchSessionStoreProvider)->current();
+        return current ? current->projectId : std::nullopt;
+    };
+    hooks.onWorkbenchLeft = [ref](std::optional<qint64> projectId) {
+        ref.read(draftSessionActionsAdapterProvider)->onWorkbenchLeft(projectId);
+    };
+    hooks.resetForIdentityChange = [ref](std::optional<qint64> previousProjectId) {
+        resetWorkbenchForIdentityChange(ref, previousProjectId);
+    };
+    return hooks;
 }
 
 }  // namespace
@@ -108,6 +128,13 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     }));
     overrides.push_back(workbenchSessionHooksProvider.overrideWith([](platform::ProviderRef& ref) {
         return std::make_shared<const WorkbenchSessionHooks>(workbenchSessionHooksFor(ref));
+    }));
+    overrides.push_back(workbenchDraftSessionActionsProvider.overrideWith([](platform::ProviderRef& ref) {
+        return std::make_shared<const WorkbenchDraftSessionActions>(
+            draftSessionActionsOver(ref.watch(workbenchSessionHooksProvider)));
+    }));
+    overrides.push_back(workbenchEntryHooksProvider.overrideWith([](platform::ProviderRef& ref) {
+        return std::make_shared<const WorkbenchEntryHooks>(workbenchEntryHooksFor(ref));
     }));
     overrides.push_back(refreshProjectListsProvider.overrideWith([](platform::ProviderRef& ref) {
         platform::ProviderRef kept = ref;

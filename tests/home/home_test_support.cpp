@@ -14,6 +14,9 @@
 #include "app/shell/home/home_page.h"
 #include "app/shell/routes.h"
 #include "app/shell/routes_login_gate.h"
+#include "app/account/api_auth_interceptor.h"
+#include "app/workbench/core/active_session_providers.h"
+#include "app/workbench/core/workbench_providers.h"
 #include "platform/router.h"
 
 #include <QVBoxLayout>
@@ -97,7 +100,17 @@ HomeHarness::HomeHarness(Options options)
     extra.push_back(homeBannerRemoteDataSourceProvider.overrideWithValue(std::make_shared<HomeBannerRemoteDataSource>(api)));
     // The frame's avatar follows the profile, which asks this stand-in (and, unsigned, is refused).
     extra.push_back(profileRemoteDataSourceProvider.overrideWithValue(std::make_shared<ProfileRemoteDataSource>(api)));
-    extra.push_back(workbenchEntryHooksProvider.overrideWithValue(std::make_shared<const WorkbenchEntryHooks>(entry)));
+    if (options.rootWorkbenchSessionHooks) {
+        extra.push_back(apiClientProvider.overrideWithValue(api));
+        extra.push_back(workbenchClockProvider.overrideWithValue(clock));
+        extra.push_back(draftSessionActionsAdapterProvider.overrideWith([journal](platform::ProviderRef& ref) {
+            return std::make_shared<const DraftSessionActionsAdapter>(
+                *ref.watch(workbenchDraftSessionActionsProvider),
+                [journal](const QString& line) { journal->calls.append(QStringLiteral("trace:") + line); });
+        }));
+    } else {
+        extra.push_back(workbenchEntryHooksProvider.overrideWithValue(std::make_shared<const WorkbenchEntryHooks>(entry)));
+    }
     extra.push_back(appShellHooksProvider.overrideWithValue(std::make_shared<const AppShellHooks>(shell)));
     extra.push_back(customerServiceChatHooksProvider.overrideWithValue(std::make_shared<const CustomerServiceChatHooks>(chat)));
     if (!options.systemFilePicker) extra.push_back(scriptFilePickerProvider.overrideWithValue(picker));

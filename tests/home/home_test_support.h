@@ -78,6 +78,9 @@ public:
         FeatureFlags flags;
         bool loginSucceeds = false;  // what the login prompt answers
         bool systemFilePicker = false;  // the app's own file dialog instead of the scripted picker
+        // The root's own bindings of the shell's workbench session hooks instead of recording
+        // ones, over this stand-in; the workbench's trace of a left workbench goes to the journal.
+        bool rootWorkbenchSessionHooks = false;
         // A stand-in the cases of a table share, which draws the pictures once; none: its own.
         std::shared_ptr<ScopedStandin> standin;
     };

@@ -21,7 +21,11 @@ std::vector<platform::ProviderOverride> RootScopeHarness::baseOverrides() const 
 std::vector<platform::ProviderOverride> RootScopeHarness::rootOverrides(
     std::vector<platform::ProviderOverride> extra) const {
     auto overrides = rootScopeOverrides(context);
-    for (auto& replacement : extra) overrides.push_back(std::move(replacement));
+    for (auto& replacement : extra) {
+        // A test's override stands in for the root's own one of that provider.
+        std::erase_if(overrides, [&](const platform::ProviderOverride& o) { return o.providerId() == replacement.providerId(); });
+        overrides.push_back(std::move(replacement));
+    }
     return overrides;
 }
 

@@ -24,6 +24,12 @@ WorkbenchDraftSessionActions uncomposedDraftSessionActions() {
     return {.handOverLocalDraft = refuseHandOver, .clearWorkbench = refuseClear, .discardPreviousDraft = [] {}};
 }
 
+WorkbenchDraftSessionActions draftSessionActionsOver(std::shared_ptr<const WorkbenchSessionHooks> hooks) {
+    return {.handOverLocalDraft = [hooks](WorkbenchSessionResult draft) { return hooks->applyResult(std::move(draft)); },
+            .clearWorkbench = [hooks] { return hooks->reset(); },
+            .discardPreviousDraft = [hooks] { hooks->dropProject(0); }};
+}
+
 const platform::Provider<const WorkbenchDraftSessionActions> workbenchDraftSessionActionsProvider{
     QStringLiteral("workbenchDraftSessionActions"), [](platform::ProviderRef&) {
         return std::make_shared<const WorkbenchDraftSessionActions>(uncomposedDraftSessionActions());

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 
 namespace corvane {
 
@@ -22,6 +23,10 @@ struct WorkbenchDraftSessionActions {
 // Until the app composes them, the first two fail with StateError "Workbench draft session actions
 // are not composed." and discarding does nothing.
 WorkbenchDraftSessionActions uncomposedDraftSessionActions();
+
+// The actions over the root's session hooks: a draft is applied to the draft workbench, the
+// workbench is reset, and the previous draft's controller (key 0) is dropped.
+WorkbenchDraftSessionActions draftSessionActionsOver(std::shared_ptr<const WorkbenchSessionHooks> hooks);
 
 extern const platform::Provider<const WorkbenchDraftSessionActions> workbenchDraftSessionActionsProvider;
 

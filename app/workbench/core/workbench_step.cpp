@@ -19,4 +19,14 @@ QString toString(WorkbenchStep step) {
     return {};
 }
 
+QString memberName(WorkbenchStep step) {
+    switch (step) {
+        case WorkbenchStep::script: return QStringLiteral("script");
+        case WorkbenchStep::assets: return QStringLiteral("assets");
+        case WorkbenchStep::storyboard: return QStringLiteral("storyboard");
+        case WorkbenchStep::preview: return QStringLiteral("preview");
+    }
+    return {};
+}
+
 }  // namespace corvane

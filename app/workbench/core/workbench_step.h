@@ -15,5 +15,6 @@ inline constexpr WorkbenchStep kWorkbenchSteps[] = {WorkbenchStep::script, Workb
 int workbenchStepNumber(WorkbenchStep step);
 std::optional<WorkbenchStep> workbenchStepFromNumber(int number);
 QString toString(WorkbenchStep step);  // "WorkbenchStep.script"
+QString memberName(WorkbenchStep step);  // "script"
 
 }  // namespace corvane
