@@ -10,6 +10,7 @@
 #include "app/core/crash_report_zone.h"
 #include "app/account/root_scope_providers.h"
 #include "app/shell/app_root.h"
+#include "app/shell/navigation/customer_service_chat_binding.h"
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "corvane/build_defines.h"
@@ -107,6 +108,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
         [](platform::ProviderRef&) { return std::make_shared<const ProjectListsRefresher>(refreshNoProjectLists); }));
     overrides.push_back(apiClientWithSessionExpiryOverride());
     for (auto& chat : chatRootOverrides(context.services)) overrides.push_back(std::move(chat));
+    overrides.push_back(customerServiceChatHooksOverride());
     overrides.push_back(scriptCopySourceFromRepository());
     return overrides;
 }
