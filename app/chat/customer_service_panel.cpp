@@ -368,7 +368,7 @@ CustomerServiceComposer::CustomerServiceComposer(QWidget* parent) : QWidget(pare
     m_field->setObjectName(QString::fromLatin1(kFieldKey));
     m_field->setPlaceholderText(QStringLiteral("输入消息..."));
     m_field->setTabChangesFocus(true);
-    m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setFrameShape(QFrame::NoFrame);
     QFont font = appDefaultFont();
@@ -659,7 +659,9 @@ void CustomerServicePanel::rebuildList() {
     m_builtWidth = width();
     int row = 0;
     for (const auto& message : messages) {
-        m_rowsLayout->insertWidget(row++, new ChatBubble(message, avatar, std::min(int(screen * 0.6), room), m_rows));
+        auto* bubble = new ChatBubble(message, avatar, std::min(int(screen * 0.6), room), m_rows);
+        m_rowsLayout->insertWidget(row++, bubble);
+        bubble->show();
     }
     m_jump->setVisible(m_showJump && !messages.isEmpty());
     placeJumpButton();

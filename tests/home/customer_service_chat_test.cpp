@@ -136,6 +136,7 @@ TEST_F(CustomerServiceChatTest, TheDrawerShowsTheHistoryThenTalksWithTheService)
     EXPECT_EQ(lastBubbleText(), QStringLiteral("您好，请提供订单号"));
     EXPECT_FALSE(panel()->bubbles().back()->isMine());
     ASSERT_TRUE(waitUntil([&] { return bar->value() == bar->maximum(); })) << "a new message scrolls to the end";
+    EXPECT_TRUE(panel()->bubbles().back()->isVisible());
     saveShot(QStringLiteral("chat_drawer_1440.png"));
 }
 
