@@ -7,7 +7,7 @@
 #include "app/chat/chat_token_source.h"
 #include "platform/logger.h"
 
-#include <QCoroTimer>
+#include <QTimer>
 
 #include <exception>
 
@@ -73,7 +73,12 @@ ChatSessionController::ChatSessionController(std::shared_ptr<ChatSocket> socket,
         // be asked for again on the next one, or the panel would wait for them for ever.
         connect(m_tokens.get(), &ChatTokenSource::accessTokenChanged, this, [this] { forgetBinding(); });
     }
-    [[maybe_unused]] auto start = initialize();
+    startAfterThisTurn();
+}
+
+void ChatSessionController::startAfterThisTurn() {
+    // A timer of this object, so nothing is left waiting when it goes first.
+    QTimer::singleShot(0, this, [this] { [[maybe_unused]] auto start = initialize(); });
 }
 
 ChatSessionController::~ChatSessionController() {
@@ -103,8 +108,7 @@ void ChatSessionController::subscribeSocket() {
 
 QCoro::Task<void> ChatSessionController::initialize() {
     const auto alive = m_alive;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));  // one turn of the event loop
-    if (!*alive || m_disposed || !m_identity) co_return;
+    if (m_disposed || !m_identity) co_return;
     const auto identity = m_identity;
     const auto stillWanted = [this, alive, identity] { return *alive && !m_disposed && m_identity == identity; };
     const auto manager = m_manager;
@@ -359,7 +363,7 @@ void ChatSessionController::onIdentityChanged() {
     m_enteredSessionId.reset();
     setState(CustomerServiceState{});
     subscribeSocket();
-    if (m_identity) [[maybe_unused]] auto start = initialize();
+    if (m_identity) startAfterThisTurn();
 }
 
 void ChatSessionController::dispose() {

@@ -102,6 +102,7 @@ public:
 private:
     std::optional<SessionIdentity> currentIdentity() const;
     void subscribeSocket();
+    void startAfterThisTurn();
     void onSocketEvent(const ChatSocketEvent& event);
     void onIdentityChanged();
     void markBinding();
