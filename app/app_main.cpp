@@ -14,6 +14,7 @@
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/workbench_draft_session_actions.h"
+#include "app/shell/navigation/customer_service_chat_binding.h"
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "corvane/build_defines.h"
@@ -143,6 +144,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     }));
     overrides.push_back(apiClientWithSessionExpiryOverride());
     for (auto& chat : chatRootOverrides(context.services)) overrides.push_back(std::move(chat));
+    overrides.push_back(customerServiceChatHooksOverride());
     overrides.push_back(scriptCopySourceFromRepository());
     return overrides;
 }

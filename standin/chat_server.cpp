@@ -102,6 +102,7 @@ public:
     }
 
     bool answerPings = true;
+    bool answerSessionLists = true;
     bool scriptedReplies = false;
 
     std::int64_t createSession(const std::string& userId) {
@@ -311,6 +312,7 @@ private:
         } else if (action == "pong") {
             // the answer to pingClients(); nothing to do
         } else if (action == "chat.my_sessions") {
+            if (!answerSessionLists) return;
             json sessions = json::array();
             for (const auto& [id, session] : m_sessions) {
                 if (session.userId == connection.userId) sessions.push_back(sessionObject(session));
@@ -477,6 +479,10 @@ void StandinChatServer::stop() {
     m_worker = nullptr;
     delete m_thread;
     m_thread = nullptr;
+}
+
+void StandinChatServer::setAnswerSessionLists(bool answer) {
+    onServerThread([answer](Worker& worker) { worker.answerSessionLists = answer; });
 }
 
 void StandinChatServer::setAnswerPings(bool answer) {

@@ -60,6 +60,8 @@ public:
 
     // Pings are answered with pongs unless turned off (a service that stopped answering).
     void setAnswerPings(bool answer);
+    // "chat.my_sessions" is answered unless turned off (a service too busy to list sessions).
+    void setAnswerSessionLists(bool answer);
     // An agent answers every message a user sends, for trying the chat by hand.
     void setScriptedReplies(bool enabled);
 

@@ -17,6 +17,7 @@ const QString kTag = QStringLiteral("ChatCache");
 const QString kSelectHistory =
     QStringLiteral("SELECT ") + kChatMessageColumns.join(QStringLiteral(", ")) +
     QStringLiteral(" FROM chat_message_row WHERE account_id = ? AND session_id = ? ORDER BY created_at DESC LIMIT ?");
+const QString kDeleteKey = QStringLiteral("DELETE FROM chat_message_row WHERE account_id = ? AND cache_key = ?");
 const QString kCountAccount = QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = ?");
 const QString kTrimAccount = QStringLiteral(
     "DELETE FROM chat_message_row WHERE account_id = ? AND rowid IN (SELECT rowid FROM chat_message_row WHERE "
@@ -245,7 +246,7 @@ qint64 ChatCache::trimAccount(const QString& accountId, qint64 inserted) {
     return kAccountRowLimit;
 }
 
-QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows) {
+QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows, QStringList replacedKeys) {
     for (const auto& row : rows) requirePresent(row);
     if (rows.isEmpty()) co_return;
 
@@ -261,6 +262,15 @@ QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows) {
     if (!database.transaction()) throw ChatCacheError(database.lastError().text());
     QHash<QString, qint64> rowsAtMost;
     try {
+        if (!replacedKeys.isEmpty()) {
+            auto& remove = statement(kDeleteKey);
+            const QString account = rows.front().accountId.value.value_or(QString());
+            for (const auto& key : replacedKeys) {
+                remove.bindValue(0, account);
+                remove.bindValue(1, key);
+                runChatQuery(remove);
+            }
+        }
         for (const auto& row : rows) insertRow(row);
         for (const auto& account : accounts) rowsAtMost[account] = trimAccount(account, inserted[account]);
         if (!database.commit()) throw ChatCacheError(database.lastError().text());
@@ -276,14 +286,15 @@ QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows) {
     emit rowsChanged();
 }
 
-QCoro::Task<void> ChatCache::writeMessages(QList<ChatMessage> messages, SessionIdentity account) {
+QCoro::Task<void> ChatCache::writeMessages(QList<ChatMessage> messages, SessionIdentity account,
+                                           QStringList replacedKeys) {
     const auto current = m_currentAccount ? m_currentAccount() : std::nullopt;
     if (!current || *current != account || messages.isEmpty()) co_return;
     QList<ChatMessageRowCompanion> rows;
     rows.reserve(messages.size());
     for (const auto& message : messages) rows.push_back(chatMessageToRow(message, account.subject));
     try {
-        co_await upsertRows(std::move(rows));
+        co_await upsertRows(std::move(rows), std::move(replacedKeys));
     } catch (const std::exception& error) {
         // The messages stay on screen; only their copy on disk is missing.
         platform::logDebug(kTag, QStringLiteral("[ChatCache] write failed: ") + QString::fromUtf8(error.what()));

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -41,11 +42,13 @@ public:
     // The newest rows of the account's session, newest first, at most 50. Throws ChatCacheError.
     QCoro::Task<QList<ChatMessageRowData>> loadHistoryRows(QString accountId, qint64 sessionId);
     // One transaction: each row inserted or replaced whole, then each account trimmed. Throws
-    // ChatCacheError; a failure leaves the table as it was.
-    QCoro::Task<void> upsertRows(QList<ChatMessageRowCompanion> rows);
+    // ChatCacheError; a failure leaves the table as it was. The rows of the replaced keys (of the
+    // rows' account) go in the same transaction.
+    QCoro::Task<void> upsertRows(QList<ChatMessageRowCompanion> rows, QStringList replacedKeys = {});
     // Stores the messages for the account when it is still the current one. Never fails: a write
     // that cannot be done is only traced, the chat goes on without it.
-    QCoro::Task<void> writeMessages(QList<ChatMessage> messages, SessionIdentity account);
+    // replacedKeys: rows that these messages take the place of (a local copy and its echo).
+    QCoro::Task<void> writeMessages(QList<ChatMessage> messages, SessionIdentity account, QStringList replacedKeys = {});
 
 signals:
     // After each committed upsert.

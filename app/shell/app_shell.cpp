@@ -3,6 +3,7 @@
 #include "app/account/auth_session_view.h"
 #include "app/core/app_exceptions.h"
 #include "app/account/root_scope_providers.h"
+#include "app/chat/chat_session_controller.h"
 #include "app/ui/app_theme.h"
 #include "app/shell/navigation/app_bottom_bar.h"
 #include "app/shell/navigation/app_sidebar.h"
@@ -89,7 +90,7 @@ AppShell::AppShell(QWidget* branches, platform::Router& router, platform::Provid
     const auto chat = ref.read(customerServiceChatHooksProvider);
     m_drawer = new CustomerServiceDrawer(chat->buildPanel ? chat->buildPanel(nullptr) : nullptr, this);
     m_idle = std::make_unique<CustomerServiceIdleController>(*ref.read(shellClockProvider),
-                                                             *ref.read(customerServiceIdleTimeProvider), *chat);
+                                                             *ref.read(customerServiceIdleDisconnectDelay), *chat);
     connect(m_drawer, &CustomerServiceDrawer::opened, this, [this] { m_idle->onOpened(); });
     connect(m_drawer, &CustomerServiceDrawer::closed, this, [this] { m_idle->onClosed(); });
 

@@ -1,5 +1,10 @@
 #include "tests/chat/chat_test_support.h"
 
+#include "app/account/auth_session_store.h"
+#include "app/chat/chat_connection_manager.h"
+#include "app/chat/chat_providers.h"
+#include "app/core/app_environment.h"
+#include "standin/auth_endpoints.h"
 #include "tests/support/await_task.h"
 
 #include <QCoreApplication>
@@ -86,6 +91,78 @@ void ChatSocketFixture::connectAndWait(ChatSocketEvent::Kind expected) {
 
 bool ChatSocketFixture::waitForFrames(const std::string& action, std::size_t count) {
     return waitUntil([&] { return m_chat.framesWithAction(action).size() >= count; });
+}
+
+ChatAccountFixture::ChatAccountFixture() {
+    m_chat.start();
+    AppEnvironmentDefines defines;
+    defines.appEnv = QStringLiteral("dev");
+    defines.apiBaseUrl = m_standin.baseUrl().toString();
+    awaitTask(ensureAppEnvironmentLoaded(defines));
+    const ChatEndpoint endpoint{
+        .apiBaseUrl = defines.apiBaseUrl, .webSocketHost = QStringLiteral("127.0.0.1"), .port = m_chat.port()};
+    const auto folder = m_cacheDir.path();
+    m_scope = std::make_unique<platform::ProviderScope>(m_harness.rootOverrides(
+        {chatEndpointProvider.overrideWithValue(std::make_shared<const ChatEndpoint>(endpoint)),
+         chatClockProvider.overrideWithValue(m_clock),
+         chatCacheDirectoriesProvider.overrideWithValue(
+             std::make_shared<const ChatCacheDirectories>(ChatCacheDirectories{.documents = folder, .temporary = folder}))}));
+}
+
+ChatAccountFixture::~ChatAccountFixture() {
+    deliverPosted();
+    m_log.reset();
+    m_scope.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_chat.stop();
+    resetAppEnvironmentForTesting();
+}
+
+ChatConnectionManager& ChatAccountFixture::manager() {
+    if (!m_manager) {
+        m_manager = m_scope->read(chatConnectionManagerProvider);
+        m_log = std::make_unique<ChatEventLog>(socket());
+    }
+    return *m_manager;
+}
+
+ChatSocket& ChatAccountFixture::socket() { return *m_scope->read(chatSocketProvider); }
+
+std::shared_ptr<AuthSessionStore> ChatAccountFixture::store() { return m_scope->read(authSessionStoreProvider); }
+
+standin::AuthTokens ChatAccountFixture::signIn(const std::string& mobile) {
+    const auto tokens = standin::signInStandinAccount(m_standin.server(), mobile);
+    const auto before = awaitTask(store()->read());
+    const auto begun = awaitTask(store()->beginSession(before, QString::fromStdString(tokens.accessToken),
+                                                       QString::fromStdString(tokens.refreshToken),
+                                                       QString::fromStdString(tokens.userId)));
+    EXPECT_TRUE(begun.has_value());
+    return tokens;
+}
+
+void ChatAccountFixture::signOut() { awaitTask(store()->revokeUnconditionally()); }
+
+bool ChatAccountFixture::connectedAs(const standin::AuthTokens& tokens) {
+    return waitUntil([&] {
+        const auto handshakes = m_chat.handshakes();
+        return socket().isConnected() && !handshakes.empty() &&
+               handshakes.back().authorization == "Bearer " + tokens.accessToken &&
+               handshakes.back().userId == tokens.userId;
+    });
+}
+
+void ChatAccountFixture::loseTheConnection() {
+    m_chat.stopListening();
+    m_chat.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return !socket().isConnected() && !socket().isConnecting(); }));
+}
+
+std::vector<std::string> ChatAccountFixture::sentBy(const std::string& userId) {
+    std::vector<std::string> ids;
+    for (const auto& frame : m_chat.framesWithAction("chat.send")) {
+        if (frame.userId == userId) ids.push_back(frame.message.at("data").at("client_message_id").get<std::string>());
+    }
+    return ids;
 }
 
 }  // namespace corvane::testing

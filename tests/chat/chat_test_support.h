@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/account/auth_session_store.h"
+#include "app/chat/chat_connection_manager.h"
 #include "app/chat/chat_endpoint.h"
 #include "app/chat/chat_socket.h"
 #include "app/chat/chat_socket_event.h"
@@ -7,10 +9,13 @@
 #include "platform/manual_clock.h"
 #include "standin/chat_server.h"
 #include "standin/standin_auth.h"
+#include "tests/support/root_scope_harness.h"
+#include "tests/support/standin_fixture.h"
 #include "tests/support/wait_until.h"
 
 #include <QList>
 #include <QMetaObject>
+#include <QTemporaryDir>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -93,6 +98,39 @@ protected:
 
     static constexpr const char* kUser = "1001";
     std::shared_ptr<ChatSocket> m_socket;
+    std::unique_ptr<ChatEventLog> m_log;
+};
+
+// The signed-in session end to end: the stand-in's account endpoints over loopback HTTP and its
+// chat server on its own port, both knowing the same tokens, the root scope's session store,
+// token refresh and chat providers, the chat's timers on a manual clock and its cache file in a
+// temporary folder.
+class ChatAccountFixture : public ::testing::Test {
+protected:
+    ChatAccountFixture();
+    ~ChatAccountFixture() override;
+
+    ChatConnectionManager& manager();
+    ChatSocket& socket();
+    std::shared_ptr<AuthSessionStore> store();
+
+    // A session of the stand-in account of the number, begun as a login would.
+    standin::AuthTokens signIn(const std::string& mobile);
+    void signOut();
+
+    bool connectedAs(const standin::AuthTokens& tokens);
+    // Makes the socket lose its connection and keep it lost: nobody listens until resumed.
+    void loseTheConnection();
+    // Client message ids of the "chat.send" frames the server got from the user.
+    std::vector<std::string> sentBy(const std::string& userId);
+
+    QTemporaryDir m_cacheDir;
+    ScopedStandin m_standin;
+    standin::StandinChatServer m_chat{m_standin->auth()};
+    std::shared_ptr<platform::ManualClock> m_clock = std::make_shared<platform::ManualClock>();
+    RootScopeHarness m_harness;
+    std::unique_ptr<platform::ProviderScope> m_scope;
+    std::shared_ptr<ChatConnectionManager> m_manager;
     std::unique_ptr<ChatEventLog> m_log;
 };
 

@@ -1,5 +1,7 @@
 #include "tests/home/home_test_support.h"
 
+#include "app/account/auth_session_store.h"
+#include "app/chat/chat_providers.h"
 #include "app/core/api_http_client.h"
 #include "app/account/profile_notifier.h"
 #include "app/account/root_scope_providers.h"
@@ -19,6 +21,9 @@
 #include "app/workbench/core/workbench_providers.h"
 #include "platform/router.h"
 
+#include "tests/support/await_task.h"
+
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace corvane::testing {
@@ -112,7 +117,20 @@ HomeHarness::HomeHarness(Options options)
         extra.push_back(workbenchEntryHooksProvider.overrideWithValue(std::make_shared<const WorkbenchEntryHooks>(entry)));
     }
     extra.push_back(appShellHooksProvider.overrideWithValue(std::make_shared<const AppShellHooks>(shell)));
-    extra.push_back(customerServiceChatHooksProvider.overrideWithValue(std::make_shared<const CustomerServiceChatHooks>(chat)));
+    if (options.chatCacheFolder) {
+        m_chatServer = std::make_unique<standin::StandinChatServer>((*m_standin)->auth());
+        m_chatServer->start();
+        const ChatEndpoint endpoint{.apiBaseUrl = m_standin->baseUrl().toString(),
+                                    .webSocketHost = QStringLiteral("127.0.0.1"),
+                                    .port = m_chatServer->port()};
+        extra.push_back(chatEndpointProvider.overrideWithValue(std::make_shared<const ChatEndpoint>(endpoint)));
+        extra.push_back(chatClockProvider.overrideWithValue(clock));
+        extra.push_back(chatCacheDirectoriesProvider.overrideWithValue(std::make_shared<const ChatCacheDirectories>(
+            ChatCacheDirectories{.documents = *options.chatCacheFolder, .temporary = *options.chatCacheFolder})));
+    } else {
+        extra.push_back(
+            customerServiceChatHooksProvider.overrideWithValue(std::make_shared<const CustomerServiceChatHooks>(chat)));
+    }
     if (!options.systemFilePicker) extra.push_back(scriptFilePickerProvider.overrideWithValue(picker));
     extra.push_back(shellToastPresenterProvider.overrideWithValue(std::make_shared<const ToastPresenter>(
         [toasts](QWidget*, AppToastMessage toast) { toasts->append(std::move(toast)); })));
@@ -133,7 +151,19 @@ HomeHarness::HomeHarness(Options options)
 HomeHarness::~HomeHarness() {
     m_window.reset();
     m_scope.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     api.reset();
+    if (m_chatServer) m_chatServer->stop();
+}
+
+standin::AuthTokens HomeHarness::signInWithTokens(const std::string& mobile) {
+    const auto tokens = standin::signInStandinAccount(standin(), mobile);
+    const auto store = m_scope->read(authSessionStoreProvider);
+    const auto before = awaitTask(store->read());
+    awaitTask(store->beginSession(before, QString::fromStdString(tokens.accessToken),
+                                  QString::fromStdString(tokens.refreshToken), QString::fromStdString(tokens.userId)));
+    signIn(QString::fromStdString(tokens.userId));
+    return tokens;
 }
 
 platform::ProviderRef HomeHarness::ref() { return refOf(*m_scope); }

@@ -9,6 +9,8 @@
 #include "platform/manual_clock.h"
 #include "platform/provider_scope.h"
 #include "tests/support/root_scope_harness.h"
+#include "standin/auth_endpoints.h"
+#include "standin/chat_server.h"
 #include "tests/support/standin_fixture.h"
 #include "tests/support/wait_until.h"
 
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <ostream>
 
@@ -83,6 +86,9 @@ public:
         bool rootWorkbenchSessionHooks = false;
         // A stand-in the cases of a table share, which draws the pictures once; none: its own.
         std::shared_ptr<ScopedStandin> standin;
+        // The customer-service chat as the app binds it, over the stand-in's chat server on its
+        // timers of the manual clock, with its cache file in this folder; none: recording hooks.
+        std::optional<QString> chatCacheFolder;
     };
 
     HomeHarness() : HomeHarness(Options{}) {}
@@ -90,6 +96,10 @@ public:
     ~HomeHarness();
 
     standin::StandinServer& standin() { return m_standin->server(); }
+    // Only with a chat cache folder in the options.
+    standin::StandinChatServer& chatServer() { return *m_chatServer; }
+    // A login with the session's tokens, which the chat server accepts, and its signed-in state.
+    standin::AuthTokens signInWithTokens(const std::string& mobile);
     platform::ProviderScope& scope() { return *m_scope; }
     platform::ProviderRef ref();
     void signIn(const QString& userId = QStringLiteral("u-1"));
@@ -117,6 +127,7 @@ public:
     std::shared_ptr<bool> loginSucceeds = std::make_shared<bool>(false);
 
 private:
+    std::unique_ptr<standin::StandinChatServer> m_chatServer;
     RootScopeHarness m_root;
     std::unique_ptr<platform::ProviderScope> m_scope;
     std::unique_ptr<QWidget> m_window;

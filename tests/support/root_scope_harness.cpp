@@ -4,6 +4,8 @@
 #include "app/app_main.h"
 #include "tests/support/await_task.h"
 
+#include <algorithm>
+
 namespace corvane::testing {
 
 RootScopeHarness::RootScopeHarness(AppStartFlags flags) {
@@ -20,12 +22,15 @@ std::vector<platform::ProviderOverride> RootScopeHarness::baseOverrides() const 
 
 std::vector<platform::ProviderOverride> RootScopeHarness::rootOverrides(
     std::vector<platform::ProviderOverride> extra) const {
-    auto overrides = rootScopeOverrides(context);
-    for (auto& replacement : extra) {
-        // A test's override stands in for the root's own one of that provider.
-        std::erase_if(overrides, [&](const platform::ProviderOverride& o) { return o.providerId() == replacement.providerId(); });
-        overrides.push_back(std::move(replacement));
+    // What a test gives takes the place of start-up's binding of the same provider.
+    std::vector<platform::ProviderOverride> overrides;
+    for (auto& bound : rootScopeOverrides(context)) {
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const platform::ProviderOverride& given) {
+            return given.providerId() == bound.providerId();
+        });
+        if (!replaced) overrides.push_back(std::move(bound));
     }
+    for (auto& replacement : extra) overrides.push_back(std::move(replacement));
     return overrides;
 }
 

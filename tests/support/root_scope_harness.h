@@ -30,7 +30,7 @@ struct RootScopeHarness {
 
     // The start-up flags and the container only.
     std::vector<platform::ProviderOverride> baseOverrides() const;
-    // Everything runRootApp installs, then extra (which replaces the root's override of a provider).
+    // Everything runRootApp installs, with extra in place of its binding of the same providers.
     std::vector<platform::ProviderOverride> rootOverrides(std::vector<platform::ProviderOverride> extra = {}) const;
 };
 

@@ -34,13 +34,13 @@ void CustomerServiceButton::paintEvent(QPaintEvent*) {
                             fill.blueF() + (lit.blueF() - fill.blueF()) * t);
     p.setPen(QPen(appColor(AppPalette::kBorder), 1));
     p.setBrush(fill);
-    p.drawRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.drawRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
     const QColor muted = appColor(AppPalette::kMutedText);
     const QColor light = appColor(AppPalette::kLightAccent);
     const QColor icon = QColor::fromRgbF(muted.redF() + (light.redF() - muted.redF()) * t,
                                          muted.greenF() + (light.greenF() - muted.greenF()) * t,
                                          muted.blueF() + (light.blueF() - muted.blueF()) * t);
-    paintShellGlyph(p, ShellGlyph::supportAgent, QRectF(14, 14, 20, 20), icon);
+    paintShellGlyph(p, ShellGlyph::supportAgent, QRectF(13.5, 13.5, 21, 21), icon);
 }
 
 void CustomerServiceButton::enterEvent(QEnterEvent* event) {

@@ -1,5 +1,6 @@
 #include "app/shell/navigation/customer_service_drawer.h"
 
+#include "app/chat/customer_service_panel.h"
 #include "app/core/app_exceptions.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_icon_button.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +28,30 @@ QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> step, QString t
         platform::logDebug(tag, exceptionText(error));
     }
 }
+
+// The drawer's surface: its two left corners rounded, with a hairline border.
+class DrawerSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, 0, 0);
+        const qreal radius = CustomerServiceDrawer::kCornerRadius;
+        QPainterPath path;
+        path.moveTo(r.right() + 1, r.top());
+        path.lineTo(r.left() + radius, r.top());
+        path.quadTo(r.left(), r.top(), r.left(), r.top() + radius);
+        path.lineTo(r.left(), r.bottom() - radius);
+        path.quadTo(r.left(), r.bottom(), r.left() + radius, r.bottom());
+        path.lineTo(r.right() + 1, r.bottom());
+        painter.setPen(QPen(appColor(AppPalette::kBorder), 1));
+        painter.setBrush(appColor(AppPalette::kSurface));
+        painter.drawPath(path);
+    }
+};
 
 QWidget* emptyPanel(QWidget* parent) {
     auto* body = new QWidget(parent);
@@ -52,10 +78,6 @@ const platform::Provider<const CustomerServiceChatHooks> customerServiceChatHook
     QStringLiteral("customerServiceChatHooks"), [](platform::ProviderRef&) {
         return std::make_shared<const CustomerServiceChatHooks>(inertCustomerServiceChatHooks());
     }};
-
-const platform::Provider<const std::chrono::milliseconds> customerServiceIdleTimeProvider{
-    QStringLiteral("customerServiceIdleTime"),
-    [](platform::ProviderRef&) { return std::make_shared<const std::chrono::milliseconds>(std::chrono::minutes(10)); }};
 
 CustomerServiceIdleController::CustomerServiceIdleController(platform::Clock& clock,
                                                              std::chrono::milliseconds idleTime,
@@ -87,19 +109,15 @@ CustomerServiceDrawer::CustomerServiceDrawer(QWidget* content, QWidget* parent) 
     hide();
     if (parent) parent->installEventFilter(this);
 
-    m_panel = new QWidget(this);
+    m_panel = new DrawerSurface(this);
     m_panel->setObjectName(QString::fromLatin1(kPanelKey));
-    m_panel->setAutoFillBackground(true);
-    QPalette pal = m_panel->palette();
-    pal.setColor(QPalette::Window, appColor(AppPalette::kSurface));
-    m_panel->setPalette(pal);
 
-    auto* title = new QLabel(QStringLiteral("客服"), m_panel);
+    auto* title = new QLabel(QStringLiteral("客服聊天"), m_panel);
     title->setFont(appTitleTextStyle().font());
     QPalette titlePalette = title->palette();
     titlePalette.setColor(QPalette::WindowText, appColor(AppPalette::kMainText));
     title->setPalette(titlePalette);
-    auto* closeButton = new AppIconButton(AppGlyph::close, QStringLiteral("关闭"), m_panel);
+    auto* closeButton = new AppIconButton(AppGlyph::close, QStringLiteral("关闭客服"), m_panel);
     closeButton->setObjectName(QString::fromLatin1(kCloseKey));
     connect(closeButton, &AppIconButton::clicked, this, &CustomerServiceDrawer::close);
 
@@ -160,7 +178,7 @@ void CustomerServiceDrawer::close() {
 }
 
 void CustomerServiceDrawer::placePanel() {
-    const int width = std::min(kPanelWidth, this->width());
+    const int width = std::min(customerServiceDrawerWidth(this->width()), this->width());
     const qreal progress =
         m_slide.state() == QAbstractAnimation::Running ? m_slide.currentValue().toReal() : (m_open ? 1.0 : 0.0);
     m_panel->setGeometry(this->width() - int(width * progress), 0, width, height());

@@ -34,8 +34,6 @@ struct CustomerServiceChatHooks {
 CustomerServiceChatHooks inertCustomerServiceChatHooks();
 
 extern const platform::Provider<const CustomerServiceChatHooks> customerServiceChatHooksProvider;
-// How long the chat socket stays connected after the drawer closes: 10 minutes.
-extern const platform::Provider<const std::chrono::milliseconds> customerServiceIdleTimeProvider;
 
 // The drawer's effect on the chat: opening marks the panel visible, cancels the idle timer and
 // reconnects when needed, then re-enters the session; closing leaves the session and starts the
@@ -56,16 +54,17 @@ private:
     platform::ClockTimer m_timer;
 };
 
-// The side drawer of the customer-service chat: a panel sliding in from the right edge over a
-// dimmed barrier. Its close control or a tap on the barrier closes it.
+// The side drawer of the customer-service chat: a surface sliding in from the right edge over a
+// dimmed barrier, as wide as the window's share of 600 px at 1920. Its close control or a tap on
+// the barrier closes it.
 class CustomerServiceDrawer : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr char kKey[] = "customer-service-drawer";
-    static constexpr char kPanelKey[] = "customer-service-drawer-panel";
+    static constexpr char kPanelKey[] = "customer-service-drawer-surface";
     static constexpr char kCloseKey[] = "customer-service-drawer-close";
-    static constexpr int kPanelWidth = 400;
+    static constexpr int kCornerRadius = 16;
 
     CustomerServiceDrawer(QWidget* content, QWidget* parent);
 
