@@ -8,6 +8,7 @@
 #include "standin/profile_endpoints.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
+#include "standin/style_endpoints.h"
 #include "standin/workbench_project_endpoints.h"
 
 namespace corvane::standin {
@@ -23,6 +24,7 @@ void installServiceEndpoints(StandinServer& server) {
     installMediaEndpoints(server);
     installWorkbenchProjectEndpoints(server);
     installScriptCopyEndpoints(server);
+    installStyleEndpoints(server);
 }
 
 void seedDemoData(StandinServer& server) {
