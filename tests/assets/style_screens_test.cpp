@@ -163,7 +163,9 @@ TEST_F(StyleScreensTest, TheCustomStyleDialogCreatesOnceItsFormIsComplete) {
              QByteArray png;
              QBuffer buffer(&png);
              buffer.open(QIODevice::WriteOnly);
-             QImage(64, 48, QImage::Format_RGB32).save(&buffer, "PNG");
+             QImage picture(64, 48, QImage::Format_RGB32);
+             picture.fill(QColor(200, 120, 60));
+             picture.save(&buffer, "PNG");
              QString url = co_await service->uploadReferenceImage(QStringLiteral("ref.png"), png);
              co_return url;
          }});

@@ -45,7 +45,11 @@ StylePicker::StylePicker(std::vector<StylePickerTab> tabs, std::optional<std::in
     m_gallery->setObjectName(QStringLiteral("style-gallery-dialog"));
     m_gallery->setWidgetResizable(true);
     m_gallery->setFrameShape(QFrame::NoFrame);
-    m_gallery->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The gallery on the dialog's surface, not the toolkit's light default.
+    QPalette surface = m_gallery->viewport()->palette();
+    surface.setColor(QPalette::Window, appColor(AppPalette::kSurface));
+    m_gallery->viewport()->setPalette(surface);
+    m_gallery->viewport()->setAutoFillBackground(true);
     column->addWidget(m_gallery, 1);
     setMinimumHeight(420);
     rebuild();
@@ -91,7 +95,9 @@ void StylePicker::rebuild() {
         }
         // Queued: the rebuild deletes the tab that is still emitting.
         connect(tab, &AppPressable::tapped, this, [this, i] { showTab(i); }, Qt::QueuedConnection);
+        tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_tabBar->addWidget(tab);
+        tab->show();
     }
     m_tabBar->addStretch(1);
     m_columns = std::max(2, (width() + 12) / (StyleTile::kWidth + 12));

@@ -63,6 +63,7 @@ StyleTile::StyleTile(StyleTileConfig config, QWidget* parent) : QWidget(parent),
     if (m_config.selected) {
         auto* check = new AppIconView(AppGlyph::check, 16, appColor(AppPalette::kBackground), this);
         check->setObjectName(QStringLiteral("style-tile-check-") + QString::number(entry.styleId));
+        check->setAttribute(Qt::WA_StyledBackground);
         check->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(appColor(AppPalette::kAccent).name()));
         check->setGeometry(10, 10, 20, 20);
     }

@@ -28,6 +28,7 @@ int workbenchAssetPlaceholderIconSize(QSizeF offered) {
 
 WorkbenchAssetImagePlaceholder::WorkbenchAssetImagePlaceholder(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("workbench-asset-image-placeholder"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void WorkbenchAssetImagePlaceholder::paintEvent(QPaintEvent*) {
@@ -116,6 +117,7 @@ void WorkbenchAssetImage::rebuild() {
          .decodeFullSize = m_config.use == AppImageUseCase::original},
         this);
     layout()->addWidget(loaded);
+    loaded->show();  // a child made after its parent was shown stays hidden otherwise
     m_image = loaded;
 }
 
