@@ -7,6 +7,10 @@ set(WS_HOST "" CACHE STRING "Host of the chat WebSocket; empty means the API hos
 set(CHAT_WS_PORT "7272" CACHE STRING "Port of the chat WebSocket outside prod (prod always uses 7272)")
 set(FEATURE_COMMERCIAL "true" CACHE STRING "Inspiration square and forking of inspirations")
 set(FEATURE_MV_MAKER "true" CACHE STRING "The workbench")
+# Hosts of the two object-storage providers whose image processing makes asset thumbnails; the
+# development build of scripts/run points provider A at the stand-in's image host.
+set(ASSET_STORAGE_A_DOMAIN_SUFFIX "objects.lanyuan.example" CACHE STRING "Host suffix of object-storage provider A (x-tos-process)")
+set(ASSET_STORAGE_B_DOMAIN_SUFFIX "media.lanyuan.example" CACHE STRING "Host suffix of object-storage provider B (x-oss-process)")
 set(CRASH_REPORT_DSN "" CACHE STRING "Crash-report endpoint; empty when none is built in")
 set(CRASH_REPORT_TRACES_SAMPLE_RATE "0.1" CACHE STRING "Crash-report trace sample rate between 0 and 1")
 

@@ -9,6 +9,7 @@
 #include "standin/project_list_endpoints.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
+#include "standin/style_endpoints.h"
 #include "standin/workbench_project_endpoints.h"
 
 namespace corvane::standin {
@@ -25,6 +26,7 @@ void installServiceEndpoints(StandinServer& server) {
     installWorkbenchProjectEndpoints(server);
     installProjectListEndpoints(server);
     installScriptCopyEndpoints(server);
+    installStyleEndpoints(server);
 }
 
 void seedDemoData(StandinServer& server) {

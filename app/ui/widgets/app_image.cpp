@@ -83,6 +83,7 @@ void AppImage::setSource(const QString& source) {
 bool AppImage::showsFallback() const { return m_state == AppImageState::empty || m_state == AppImageState::failed; }
 
 QSize AppImage::decodeBound() const {
+    if (m_config.decodeFullSize) return {};
     if (m_config.decodeWidth || m_config.decodeHeight) {
         return {m_config.decodeWidth.value_or(0), m_config.decodeHeight.value_or(0)};
     }
@@ -116,7 +117,8 @@ void AppImage::reload() {
         return;
     }
     const QSize bound = decodeBound();
-    const bool explicitBound = m_config.decodeWidth || m_config.decodeHeight || m_config.width || m_config.height;
+    const bool explicitBound = m_config.decodeFullSize || m_config.decodeWidth || m_config.decodeHeight ||
+                               m_config.width || m_config.height;
     if (!explicitBound && (!testAttribute(Qt::WA_Resized) || (bound.width() <= 0 && bound.height() <= 0))) {
         // The view has no size yet; the load starts once it is laid out.
         setState(AppImageState::loading);
@@ -151,7 +153,7 @@ void AppImage::setState(AppImageState state) {
 
 void AppImage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_config.decodeWidth || m_config.decodeHeight || !origin()) return;
+    if (m_config.decodeFullSize || m_config.decodeWidth || m_config.decodeHeight || !origin()) return;
     // A first size, or a view that grew past what was decoded, needs the picture again.
     const QSize bound = decodeBound();
     const bool waiting = m_requestedBound.width() <= 0 && m_requestedBound.height() <= 0;

@@ -30,6 +30,7 @@ struct AppImageConfig {
     std::optional<int> decodeWidth;   // pixels; without: the view's own size
     std::optional<int> decodeHeight;
     QString key;  // objectName
+    bool decodeFullSize = false;  // the picture's own size, whatever the view's
 };
 
 enum class AppImageState { empty, loading, loaded, failed };

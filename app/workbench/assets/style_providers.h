@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/workbench/assets/style_controller.h"
+#include "app/workbench/assets/workbench_style_service.h"
+#include "platform/file_dialogs.h"
+#include "platform/notifier.h"
+#include "platform/provider_scope.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace corvane {
+
+class WorkbenchController;
+
+// Where the style catalogue stands.
+struct WorkbenchStyleCatalogueLoad final {
+    enum class Status { loading, loaded, failed };
+
+    Status status = Status::loading;
+    std::optional<WorkbenchStyleCatalogue> catalogue;
+    QString errorMessage;  // for logs, never shown
+
+    bool operator==(const WorkbenchStyleCatalogueLoad&) const = default;
+};
+
+// Loads the catalogue once when built; a refresh builds it again.
+class WorkbenchStyleCatalogueStore : public platform::Notifier<WorkbenchStyleCatalogueLoad> {
+public:
+    explicit WorkbenchStyleCatalogueStore(std::shared_ptr<const WorkbenchStyleService> service);
+
+private:
+    QCoro::Task<void> load();
+
+    std::shared_ptr<const WorkbenchStyleService> m_service;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The user's custom styles, as the catalogue last gave them.
+using WorkbenchCustomStylesNotifier = platform::Notifier<std::vector<WorkbenchCustomStyle>>;
+
+extern const platform::Provider<const WorkbenchStyleService> workbenchStyleServiceProvider;
+extern const platform::Provider<WorkbenchStyleCatalogueStore> workbenchStyleCatalogueProvider;
+extern const platform::Provider<WorkbenchCustomStylesNotifier> workbenchCustomStylesProvider;
+
+// The picker of reference images; the platform's file dialog unless a test overrides it.
+extern const platform::Provider<platform::FilePicker> workbenchStyleImagePickerProvider;
+
+// Picks one image (png, jpg, jpeg, webp) and uploads it with the category "custom_styles"; its
+// URL, none when nothing was picked. An upload failure is told as an error toast.
+QCoro::Task<std::optional<QString>> pickAndUploadStyleReference(std::shared_ptr<platform::FilePicker> picker,
+                                                                std::shared_ptr<const WorkbenchStyleService> service,
+                                                                QWidget* parent);
+
+// Both style providers load again.
+void refreshWorkbenchStyles(platform::ProviderScope& scope);
+
+// The style commands of a workbench page: its tickets, the service, the reference task poll on
+// the workbench clock, and a refresh of the styles after a change.
+StyleController makeStyleController(platform::ProviderScope& scope, WorkbenchController& controller);
+
+// Reloads the styles, then opens the picker for the page's current state: choosing saves the
+// project's style, a custom style may be deleted, and the create card opens the custom style dialog.
+QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderScope& scope,
+                                           std::shared_ptr<WorkbenchController> controller);
+// The custom style dialog over the page's style commands and the reference upload.
+void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderScope& scope,
+                                    std::shared_ptr<WorkbenchController> controller);
+
+}  // namespace corvane
