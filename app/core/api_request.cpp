@@ -3,6 +3,7 @@
 #include "app/core/app_exceptions.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QStringList>
 
 #include <optional>
@@ -57,11 +58,20 @@ QString apiRequestLabel(const QString& method, const QString& path) {
     QString component = pathComponent(path);
     if (component.isEmpty()) component = QStringLiteral("/");
     QStringList segments = component.split(QLatin1Char('/'));
-    for (auto& segment : segments) {
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        auto& segment = segments[i];
         const auto decoded = percentDecoded(segment);
-        if (decoded && isIdSegment(*decoded)) segment = QStringLiteral("{id}");
+        if (i > 0 && segments[i - 1] == QLatin1String("download") && !segment.isEmpty()) {
+            segment = QStringLiteral("{token}");
+        } else if (decoded && isIdSegment(*decoded)) {
+            segment = QStringLiteral("{id}");
+        }
     }
     return method.toUpper() + QLatin1Char(' ') + segments.join(QLatin1Char('/'));
+}
+
+QString tokenPathSegment(const QString& token) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(token));
 }
 
 QCoro::Task<platform::HttpResponse> guardApiRequest(QString failureText, QCoro::Task<platform::HttpResponse> request) {
