@@ -1,5 +1,6 @@
 #include "app/core/api_request.h"
 
+#include "app/core/api_path_masking.h"
 #include "app/core/app_exceptions.h"
 
 #include <QRegularExpression>
@@ -57,17 +58,20 @@ bool isIdSegment(const QString& decoded) {
 QString apiRequestLabel(const QString& method, const QString& path) {
     QString component = pathComponent(path);
     if (component.isEmpty()) component = QStringLiteral("/");
-    QStringList segments = component.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        auto& segment = segments[i];
+    QStringList segments = maskDownloadToken(component).split(QLatin1Char('/'));
+    for (auto& segment : segments) {
         const auto decoded = percentDecoded(segment);
-        if (i > 0 && segments[i - 1] == QLatin1String("download") && !segment.isEmpty()) {
-            segment = QStringLiteral("{token}");
-        } else if (decoded && isIdSegment(*decoded)) {
-            segment = QStringLiteral("{id}");
-        }
+        if (decoded && isIdSegment(*decoded)) segment = QStringLiteral("{id}");
     }
     return method.toUpper() + QLatin1Char(' ') + segments.join(QLatin1Char('/'));
+}
+
+QString maskDownloadToken(const QString& path) {
+    QStringList segments = path.split(QLatin1Char('/'));
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        if (segments[i - 1] == QLatin1String("download") && !segments[i].isEmpty()) segments[i] = QStringLiteral("{token}");
+    }
+    return segments.join(QLatin1Char('/'));
 }
 
 QString tokenPathSegment(const QString& token) {

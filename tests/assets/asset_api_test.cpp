@@ -1,6 +1,7 @@
 #include "app/workbench/assets/asset_image_download.h"
 #include "app/workbench/assets/workbench_v2_asset_repository.h"
 
+#include "app/core/api_path_masking.h"
 #include "app/core/api_request.h"
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
@@ -399,13 +400,16 @@ TEST_F(AssetDownloadTest, ATokenWithSlashAndQuestionMarkTravelsAsOneSegmentAndIs
     EXPECT_TRUE(downloads[0].rawQuery.empty());
     EXPECT_EQ(apiRequestLabel(QStringLiteral("GET"), assetImageDownloadPath(QString::fromStdString(token))),
               QStringLiteral("GET /api/mobile/v2/workbench/images/download/{token}"));
+    // What a retry writes to the log.
+    EXPECT_EQ(maskDownloadToken(assetImageDownloadPath(QString::fromStdString(token))),
+              QStringLiteral("/api/mobile/v2/workbench/images/download/{token}"));
 
     // A failed download names the request without the token.
     {
         const auto lock = standin().lockState();
         standin().state<standin::StandinAssetImages>().nextDownloadToken = token;
     }
-    standin().injectFault("GET", kDownload, standin::Fault::status(503));
+    standin().injectFault("GET", kDownload, standin::Fault::status(404));
     const auto failure = failureOf(saveAssetImage(m_repo, m_panel, m_projectId, scene, 1));
     ASSERT_TRUE(failure);
     const QString secret = QStringLiteral("secret");

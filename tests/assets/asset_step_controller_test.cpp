@@ -10,6 +10,7 @@
 #include "standin/asset_endpoints.h"
 #include "standin/fault.h"
 #include "tests/script/script_test_support.h"
+#include "platform/clock.h"
 #include "tests/support/wait_until.h"
 
 #include <QBuffer>
@@ -50,15 +51,16 @@ public:
         m_target->beginEpoch();
         m_target->advanceSessionGeneration();
         m_state = loadedState();
-        m_governor = std::make_unique<WorkbenchTaskGovernor>(m_clock);
-        m_scheduler = std::make_unique<WorkbenchTaskScheduler>(QStringLiteral("7001:1"), std::nullopt, *m_governor);
+        // The scheduler's own turns run on the event loop; the time the tests move is the polling's.
+        m_governor = std::make_unique<WorkbenchTaskGovernor>(m_schedulerClock);
+        m_scheduler = std::make_shared<WorkbenchTaskScheduler>(QStringLiteral("7001:1"), std::nullopt, *m_governor);
         m_assets = std::make_shared<WorkbenchV2AssetRepository>(m_api);
         m_controller = std::make_unique<AssetStepController>(AssetStepController::Dependencies{
             .target = m_target,
             .copies = m_copies,
             .assets = m_assets,
             .waitForTask = pollingAssetTaskWait(m_api, m_clock),
-            .scheduler = m_scheduler.get(),
+            .scheduler = m_scheduler,
             .supervisor = m_supervisor,
             .ensureProject = {},
             .voiceLoader = [api = m_api] { return fetchCreationVoices(api); },
@@ -129,8 +131,9 @@ public:
     std::vector<QString> m_notices;
     int m_ids = 0;
     std::shared_ptr<WorkbenchCommitTarget> m_target;
+    platform::QtClock m_schedulerClock;
     std::unique_ptr<WorkbenchTaskGovernor> m_governor;
-    std::unique_ptr<WorkbenchTaskScheduler> m_scheduler;
+    std::shared_ptr<WorkbenchTaskScheduler> m_scheduler;
     std::shared_ptr<WorkbenchTaskSupervisorState> m_supervisor = std::make_shared<WorkbenchTaskSupervisorState>();
     std::shared_ptr<WorkbenchV2AssetRepository> m_assets;
     std::unique_ptr<AssetStepController> m_controller;

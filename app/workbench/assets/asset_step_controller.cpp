@@ -345,7 +345,10 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::deleteScriptCopyAsse
     // takes it out again, so the asset stays usable.
     shared->deleted.insert(asset.id);
     const auto assetId = numericAssetId(asset.id);
-    if (!assetId) co_return Outcome::failed(WorkbenchCommandReason::validation, QStringLiteral("素材 ID 无效"));
+    if (!assetId) {
+        shared->deleted.erase(asset.id);
+        co_return Outcome::failed(WorkbenchCommandReason::validation, QStringLiteral("素材 ID 无效"));
+    }
     Outcome outcome = Outcome::failed(WorkbenchCommandReason::unknown);
     std::exception_ptr failure;
     try {
@@ -368,7 +371,18 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::deleteScriptCopyAsse
                     co_await assets->deleteAsset(projectId, copyId, *assetId, version, mutationId);
                 co_return result.scriptVersion;
             };
-            co_await queue.enqueue(send);
+            std::exception_ptr refused;
+            try {
+                co_await queue.enqueue(send);
+            } catch (...) {
+                refused = std::current_exception();
+            }
+            if (refused) {
+                // The asset stays, and so must the copy's later mutations: the queue takes the
+                // service's version again instead of staying stopped on this failure.
+                co_await refreshCopyDetailForAssets(shared->deps.copies->api(), projectId, copyId, queue);
+                std::rethrow_exception(refused);
+            }
             const ScriptCopyDetail detail = co_await shared->deps.copies->fetchCopy(projectId, copyId);
             const WorkbenchAssetGroups groups = assetGroupsFromDetail(detail);
             applyState(*context, [groups, detail](const WorkbenchState& s) {

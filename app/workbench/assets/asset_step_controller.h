@@ -64,7 +64,7 @@ public:
         std::shared_ptr<WorkbenchV2ScriptCopyRepository> copies;
         std::shared_ptr<WorkbenchV2AssetRepository> assets;
         AssetTaskWait waitForTask;
-        WorkbenchTaskScheduler* scheduler = nullptr;  // must outlive the controller
+        std::shared_ptr<WorkbenchTaskScheduler> scheduler;
         std::weak_ptr<WorkbenchTaskSupervisorState> supervisor;
         EnsureProject ensureProject;  // empty: the page's own project
         VoiceLoader voiceLoader;
