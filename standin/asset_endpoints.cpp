@@ -607,10 +607,10 @@ void installAssetEndpoints(StandinServer& server) {
     };
     server.route("POST", assets, bind(&Handlers::create), bearer);
     server.route("POST", assets + "/{kind}/main-images/generate", bind(&Handlers::batch), bearer);
-    server.route("GET", asset + "/image-slotImages", bind(&Handlers::slotImages), bearer);
+    server.route("GET", asset + "/image-slots", bind(&Handlers::slotImages), bearer);
     server.route("GET", asset + "/main-images/history", bind(&Handlers::history), bearer);
-    server.route("POST", asset + "/image-slotImages/generate", bind(&Handlers::generate), bearer);
-    server.route("POST", asset + "/image-slotImages/{slotType}/upload", bind(&Handlers::upload), bearer);
+    server.route("POST", asset + "/image-slots/generate", bind(&Handlers::generate), bearer);
+    server.route("POST", asset + "/image-slots/{slotType}/upload", bind(&Handlers::upload), bearer);
     server.route("POST", asset + "/main-images/{imageId}/restore", bind(&Handlers::restore), bearer);
     server.route("POST", asset + "/selected-video-reference", bind(&Handlers::videoReference), bearer);
     server.route("POST", asset + "/delete", bind(&Handlers::remove), bearer);

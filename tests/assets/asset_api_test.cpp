@@ -60,7 +60,8 @@ class AssetApiTest : public ScriptCopyFixture {
 public:
     AssetApiTest()
         : m_projectId(seedScriptProject(1)), m_copyId(copyIdsOf(m_projectId).front()),
-          m_repo(std::make_shared<WorkbenchV2AssetRepository>(m_api)) {}
+          m_repo(std::make_shared<WorkbenchV2AssetRepository>(m_api)) {
+    }
 
     std::int64_t copyVersion() { return storedCopy(m_copyId).scriptVersion; }
     standin::StandinScriptAsset firstOf(const std::string& kind) {

@@ -31,6 +31,7 @@ using nlohmann::json;
 
 const std::string kAssets = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/assets";
 const std::string kAsset = kAssets + "/{assetId}";
+const std::string kTaskPattern = "/api/mobile/v2/workbench/ai-tasks/{taskId}";
 
 // The assets step of a page on the first copy of a seeded project: the page's states are kept in
 // order, image tasks run in a real scheduler and are followed by polling the stand-in on the
@@ -59,7 +60,7 @@ public:
             .target = m_target,
             .copies = m_copies,
             .assets = m_assets,
-            .waitForTask = pollingAssetTaskWait(m_api, m_clock),
+            .waitForTask = pollingAssetTaskWait(m_api, m_pollClock),
             .scheduler = m_scheduler,
             .supervisor = m_supervisor,
             .ensureProject = {},
@@ -117,7 +118,15 @@ public:
             const auto lock = standin().lockState();
             standin::finishAssetTask(standin(), taskId, status);
         }
-        m_clock.advance(30s);  // the next poll sees it
+        pollAgain();
+    }
+    // Moves the polling on until the stand-in sees another task read.
+    void pollAgain() {
+        const auto before = standin().requestsMatching("GET", kTaskPattern).size();
+        ASSERT_TRUE(waitUntil([&] {
+            m_pollClock.advance(30s);
+            return standin().requestsMatching("GET", kTaskPattern).size() > before;
+        }));
     }
     std::vector<json> sentBodies(const std::string& method, const std::string& pattern) {
         std::vector<json> bodies;
@@ -130,6 +139,8 @@ public:
     WorkbenchState m_state;
     std::vector<QString> m_notices;
     int m_ids = 0;
+    // The polling's own time, so moving it never runs out a request's time-outs.
+    platform::ManualClock m_pollClock;
     std::shared_ptr<WorkbenchCommitTarget> m_target;
     platform::QtClock m_schedulerClock;
     std::unique_ptr<WorkbenchTaskGovernor> m_governor;
@@ -359,7 +370,7 @@ TEST_F(AssetStepFixture, GridUploadRestoreAndCoverCommands) {
 }
 
 TEST_F(AssetStepFixture, ADetailThatCannotBeLoadedShowsTheListRecord) {
-    standin().injectFault("GET", kAsset + "/image-slots", standin::Fault::status(500));
+    standin().injectFault("GET", kAsset + "/image-slots", standin::Fault::status(404));
     const WorkbenchAsset given = scene();
     EXPECT_EQ(awaitTask(m_controller->refreshAssetDetail(given)), given);
     EXPECT_EQ(m_state.notice, QStringLiteral("素材详情获取失败，已展示列表数据"));
@@ -404,7 +415,7 @@ TEST_F(AssetStepFixture, ExtractionStepsAsideForOtherWorkASwitchedCopyAndABadChi
     ASSERT_TRUE(waitUntil([&] { return !openTasks().empty(); }));
     m_state.scriptCopyId = m_copyId + 1000;
     holdTasks(false);
-    m_clock.advance(30s);
+    pollAgain();
     awaitTask(running);
     EXPECT_NE(m_state.notice, QStringLiteral("道具已重新生成"));
     EXPECT_EQ(m_state.busy, WorkbenchBusy::none);
@@ -427,7 +438,7 @@ TEST_F(AssetStepFixture, VoicesFallBackWhenTheCatalogueFails) {
     ASSERT_EQ(voices.size(), 2u);
     EXPECT_EQ(voices[0].description, QStringLiteral("女/青年"));
     EXPECT_EQ(voices[1].description, QStringLiteral("男/中年"));
-    standin().injectFault("GET", "/api/mobile/voices", standin::Fault::status(500));
+    standin().injectFault("GET", "/api/mobile/voices", standin::Fault::status(404));
     const std::vector<AssetVoiceOption> fallback{{.id = QStringLiteral("1"), .name = QStringLiteral("旁白")}};
     EXPECT_EQ(awaitTask(m_controller->fetchVoicesWithFallback(fallback)), fallback);
 }

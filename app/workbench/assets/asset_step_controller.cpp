@@ -143,7 +143,8 @@ std::optional<std::int64_t> numericAssetId(const QString& id) {
 
 std::optional<WorkbenchAsset> AssetStepController::Shared::lookUp(const WorkbenchAsset& asset) const {
     if (deleted.contains(asset.id)) return std::nullopt;
-    for (const auto& held : assetsOfKind(state(), asset.kind)) {
+    const WorkbenchState current = state();
+    for (const auto& held : assetsOfKind(current, asset.kind)) {
         if (held.id == asset.id) return held;
     }
     return std::nullopt;
@@ -405,9 +406,10 @@ QCoro::Task<std::vector<AssetVoiceOption>> fetchCreationVoices(std::shared_ptr<A
     const QString label = QStringLiteral("creation voices");
     const auto response = co_await guardApiRequest(QStringLiteral("Failed to fetch ") + label,
                                                    api->get(QStringLiteral("/api/mobile/voices")));
-    const json data = parseApiEnvelope(response.body, label);
+    const ApiEnvelope envelope = checkApiEnvelope(response, label);
+    const json& data = jsonFieldOrNull(response.body, "data");
     if (!data.is_array())
-        throw WorkbenchDataException(label + QStringLiteral(" returned success without list data: "));
+        throw WorkbenchDataException(label + QStringLiteral(" returned success without list data: ") + envelope.message);
     std::vector<AssetVoiceOption> voices;
     for (const auto& element : data) voices.push_back(parseVoice(element));
     co_return voices;
