@@ -519,11 +519,12 @@ struct Handlers {
         return rawResponse(200, standinPicturePng(320, 480, *assetId), "image/png");
     }
 
+    // One task resource serves both kinds: the script copies' tasks and the image tasks share ids.
     StandinResponse task(const StandinRequest& request) {
-        const auto id = parseId(request.pathParam("taskId"));
+        const auto id = parseId(request.pathParam("id"));
         auto& store = images();
         auto it = id ? store.tasks.find(*id) : store.tasks.end();
-        if (it == store.tasks.end()) return httpError(kNotFound, "任务不存在");
+        if (it == store.tasks.end()) return scriptTask(request, id);
         if (!server.state<StandinWorkbenchProjects>().find(it->second.projectId, request.userId))
             return httpError(kNotFound, "任务不存在");
         if (it->second.isOpen() && !store.holdTasks) finishAssetTask(server, *id);
@@ -542,6 +543,16 @@ struct Handlers {
             data["errorMessage"] = "图片生成失败";
         }
         return ok(data);
+    }
+
+    StandinResponse scriptTask(const StandinRequest& request, std::optional<std::int64_t> id) {
+        auto& store = copies();
+        auto& projects = server.state<StandinWorkbenchProjects>();
+        store.settleTasks(projects);
+        const auto it = id ? store.tasks.find(*id) : store.tasks.end();
+        if (it == store.tasks.end() || !projects.find(it->second.projectId, request.userId))
+            return httpError(kNotFound, "任务不存在");
+        return ok(StandinScriptCopies::taskJson(it->second));
     }
 
     StandinResponse voices(const StandinRequest&) { return ok(images().voices); }
@@ -616,7 +627,8 @@ void installAssetEndpoints(StandinServer& server) {
     server.route("POST", asset + "/delete", bind(&Handlers::remove), bearer);
     server.route("POST", asset + "/images/{imageId}/download", bind(&Handlers::ticket), bearer);
     server.route("GET", std::string(kDownloadPrefix) + "*", bind(&Handlers::download));
-    server.route("GET", "/api/mobile/v2/workbench/ai-tasks/{taskId}", bind(&Handlers::task), bearer);
+    // In place of the script copies' task route, which this one answers too.
+    server.route("GET", "/api/mobile/v2/workbench/ai-tasks/{id}", bind(&Handlers::task), bearer);
     server.route("GET", "/api/mobile/voices", bind(&Handlers::voices), bearer);
     server.route("GET", "/standin/assets/images/{imageId}", bind(&Handlers::image));
     server.route("GET", "/standin/assets/script-assets/{assetId}/main.png", bind(&Handlers::mainImage));

@@ -31,7 +31,7 @@ using nlohmann::json;
 
 const std::string kAssets = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/assets";
 const std::string kAsset = kAssets + "/{assetId}";
-const std::string kTaskPattern = "/api/mobile/v2/workbench/ai-tasks/{taskId}";
+const std::string kTaskPattern = "/api/mobile/v2/workbench/ai-tasks/{id}";
 
 // The assets step of a page on the first copy of a seeded project: the page's states are kept in
 // order, image tasks run in a real scheduler and are followed by polling the stand-in on the
