@@ -1,6 +1,7 @@
 #include "standin/service_endpoints.h"
 
 #include "standin/agreement_endpoints.h"
+#include "standin/asset_endpoints.h"
 #include "standin/auth_endpoints.h"
 #include "standin/home_endpoints.h"
 #include "standin/media_endpoints.h"
@@ -27,6 +28,7 @@ void installServiceEndpoints(StandinServer& server) {
     installProjectListEndpoints(server);
     installScriptCopyEndpoints(server);
     installStyleEndpoints(server);
+    installAssetEndpoints(server);
 }
 
 void seedDemoData(StandinServer& server) {

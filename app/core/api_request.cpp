@@ -1,8 +1,10 @@
 #include "app/core/api_request.h"
 
+#include "app/core/api_path_masking.h"
 #include "app/core/app_exceptions.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QStringList>
 
 #include <optional>
@@ -56,12 +58,24 @@ bool isIdSegment(const QString& decoded) {
 QString apiRequestLabel(const QString& method, const QString& path) {
     QString component = pathComponent(path);
     if (component.isEmpty()) component = QStringLiteral("/");
-    QStringList segments = component.split(QLatin1Char('/'));
+    QStringList segments = maskDownloadToken(component).split(QLatin1Char('/'));
     for (auto& segment : segments) {
         const auto decoded = percentDecoded(segment);
         if (decoded && isIdSegment(*decoded)) segment = QStringLiteral("{id}");
     }
     return method.toUpper() + QLatin1Char(' ') + segments.join(QLatin1Char('/'));
+}
+
+QString maskDownloadToken(const QString& path) {
+    QStringList segments = path.split(QLatin1Char('/'));
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        if (segments[i - 1] == QLatin1String("download") && !segments[i].isEmpty()) segments[i] = QStringLiteral("{token}");
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+QString tokenPathSegment(const QString& token) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(token));
 }
 
 QCoro::Task<platform::HttpResponse> guardApiRequest(QString failureText, QCoro::Task<platform::HttpResponse> request) {

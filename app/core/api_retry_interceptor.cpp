@@ -1,5 +1,6 @@
 #include "app/core/api_retry_interceptor.h"
 
+#include "app/core/api_path_masking.h"
 #include "platform/logger.h"
 
 #include <QRegularExpression>
@@ -96,7 +97,7 @@ QCoro::Task<HttpHookResult> ApiRetryInterceptor::onError(HttpClientError error, 
 
     request->extras.insert(QString::fromLatin1(kRetryCountKey), done + 1);
     // A query written into the path may carry secrets; the debug log gets the path only.
-    const QString path = request->path.section(QLatin1Char('?'), 0, 0);
+    const QString path = maskDownloadToken(request->path.section(QLatin1Char('?'), 0, 0));
     platform::logDebug(QStringLiteral("api_client.retry"),
                        QStringLiteral("Retrying request: %1 (attempt %2/%3)")
                            .arg(path)

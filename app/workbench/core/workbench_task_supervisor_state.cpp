@@ -51,6 +51,18 @@ bool WorkbenchTaskSupervisorState::contains(const QString& taskId) const {
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return entry.taskId == taskId; });
 }
 
+bool WorkbenchTaskSupervisorState::cancelPendingOperation(const QString& taskId) {
+    for (const auto& entry : m_entries) {
+        if (entry.taskId != taskId) continue;
+        const auto& operation = entry.operation;
+        if (operation->snapshot.status != WorkbenchAiTaskStatus::queued || !operation->cancelAction) return false;
+        const auto cancel = operation->cancelAction;
+        cancel();
+        return true;
+    }
+    return false;
+}
+
 std::vector<WorkbenchAiTaskSnapshot> WorkbenchTaskSupervisorState::tasksFor(std::int64_t projectId) const {
     std::vector<WorkbenchAiTaskSnapshot> result;
     for (const auto& entry : m_entries)

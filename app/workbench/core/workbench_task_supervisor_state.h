@@ -34,6 +34,8 @@ public:
     bool removeIfCurrent(const QString& taskId, const OperationState& operation);
 
     bool contains(const QString& taskId) const;
+    // Cancels the registered task while it still waits in its lane; true when it did.
+    bool cancelPendingOperation(const QString& taskId);
     // Snapshots of the registered tasks of the project, in registration order.
     std::vector<WorkbenchAiTaskSnapshot> tasksFor(std::int64_t projectId) const;
     static bool isScheduledTaskActive(const WorkbenchAiTaskSnapshot& snapshot);

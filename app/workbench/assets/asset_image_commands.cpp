@@ -1,0 +1,698 @@
+#include "app/workbench/assets/asset_step_controller.h"
+
+#include "app/core/app_error.h"
+#include "app/core/app_exceptions.h"
+#include "app/workbench/assets/asset_image_slots.h"
+#include "app/workbench/assets/asset_mutation_queue.h"
+#include "app/workbench/assets/asset_request_checks.h"
+#include "app/workbench/assets/asset_state_writes.h"
+#include "app/workbench/assets/asset_step_shared.h"
+#include "app/workbench/assets/keyed_operations.h"
+#include "app/workbench/assets/workbench_v2_asset_repository.h"
+#include "app/workbench/core/workbench_command_runner.h"
+#include "app/workbench/core/workbench_scheduled_task_command.h"
+#include "app/workbench/core/workbench_task_supervisor_state.h"
+#include "app/workbench/script/script_copy_detail.h"
+#include "app/workbench/script/script_copy_loads.h"
+#include "app/workbench/script/workbench_v2_script_copy_repository.h"
+#include "platform/cancel_token.h"
+#include "platform/file_dialogs.h"
+
+#include <QFileInfo>
+
+namespace corvane {
+
+namespace {
+
+using nlohmann::json;
+using Shared = AssetStepController::Shared;
+
+const QString kGenerationLabel = QStringLiteral("asset image generation");
+
+bool isCurrent(const WorkbenchCommandTicket& ticket) { return ticket.state() == WorkbenchCommitStatus::applied; }
+
+// The asset with its slots and history; both must name it.
+struct AssetSnapshot {
+    AssetImageSlots slotAnswer;
+    MainImageHistory history;
+};
+
+QCoro::Task<AssetSnapshot> loadAssetSlotsAndHistory(std::shared_ptr<Shared> shared, std::int64_t projectId,
+                                                    WorkbenchAsset asset) {
+    const AssetMutationScope scope = assetMutationScope(projectId, asset);
+    AssetSnapshot snapshot;
+    snapshot.slotAnswer = co_await shared->deps.assets->fetchAssetImageSlots(projectId, scope.scriptCopyId, scope.assetId);
+    snapshot.history = co_await shared->deps.assets->fetchMainImageHistory(projectId, scope.scriptCopyId, scope.assetId);
+    if (snapshot.slotAnswer.assetId != scope.assetId || snapshot.history.assetId != scope.assetId)
+        throw WorkbenchDataException(QStringLiteral("V2 素材图位返回了其他素材的身份"));
+    co_return snapshot;
+}
+
+WorkbenchAsset mergeSnapshot(const WorkbenchAsset& asset, const AssetSnapshot& snapshot) {
+    WorkbenchAsset merged = applyImageSlots(asset, snapshot.slotAnswer, snapshot.history).asset;
+    merged.referenceImageUrl = asset.referenceImageUrl;
+    return merged;
+}
+
+// The record the service holds of the asset after a mutation, from the copy's detail.
+WorkbenchAsset assetFromDetail(const ScriptCopyDetail& detail, const WorkbenchAsset& asset, const QString& missing) {
+    const WorkbenchAssetGroups groups = assetGroupsFromDetail(detail);
+    for (const auto* list : {&groups.scenes, &groups.persons, &groups.props}) {
+        for (const auto& held : *list) {
+            if (held.id == asset.id) return held;
+        }
+    }
+    throw WorkbenchDataException(missing);
+}
+
+// The images of a generated record taken onto the state's newest record of the asset.
+WorkbenchAsset withImagesOf(const WorkbenchAsset& newest, const WorkbenchAsset& generated) {
+    WorkbenchAsset next = newest;
+    next.imageUrl = generated.imageUrl;
+    next.slotImageUrls = generated.slotImageUrls;
+    next.historyImageUrls = generated.historyImageUrls;
+    next.historyEntries = generated.historyEntries;
+    next.historyCurrentImageId = generated.historyCurrentImageId;
+    next.mainImageId = generated.mainImageId;
+    next.selectedVideoReferenceImageId = generated.selectedVideoReferenceImageId;
+    next.generationStatus = QStringLiteral("generated");
+    next.isPending = false;
+    next.lastErrorText.clear();
+    return next;
+}
+
+WorkbenchStateUpdate markRecord(const WorkbenchAsset& asset, const std::function<void(WorkbenchAsset&)>& change) {
+    return [asset, change](const WorkbenchState& s) {
+        for (const auto& held : assetsOfKind(s, asset.kind)) {
+            if (held.id != asset.id) continue;
+            WorkbenchAsset next = held;
+            change(next);
+            return writeAssetIntoState(s, next);
+        }
+        return s;
+    };
+}
+
+json singlePayload(const WorkbenchAsset& asset, const QString& slotType) {
+    json payload{{"type", "asset_image_single"}};
+    if (asset.scriptCopyId) payload["scriptCopyId"] = *asset.scriptCopyId;
+    if (asset.scriptVersion) payload["scriptVersion"] = *asset.scriptVersion;
+    if (const auto id = numericAssetId(asset.id)) payload["assetId"] = *id;
+    payload["slotType"] = slotType.toStdString();
+    if (asset.assetVersion) payload["assetVersion"] = *asset.assetVersion;
+    return payload;
+}
+
+QString taskKindOf(WorkbenchAssetKind kind) {
+    switch (kind) {
+    case WorkbenchAssetKind::scene: return QString::fromLatin1(workbench_task_kind::kSceneGen);
+    case WorkbenchAssetKind::character: return QString::fromLatin1(workbench_task_kind::kRoleGen);
+    case WorkbenchAssetKind::prop: break;
+    }
+    return QString::fromLatin1(workbench_task_kind::kPropGen);
+}
+
+WorkbenchAiTaskRequest imageTaskRequest(std::int64_t projectId, const WorkbenchAsset& asset, const QString& slotType,
+                                        std::optional<int> grid) {
+    return {.projectId = projectId,
+            .scriptCopyId = asset.scriptCopyId,
+            .taskType = grid ? WorkbenchAiTaskType::assetGridRegeneration : WorkbenchAiTaskType::assetImageGeneration,
+            .targetType = grid ? WorkbenchAiTaskTargetType::assetGrid : WorkbenchAiTaskTargetType::asset,
+            .targetId = asset.id,
+            .step = WorkbenchStep::assets,
+            .payload = WorkbenchTaskPayload(singlePayload(asset, slotType)),
+            .kind = taskKindOf(asset.kind),
+            .callerTag = std::nullopt,
+            .callerNote = std::nullopt,
+            .gridIndex = grid};
+}
+
+// The command's asset as the state holds it now, with the descriptive texts it was given.
+WorkbenchAsset subjectOf(const WorkbenchAsset& held, const WorkbenchAsset& given) {
+    WorkbenchAsset subject = held;
+    subject.name = given.name;
+    subject.description = given.description;
+    subject.prompt = given.prompt;
+    subject.propCategory = given.propCategory;
+    subject.sceneAtmosphere = given.sceneAtmosphere;
+    subject.referenceImageUrl = given.referenceImageUrl;
+    subject.voiceId = given.voiceId;
+    subject.detailText1 = given.detailText1;
+    subject.detailText2 = given.detailText2;
+    subject.lastErrorText.clear();
+    return subject;
+}
+
+// Generates a slot of the asset on the copy's queue and follows its task; yields the slots and
+// history read after it. A cancelled task ends with OperationCancelled.
+QCoro::Task<AssetSnapshot> generateOnQueue(std::shared_ptr<Shared> shared, std::int64_t projectId,
+                                           WorkbenchAsset asset, QString slotType, QString mutationId,
+                                           platform::CancelToken cancel, bool rereadCopy) {
+    const AssetMutationScope scope = assetMutationScope(projectId, asset);
+    AssetMutationQueue queue =
+        shared->deps.copies->queues()->queueFor(scope.scriptVersion, projectId, scope.scriptCopyId);
+    auto copies = shared->deps.copies;
+    auto assets = shared->deps.assets;
+    auto wait = shared->deps.waitForTask;
+    auto result = std::make_shared<AssetSnapshot>();
+    auto run = [shared, copies, assets, wait, projectId, asset, scope, slotType, mutationId, cancel, rereadCopy,
+                result](std::int64_t version) -> QCoro::Task<std::int64_t> {
+        const AssetSlotGenerationStart start = co_await assets->generateAssetSlotImage(
+            projectId, scope.scriptCopyId, scope.assetId, slotType, version, scope.assetVersion, mutationId);
+        const AssetTaskEnd end = co_await wait(start.taskId, projectId, cancel);
+        if (cancel.isCancelled()) throw platform::OperationCancelled(cancel.reason());
+        requireTaskSuccess(end, kGenerationLabel);
+        std::int64_t next = version;
+        if (rereadCopy) {
+            const ScriptCopyDetail detail = co_await copies->fetchCopy(projectId, scope.scriptCopyId);
+            if (detail.copy.scriptCopyId != scope.scriptCopyId)
+                throw WorkbenchDataException(QStringLiteral("V2 图片任务完成后返回了其他剧本副本"));
+            assetFromDetail(detail, asset, QStringLiteral("V2 图片任务完成后素材不再存在"));
+            next = std::max(version, detail.copy.scriptVersion);
+        }
+        AssetSnapshot snapshot = co_await loadAssetSlotsAndHistory(shared, projectId, asset);
+        if (snapshot.slotAnswer.assetId != scope.assetId)
+            throw WorkbenchDataException(QStringLiteral("V2 图片任务完成后返回了其他素材的图位"));
+        *result = std::move(snapshot);
+        co_return next;
+    };
+    std::exception_ptr failure;
+    try {
+        co_await queue.enqueue(run, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await refreshCopyDetailForAssets(copies->api(), projectId, scope.scriptCopyId, queue);
+        std::rethrow_exception(failure);
+    }
+    co_return *result;
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::OperationCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+WorkbenchOperationKey imageKey(const WorkbenchState& state, std::int64_t generation, const QString& assetId,
+                               std::optional<int> grid) {
+    return {.projectId = state.projectId,
+            .sessionGeneration = generation,
+            .scope = (grid ? QStringLiteral("asset-grid:") : QStringLiteral("asset-image:")) + assetId,
+            .kind = grid ? WorkbenchOperationKind::sceneGrid : WorkbenchOperationKind::assetImage,
+            .extra = grid ? std::optional<std::int64_t>(*grid) : std::nullopt};
+}
+
+// Frees a keyed operation when the command ends, however it ends.
+struct KeyedRelease {
+    std::weak_ptr<WorkbenchCommitTarget> target;
+    WorkbenchOperationTicket record;
+    ~KeyedRelease() {
+        if (const auto page = target.lock()) endKeyedOperation(page->operations(), record);
+    }
+};
+
+}  // namespace
+
+QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainImage(WorkbenchAsset asset) {
+    using Outcome = WorkbenchCommandOutcome<>;
+    auto shared = m_shared;
+    auto page = shared->target();
+    if (!page || page->isDisposed()) co_return Outcome::cancelled();
+    const auto record =
+        beginKeyedOperation(page->operations(), imageKey(page->currentState(), page->sessionGeneration(), asset.id, {}),
+                            page->sessionEpoch());
+    if (!record) co_return Outcome::blocked(WorkbenchCommandReason::duplicate);
+    const KeyedRelease release{shared->deps.target, *record};
+    page.reset();
+
+    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
+    if (!ensured) co_return Outcome::failed(WorkbenchCommandReason::unknown);
+    const auto held = shared->lookUp(asset);
+    if (!held) co_return Outcome::stale();
+    const WorkbenchAsset subject = subjectOf(*held, asset);
+    const std::int64_t projectId = ensured->identity().projectId.value_or(shared->state().projectId.value_or(0));
+    if (!shared->deps.scheduler) co_return Outcome::failed(WorkbenchCommandReason::unknown);
+    const QString mutationId = shared->newMutationId();
+    if (mutationId.trimmed().isEmpty()) co_return Outcome::failed(WorkbenchCommandReason::validation);
+
+    auto endedStale = std::make_shared<bool>(false);
+    ScheduledTaskCommandBody<std::monostate> taskBody =
+        [shared, subject, projectId, mutationId, endedStale](
+            TaskExecutionContext context, std::shared_ptr<WorkbenchTicketHolder> holder) -> QCoro::Task<Outcome> {
+        if (!shared->isUnchanged(subject)) {
+            *endedStale = true;
+            co_return Outcome::stale();
+        }
+        const platform::CancelToken cancel = context.cancellation;
+        WorkbenchCommandBody<void> body = [shared, subject, projectId, mutationId, cancel,
+                                           endedStale](std::shared_ptr<WorkbenchCommandContext> ctx) -> QCoro::Task<void> {
+            const WorkbenchCommandTicket ticket = ctx->ticket;
+            const QString name = subject.name;
+            if (shared->isUnchanged(subject)) {
+                applyState(*ctx, [name](const WorkbenchState& s) { return s.copyWith({.notice = name + QStringLiteral(" 生图中...")}); });
+                applyState(*ctx, markRecord(subject, [](WorkbenchAsset& a) { a.isPending = true; }));
+            }
+            std::exception_ptr failure;
+            AssetSnapshot snapshot;
+            try {
+                snapshot = co_await generateOnQueue(shared, projectId, subject, QStringLiteral("main"), mutationId, cancel,
+                                                    false);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                if (isCancellation(failure)) {
+                    if (shared->isUnchanged(subject) && isCurrent(ticket)) {
+                        applyState(*ctx, [name](const WorkbenchState& s) {
+                            return s.copyWith({.busy = WorkbenchBusy::none, .notice = name + QStringLiteral(" 生图已取消")});
+                        });
+                        applyState(*ctx, markRecord(subject, [](WorkbenchAsset& a) { a.isPending = false; }));
+                    }
+                    std::rethrow_exception(failure);
+                }
+                if (!isCurrent(ticket)) {
+                    shared->clearMarker(projectId, WorkbenchBusy::image);
+                    co_return;
+                }
+                if (!shared->isUnchanged(subject)) {
+                    *endedStale = true;
+                    co_return;
+                }
+                applyState(*ctx, markRecord(subject, [](WorkbenchAsset& a) {
+                    a.generationStatus = QStringLiteral("failed");
+                    a.isPending = false;
+                }));
+                applyState(*ctx, [](const WorkbenchState& s) { return s.copyWith({.busy = WorkbenchBusy::none}); });
+                std::rethrow_exception(failure);
+            }
+            WorkbenchAsset rebuilt = mergeSnapshot(subject, snapshot);
+            rebuilt.generationStatus = QStringLiteral("generated");
+            rebuilt.isPending = false;
+            const auto done = [name](const WorkbenchState& s) {
+                return s.copyWith({.busy = WorkbenchBusy::none, .notice = name + QStringLiteral(" 生图完成")});
+            };
+            if (shared->isUnchanged(subject)) {
+                if (!isCurrent(ticket)) {
+                    shared->clearMarker(projectId, WorkbenchBusy::image);
+                    co_return;
+                }
+                applyState(*ctx, [rebuilt](const WorkbenchState& s) {
+                    return stampScriptVersion(writeAssetIntoState(s, rebuilt), rebuilt.scriptVersion);
+                });
+                applyState(*ctx, done);
+                co_return;
+            }
+            const auto newest = shared->lookUp(subject);
+            if (newest && isCurrent(ticket)) {
+                const WorkbenchAsset taken = withImagesOf(*newest, rebuilt);
+                applyState(*ctx, [taken](const WorkbenchState& s) {
+                    return stampScriptVersion(writeAssetIntoState(s, taken), taken.scriptVersion);
+                });
+                applyState(*ctx, done);
+                co_return;
+            }
+            *endedStale = true;
+        };
+        auto outcome = co_await WorkbenchCommandRunner::runVoid(holder->ticket, std::move(body));
+        co_return outcome;
+    };
+    ScheduledTaskCommandEnvironment environment{
+        .scheduler = *shared->deps.scheduler, .supervisorState = shared->deps.supervisor, .nextCommandStamp = {}};
+    auto outcome = co_await runScheduledTaskCommand<std::monostate>(
+        environment, imageTaskRequest(projectId, subject, QStringLiteral("main"), std::nullopt), *ensured,
+        std::move(taskBody));
+    if (*endedStale) co_return Outcome::stale();
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetGridSlot(WorkbenchAsset asset,
+                                                                                       int grid) {
+    using Outcome = WorkbenchCommandOutcome<WorkbenchAsset>;
+    auto shared = m_shared;
+    auto page = shared->target();
+    if (!page || page->isDisposed()) co_return std::nullopt;
+    const QString slotType = assetImageSlotType(asset.kind, grid);
+    const auto record = beginKeyedOperation(
+        page->operations(), imageKey(page->currentState(), page->sessionGeneration(), asset.id, grid),
+        page->sessionEpoch());
+    if (!record) co_return std::nullopt;
+    const KeyedRelease release{shared->deps.target, *record};
+    page.reset();
+
+    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
+    if (!ensured || !shared->deps.scheduler) co_return std::nullopt;
+    const auto held = shared->lookUp(asset);
+    if (!held) co_return std::nullopt;
+    const WorkbenchAsset subject = subjectOf(*held, asset);
+    const std::int64_t projectId = ensured->identity().projectId.value_or(shared->state().projectId.value_or(0));
+    const QString mutationId = shared->newMutationId();
+
+    ScheduledTaskCommandBody<WorkbenchAsset> taskBody =
+        [shared, subject, projectId, mutationId, slotType](
+            TaskExecutionContext context, std::shared_ptr<WorkbenchTicketHolder> holder) -> QCoro::Task<Outcome> {
+        if (mutationId.trimmed().isEmpty()) co_return Outcome::failed(WorkbenchCommandReason::validation);
+        if (shared->deleted.contains(subject.id)) co_return Outcome::stale();
+        const platform::CancelToken cancel = context.cancellation;
+        const QString label = assetKindLabel(subject.kind);
+        WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
+            [shared, subject, projectId, mutationId, slotType, cancel,
+             label](std::shared_ptr<WorkbenchCommandContext> ctx) -> QCoro::Task<std::optional<WorkbenchAsset>> {
+            const WorkbenchCommandTicket ticket = ctx->ticket;
+            std::exception_ptr failure;
+            AssetSnapshot snapshot;
+            try {
+                const AssetSnapshot before = co_await loadAssetSlotsAndHistory(shared, projectId, subject);
+                const WorkbenchAsset loaded = mergeSnapshot(subject, before);
+                snapshot = co_await generateOnQueue(shared, projectId, loaded, slotType, mutationId, cancel, true);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                if (isCurrent(ticket))
+                    applyState(*ctx, [](const WorkbenchState& s) { return s.copyWith({.busy = WorkbenchBusy::none}); });
+                std::rethrow_exception(failure);
+            }
+            if (!shared->isUnchanged(subject)) co_return std::nullopt;
+            if (!isCurrent(ticket)) {
+                shared->clearMarker(projectId, WorkbenchBusy::image);
+                co_return std::nullopt;
+            }
+            const WorkbenchAsset merged = mergeSnapshot(subject, snapshot);
+            applyState(*ctx, [merged, label](const WorkbenchState& s) {
+                return writeAssetIntoState(s, merged)
+                    .copyWith({.busy = WorkbenchBusy::none, .notice = label + QStringLiteral("已重新生成")});
+            });
+            co_return merged;
+        };
+        auto outcome =
+            co_await WorkbenchCommandRunner::run<WorkbenchAsset>(holder->ticket, std::move(body), WorkbenchCommandReason::unknown);
+        co_return outcome;
+    };
+    ScheduledTaskCommandEnvironment environment{
+        .scheduler = *shared->deps.scheduler, .supervisorState = shared->deps.supervisor, .nextCommandStamp = {}};
+    auto outcome = co_await runScheduledTaskCommand<WorkbenchAsset>(
+        environment, imageTaskRequest(projectId, subject, slotType, grid), *ensured, std::move(taskBody));
+    co_return outcome.value;
+}
+
+namespace {
+
+// The queued supervised task of the page's project and copy that matches; none otherwise.
+std::optional<QString> queuedTaskOf(const std::shared_ptr<WorkbenchTaskSupervisorState>& supervisor,
+                                    const WorkbenchState& state, const WorkbenchAsset& asset, WorkbenchAiTaskType type,
+                                    std::optional<int> grid) {
+    if (!supervisor || !state.projectId) return std::nullopt;
+    for (const auto& task : supervisor->tasksFor(*state.projectId)) {
+        if (task.taskType != type || task.targetId != asset.id || task.status != WorkbenchAiTaskStatus::queued) continue;
+        if (grid && (task.gridIndex != grid || task.scriptCopyId != state.scriptCopyId)) continue;
+        return task.taskId;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool AssetStepController::cancelQueuedGridRegeneration(const WorkbenchAsset& asset, int grid) {
+    const auto page = m_shared->target();
+    const auto supervisor = m_shared->deps.supervisor.lock();
+    if (!page || !supervisor) return false;
+    const WorkbenchState state = page->currentState();
+    const auto taskId = queuedTaskOf(supervisor, state, asset, WorkbenchAiTaskType::assetGridRegeneration, grid);
+    if (!taskId || !supervisor->cancelPendingOperation(*taskId)) return false;
+    page->setState(page->currentState().copyWith(
+        {.notice = asset.name + QStringLiteral(" 第") + QString::number(grid) + QStringLiteral("格重新生成已取消")}));
+    return true;
+}
+
+bool AssetStepController::cancelQueuedMainImageGeneration(const WorkbenchAsset& asset) {
+    const auto page = m_shared->target();
+    const auto supervisor = m_shared->deps.supervisor.lock();
+    if (!page || !supervisor) return false;
+    const WorkbenchState state = page->currentState();
+    const auto taskId = queuedTaskOf(supervisor, state, asset, WorkbenchAiTaskType::assetImageGeneration, std::nullopt);
+    if (!taskId || !supervisor->cancelPendingOperation(*taskId)) return false;
+    page->setState(page->currentState().copyWith({.notice = asset.name + QStringLiteral(" 生图已取消")}));
+    return true;
+}
+
+bool AssetStepController::isAssetGenerating(const QString& assetId) const {
+    const auto supervisor = m_shared->deps.supervisor.lock();
+    const auto projectId = m_shared->state().projectId;
+    if (!supervisor || !projectId) return false;
+    for (const auto& task : supervisor->tasksFor(*projectId)) {
+        const bool open = task.status == WorkbenchAiTaskStatus::queued || task.status == WorkbenchAiTaskStatus::running;
+        if (open && task.targetId == assetId) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The state after a mutation of the asset: the record in its list and every asset on the copy's version.
+WorkbenchStateUpdate commitMutated(const WorkbenchAsset& asset, const QString& notice) {
+    return [asset, notice](const WorkbenchState& s) {
+        WorkbenchState next = stampScriptVersion(writeAssetIntoState(s, asset), asset.scriptVersion);
+        if (asset.scriptVersion && s.scriptCopyId == asset.scriptCopyId) next.scriptVersion = asset.scriptVersion;
+        return next.copyWith({.busy = WorkbenchBusy::none, .notice = notice});
+    };
+}
+
+const WorkbenchStateUpdate kImageBusy = [](const WorkbenchState& s) { return s.copyWith({.busy = WorkbenchBusy::image}); };
+const WorkbenchStateUpdate kNotBusy = [](const WorkbenchState& s) { return s.copyWith({.busy = WorkbenchBusy::none}); };
+
+}  // namespace
+
+QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::uploadAssetImage(WorkbenchAsset asset, QByteArray bytes,
+                                                                                QString fileName, int grid) {
+    auto shared = m_shared;
+    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
+    if (!ensured) co_return std::nullopt;
+    WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
+        [shared, asset, bytes, fileName, grid](std::shared_ptr<WorkbenchCommandContext> ctx)
+        -> QCoro::Task<std::optional<WorkbenchAsset>> {
+        const WorkbenchCommandTicket ticket = ctx->ticket;
+        const auto projectId = shared->state().projectId;
+        if (!projectId) co_return std::nullopt;
+        applyState(*ctx, kImageBusy);
+        std::exception_ptr failure;
+        WorkbenchAsset fresh;
+        try {
+            const QString slotType = assetImageSlotType(asset.kind, grid);
+            const AssetMutationScope scope = assetMutationScope(*projectId, asset);
+            AssetMutationQueue queue =
+                shared->deps.copies->queues()->queueFor(scope.scriptVersion, *projectId, scope.scriptCopyId);
+            auto copies = shared->deps.copies;
+            auto assets = shared->deps.assets;
+            const QString mutationId = shared->newMutationId();
+            auto detail = std::make_shared<ScriptCopyDetail>();
+            auto send = [copies, assets, projectId, scope, slotType, bytes, fileName, mutationId,
+                         detail](std::int64_t version) -> QCoro::Task<std::int64_t> {
+                const AssetImageUploadResult result =
+                    co_await assets->uploadAssetImage(*projectId, scope.scriptCopyId, scope.assetId, slotType, bytes,
+                                                      fileName, version, scope.assetVersion, mutationId);
+                if (result.assetId != scope.assetId)
+                    throw WorkbenchDataException(QStringLiteral("V2 素材图片上传返回了其他素材的身份"));
+                *detail = co_await copies->fetchCopy(*projectId, scope.scriptCopyId);
+                if (detail->copy.scriptCopyId != scope.scriptCopyId)
+                    throw WorkbenchDataException(QStringLiteral("V2 素材图片上传后返回了其他剧本副本"));
+                co_return detail->copy.scriptVersion;
+            };
+            co_await queue.enqueue(send);
+            const WorkbenchAsset stored =
+                assetFromDetail(*detail, asset, QStringLiteral("V2 素材图片上传后返回了其他剧本副本"));
+            const AssetSnapshot snapshot = co_await loadAssetSlotsAndHistory(shared, *projectId, stored);
+            fresh = mergeSnapshot(stored, snapshot);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (isCurrent(ticket)) applyState(*ctx, kNotBusy);
+            std::rethrow_exception(failure);
+        }
+        if (!isCurrent(ticket)) {
+            shared->clearMarker(*projectId, WorkbenchBusy::image);
+            co_return std::nullopt;
+        }
+        applyState(*ctx, commitMutated(fresh, assetKindLabel(asset.kind) + QStringLiteral("图片已上传")));
+        co_return fresh;
+    };
+    auto outcome =
+        co_await WorkbenchCommandRunner::run<WorkbenchAsset>(*ensured, std::move(body), WorkbenchCommandReason::unknown);
+    co_return outcome.value;
+}
+
+QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::restoreAssetHistoryImage(WorkbenchAsset asset,
+                                                                                        std::int64_t historyImageId) {
+    auto shared = m_shared;
+    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
+    if (!ensured) co_return std::nullopt;
+    const QString label = assetKindLabel(asset.kind);
+    WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
+        [shared, asset, historyImageId, label](std::shared_ptr<WorkbenchCommandContext> ctx)
+        -> QCoro::Task<std::optional<WorkbenchAsset>> {
+        const WorkbenchCommandTicket ticket = ctx->ticket;
+        const auto projectId = shared->state().projectId;
+        if (!projectId) co_return std::nullopt;
+        applyState(*ctx, kImageBusy);
+        std::exception_ptr failure;
+        WorkbenchAsset fresh;
+        try {
+            const AssetSnapshot before = co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
+            const AssetMutationScope scope = assetMutationScope(*projectId, asset);
+            AssetMutationQueue queue =
+                shared->deps.copies->queues()->queueFor(scope.scriptVersion, *projectId, scope.scriptCopyId);
+            auto copies = shared->deps.copies;
+            auto assets = shared->deps.assets;
+            const QString mutationId = shared->newMutationId();
+            auto detail = std::make_shared<ScriptCopyDetail>();
+            auto send = [copies, assets, projectId, scope, historyImageId, mutationId,
+                         detail](std::int64_t version) -> QCoro::Task<std::int64_t> {
+                const AssetImageUploadResult result = co_await assets->restoreMainImage(
+                    *projectId, scope.scriptCopyId, scope.assetId, historyImageId, version, mutationId);
+                if (result.assetId != scope.assetId)
+                    throw WorkbenchDataException(QStringLiteral("V2 主图恢复返回了其他素材的身份"));
+                *detail = co_await copies->fetchCopy(*projectId, scope.scriptCopyId);
+                if (detail->copy.scriptCopyId != scope.scriptCopyId)
+                    throw WorkbenchDataException(QStringLiteral("V2 主图恢复后返回了其他剧本副本"));
+                co_return std::max(version, detail->copy.scriptVersion);
+            };
+            co_await queue.enqueue(send, true);
+            const WorkbenchAsset stored = assetFromDetail(*detail, asset, QStringLiteral("V2 主图恢复后返回了其他剧本副本"));
+            const AssetSnapshot snapshot = co_await loadAssetSlotsAndHistory(shared, *projectId, stored);
+            fresh = mergeSnapshot(stored, snapshot);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!isCurrent(ticket)) {
+            shared->clearMarker(*projectId, WorkbenchBusy::image);
+            co_return std::nullopt;
+        }
+        if (failure) {
+            applyState(*ctx, [label](const WorkbenchState& s) {
+                return s.copyWith({.busy = WorkbenchBusy::none,
+                                   .notice = QStringLiteral("恢复") + label + QStringLiteral("历史版本失败，请稍后重试")});
+            });
+            co_return std::nullopt;
+        }
+        applyState(*ctx, commitMutated(fresh, label + QStringLiteral("历史版本已恢复")));
+        co_return fresh;
+    };
+    const auto projectId = ensured->identity().projectId;
+    auto outcome =
+        co_await WorkbenchCommandRunner::run<WorkbenchAsset>(*ensured, std::move(body), WorkbenchCommandReason::unknown);
+    if (outcome.status == WorkbenchCommandStatus::stale && projectId) shared->clearMarker(*projectId, WorkbenchBusy::image);
+    co_return outcome.value;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<WorkbenchAsset>> AssetStepController::selectVideoReferenceImage(WorkbenchAsset asset,
+                                                                                                  int grid) {
+    using Outcome = WorkbenchCommandOutcome<WorkbenchAsset>;
+    auto shared = m_shared;
+    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
+    if (!ensured) co_return Outcome::failed(WorkbenchCommandReason::unknown);
+    const QString label = assetKindLabel(asset.kind);
+    WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
+        [shared, asset, grid, label](std::shared_ptr<WorkbenchCommandContext> ctx)
+        -> QCoro::Task<std::optional<WorkbenchAsset>> {
+        const WorkbenchCommandTicket ticket = ctx->ticket;
+        const auto projectId = shared->state().projectId;
+        if (!projectId) co_return std::nullopt;
+        applyState(*ctx, kImageBusy);
+        std::exception_ptr failure;
+        WorkbenchAsset fresh;
+        try {
+            const QString slotType = assetImageSlotType(asset.kind, grid);
+            const AssetMutationScope scope = assetMutationScope(*projectId, asset);
+            co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
+            co_await shared->deps.copies->queues()->whenIdle(*projectId, scope.scriptCopyId);
+            const AssetSnapshot current = co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
+            std::optional<std::int64_t> imageId;
+            for (const auto& slot : current.slotAnswer.imageSlots) {
+                if (slot.slotType == slotType) imageId = slot.imageId;
+            }
+            if (!imageId) throw WorkbenchDataException(QStringLiteral("当前图位尚无可选图片"));
+            const AssetImageUploadResult result = co_await shared->deps.assets->selectVideoReferenceImage(
+                *projectId, scope.scriptCopyId, scope.assetId, *imageId, shared->newMutationId());
+            if (result.assetId != scope.assetId || result.selectedVideoReferenceImageId != imageId)
+                throw WorkbenchDataException(QStringLiteral("V2 视频参考图选择返回了不一致的结果"));
+            const AssetSnapshot after = co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
+            fresh = mergeSnapshot(asset, after);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!isCurrent(ticket)) {
+            shared->clearMarker(*projectId, WorkbenchBusy::image);
+            co_return std::nullopt;
+        }
+        if (failure) {
+            applyState(*ctx, [label](const WorkbenchState& s) {
+                return s.copyWith({.busy = WorkbenchBusy::none,
+                                   .notice = QStringLiteral("设置") + label + QStringLiteral("封面失败，请稍后重试")});
+            });
+            co_return std::nullopt;
+        }
+        applyState(*ctx, commitMutated(fresh, label + QStringLiteral("封面已更新")));
+        co_return fresh;
+    };
+    const auto projectId = ensured->identity().projectId;
+    auto outcome =
+        co_await WorkbenchCommandRunner::run<WorkbenchAsset>(*ensured, std::move(body), WorkbenchCommandReason::unknown);
+    if (outcome.status == WorkbenchCommandStatus::stale && projectId) shared->clearMarker(*projectId, WorkbenchBusy::image);
+    co_return outcome;
+}
+
+QCoro::Task<WorkbenchAsset> AssetStepController::refreshAssetDetail(WorkbenchAsset asset) {
+    auto shared = m_shared;
+    const auto page = shared->target();
+    const WorkbenchState state = shared->state();
+    if (!page || page->isDisposed() || !state.projectId) co_return asset;
+    const WorkbenchCommandTicket ticket = page->ticketForProject(*state.projectId, page->sessionGeneration());
+    WorkbenchCommandBody<WorkbenchAsset> body = [shared, asset](std::shared_ptr<WorkbenchCommandContext> ctx)
+        -> QCoro::Task<WorkbenchAsset> {
+        const auto projectId = shared->state().projectId;
+        if (!numericAssetId(asset.id) || !projectId) co_return asset;
+        std::exception_ptr failure;
+        AssetSnapshot snapshot;
+        try {
+            snapshot = co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!isCurrent(ctx->ticket)) co_return asset;
+        if (failure) {
+            applyState(*ctx, [](const WorkbenchState& s) {
+                return s.copyWith({.notice = QStringLiteral("素材详情获取失败，已展示列表数据")});
+            });
+            co_return asset;
+        }
+        const WorkbenchAsset merged = mergeSnapshot(asset, snapshot);
+        applyState(*ctx, [merged](const WorkbenchState& s) { return writeAssetIntoState(s, merged); });
+        co_return merged;
+    };
+    auto outcome = co_await WorkbenchCommandRunner::runWithOutcome<WorkbenchAsset>(ticket, std::move(body), {},
+                                                                                  WorkbenchCommandReason::unknown);
+    co_return outcome.value.value_or(asset);
+}
+
+QCoro::Task<std::optional<QString>> AssetStepController::pickAndUploadReferenceImage(QString assetValue) {
+    auto shared = m_shared;
+    if (!shared->deps.filePicker) co_return std::nullopt;
+    platform::FilePickRequest request;
+    request.title = QStringLiteral("选择参考图");
+    request.extensions = QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                     QStringLiteral("webp")};
+    request.filterName = QStringLiteral("图片");
+    const auto picked = co_await shared->deps.filePicker->pickFiles(request, nullptr);
+    if (!picked || picked->isEmpty() || picked->front().isEmpty() || !shared->deps.referenceUpload) co_return std::nullopt;
+    const QString path = picked->front();
+    auto uploaded = co_await shared->deps.referenceUpload(QFileInfo(path).fileName(), path, assetValue);
+    co_return uploaded;
+}
+
+}  // namespace corvane

@@ -1,0 +1,98 @@
+#include "app/workbench/assets/asset_image_download.h"
+
+#include "app/core/app_error.h"
+#include "app/core/app_exceptions.h"
+#include "app/workbench/assets/asset_image_slots.h"
+#include "app/workbench/assets/asset_request_checks.h"
+#include "app/workbench/assets/workbench_v2_asset_repository.h"
+#include "app/workbench/script/script_file_controller.h"
+#include "platform/file_dialogs.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <map>
+
+namespace corvane {
+
+namespace {
+
+// A ticket's name is the service's text: only its last component may name the file.
+QString lastPathComponent(const QString& name) {
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? name : name.mid(cut + 1);
+}
+
+void writeWhole(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (path.trimmed().isEmpty() || info.isDir()) throw StateError(QStringLiteral("图片保存失败"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StateError(QStringLiteral("图片保存失败"));
+}
+
+}  // namespace
+
+QString ensureImageFileExtension(const QString& fileName, const QString& extension) {
+    const QString trimmed = fileName.trimmed();
+    if (trimmed.isEmpty()) return QStringLiteral("image.") + extension;
+    const QString lower = trimmed.toLower();
+    for (const char* known : {".jpg", ".jpeg", ".png"}) {
+        if (lower.endsWith(QLatin1String(known))) return trimmed;
+    }
+    return trimmed + QLatin1Char('.') + extension;
+}
+
+QString imageExtensionForContentType(const QString& contentType) {
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (type == QLatin1String("image/jpeg")) return QStringLiteral("jpg");
+    if (type == QLatin1String("image/png")) return QStringLiteral("png");
+    throw ArgumentError(QStringLiteral("contentType"), QStringLiteral("must be a supported image type"), contentType);
+}
+
+QString assetImageDownloadErrorText(const std::exception_ptr& error) {
+    static const std::map<QString, QString> texts{
+        {QStringLiteral("download_rate_limited"), QStringLiteral("图片下载过于频繁，请稍后再试")},
+        {QStringLiteral("download_token_invalid"), QStringLiteral("下载凭证已失效，请重新下载")},
+        {QStringLiteral("asset_not_found"), QStringLiteral("图片不存在或暂不可下载")},
+        {QStringLiteral("image_invalid"), QStringLiteral("图片不存在或暂不可下载")},
+        {QStringLiteral("image_download_media_missing"), QStringLiteral("图片不存在或暂不可下载")},
+        {QStringLiteral("image_variant_generate_failed"), QStringLiteral("下载图片生成失败，请稍后重试")},
+    };
+    const auto found = texts.find(businessCodeOf(error));
+    return found == texts.end() ? QStringLiteral("图片下载失败，请稍后重试") : found->second;
+}
+
+QCoro::Task<QString> saveAssetImage(std::shared_ptr<WorkbenchV2AssetRepository> repository,
+                                    platform::FilePanels& panels, std::int64_t projectId, WorkbenchAsset asset,
+                                    int gridPosition, QWidget* parent) {
+    const AssetMutationScope scope = assetMutationScope(projectId, asset);
+    const QString slotType = assetImageSlotType(asset.kind, gridPosition);
+    const AssetImageSlots slotAnswer =
+        co_await repository->fetchAssetImageSlots(projectId, scope.scriptCopyId, scope.assetId);
+    if (slotAnswer.assetId != scope.assetId) throw WorkbenchDataException(QStringLiteral("V2 素材图位返回了其他素材的身份"));
+    std::optional<std::int64_t> imageId;
+    for (const auto& slot : slotAnswer.imageSlots) {
+        if (slot.slotType == slotType) imageId = slot.imageId;
+    }
+    if (!imageId) throw WorkbenchDataException(QStringLiteral("当前图位尚无图片"));
+
+    const AssetImageDownloadTicket ticket =
+        co_await repository->requestAssetImageDownload(projectId, scope.scriptCopyId, scope.assetId, *imageId);
+    if (ticket.imageId != *imageId) throw WorkbenchDataException(QStringLiteral("图片下载凭证与当前图位不一致"));
+    const DownloadedImage image = co_await repository->downloadAssetImage(ticket.downloadToken);
+    if (image.bytes.isEmpty()) throw ArgumentError(QStringLiteral("bytes"), QStringLiteral("must not be empty"));
+    const QString extension = imageExtensionForContentType(image.contentType);
+    const QString name = ensureImageFileExtension(lastPathComponent(ticket.fileName), extension);
+
+    platform::SavePanelRequest request;
+    request.title = QStringLiteral("保存图片");
+    request.suggestedName = name;
+    request.extensions = QStringList{extension};
+    const std::optional<QString> path = co_await panels.savePath(request, parent);
+    if (!path || path->isEmpty()) co_return QString();
+    writeWhole(*path, image.bytes);
+    co_return *path;
+}
+
+}  // namespace corvane

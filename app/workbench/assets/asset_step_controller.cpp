@@ -1,0 +1,607 @@
+#include "app/workbench/assets/asset_step_controller.h"
+
+#include "app/core/api_client.h"
+#include "app/core/api_envelope.h"
+#include "app/core/api_request.h"
+#include "app/core/app_error.h"
+#include "app/core/app_exceptions.h"
+#include "app/core/json_validators.h"
+#include "app/workbench/assets/asset_mutation_queue.h"
+#include "app/workbench/assets/asset_state_writes.h"
+#include "app/workbench/assets/asset_step_shared.h"
+#include "app/workbench/assets/workbench_v2_asset_repository.h"
+#include "app/workbench/core/workbench_command_runner.h"
+#include "app/workbench/core/workbench_scheduled_task_command.h"
+#include "app/workbench/script/script_copy_detail.h"
+#include "app/workbench/script/script_copy_loads.h"
+#include "app/workbench/script/workbench_v2_script_copy_repository.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+using nlohmann::json;
+
+QString voiceLabel(const json& value, const std::map<QString, QString>& names) {
+    QString text;
+    if (value.is_string()) text = QString::fromStdString(value.get<std::string>());
+    else if (value.is_number_integer()) text = QString::number(value.get<std::int64_t>());
+    const auto found = names.find(text);
+    return found == names.end() ? text : found->second;
+}
+
+AssetVoiceOption parseVoice(const json& element) {
+    const QString label = QStringLiteral("Voice");
+    if (!element.is_object()) throw WorkbenchDataException(label + QStringLiteral(" must be an object"));
+    const auto id = jsonExactInt(jsonFieldOrNull(element, "id"));
+    if (!id || *id < 1) throw WorkbenchDataException(label + QStringLiteral(" id must be a positive integer"));
+    const auto& name = jsonFieldOrNull(element, "name");
+    if (!name.is_string()) throw WorkbenchDataException(label + QStringLiteral(" name must be a string"));
+    const QString nameText = QString::fromStdString(name.get<std::string>());
+    if (nameText.trimmed().isEmpty()) throw WorkbenchDataException(label + QStringLiteral(" name must not be empty"));
+    const auto& avatar = jsonFieldOrNull(element, "avatar_url");
+    if (!avatar.is_string()) throw WorkbenchDataException(label + QStringLiteral(" avatar_url must be a string"));
+    for (const char* key : {"gender", "age"}) {
+        const auto& value = jsonFieldOrNull(element, key);
+        if (!value.is_string() && !value.is_number_integer())
+            throw WorkbenchDataException(label + QLatin1Char(' ') + QLatin1String(key) +
+                                         QStringLiteral(" must be a string or integer"));
+    }
+    if (!jsonFieldOrNull(element, "audio_url").is_string())
+        throw WorkbenchDataException(label + QStringLiteral(" audio_url must be a string"));
+    const auto sort = jsonExactInt(jsonFieldOrNull(element, "sort"));
+    if (!sort || *sort < 0) throw WorkbenchDataException(label + QStringLiteral(" sort must be a non-negative integer"));
+
+    static const std::map<QString, QString> genders{{QStringLiteral("1"), QStringLiteral("男")},
+                                                     {QStringLiteral("2"), QStringLiteral("女")}};
+    static const std::map<QString, QString> ages{
+        {QStringLiteral("1"), QStringLiteral("少年")}, {QStringLiteral("2"), QStringLiteral("青年")},
+        {QStringLiteral("3"), QStringLiteral("成年")}, {QStringLiteral("4"), QStringLiteral("中年")},
+        {QStringLiteral("5"), QStringLiteral("老年")}};
+    QStringList parts;
+    for (const QString& part : {voiceLabel(element["gender"], genders), voiceLabel(element["age"], ages)}) {
+        if (!part.isEmpty()) parts << part;
+    }
+    return {.id = QString::number(*id),
+            .name = nameText,
+            .description = parts.join(QLatin1Char('/')),
+            .avatarUrl = QString::fromStdString(avatar.get<std::string>())};
+}
+
+WorkbenchState withAssetGroups(const WorkbenchState& state, const WorkbenchAssetGroups& groups,
+                               std::optional<WorkbenchAssetKind> only) {
+    WorkbenchState next = state;
+    if (!only || *only == WorkbenchAssetKind::scene) next.sceneAssets = groups.scenes;
+    if (!only || *only == WorkbenchAssetKind::character) next.personAssets = groups.persons;
+    if (!only || *only == WorkbenchAssetKind::prop) next.propAssets = groups.props;
+    next.sceneTotal = groups.sceneCount();
+    next.personTotal = groups.personCount();
+    next.propTotal = groups.propCount();
+    return next;
+}
+
+}  // namespace
+
+// --- shared machinery ---
+
+WorkbenchState AssetStepController::Shared::state() const {
+    const auto page = target();
+    return page ? page->currentState() : WorkbenchState{};
+}
+
+bool AssetStepController::Shared::isDisposed() const {
+    const auto page = target();
+    return !page || page->isDisposed();
+}
+
+QCoro::Task<std::optional<WorkbenchCommandTicket>> AssetStepController::Shared::ensureProject(
+    WorkbenchProjectCreateSource source) {
+    if (deps.ensureProject) {
+        auto ensured = co_await deps.ensureProject(source);
+        co_return ensured;
+    }
+    const auto page = target();
+    if (!page || page->isDisposed()) co_return std::nullopt;
+    const auto projectId = page->currentState().projectId;
+    if (!projectId) co_return std::nullopt;
+    co_return page->ticketForProject(*projectId, page->sessionGeneration());
+}
+
+const std::vector<WorkbenchAsset>& assetsOfKind(const WorkbenchState& state, WorkbenchAssetKind kind) {
+    switch (kind) {
+    case WorkbenchAssetKind::scene: return state.sceneAssets;
+    case WorkbenchAssetKind::character: return state.personAssets;
+    case WorkbenchAssetKind::prop: break;
+    }
+    return state.propAssets;
+}
+
+WorkbenchState removeAssetFromState(const WorkbenchState& state, WorkbenchAssetKind kind, const QString& id) {
+    WorkbenchState next = state;
+    auto drop = [&](std::vector<WorkbenchAsset>& list, std::int64_t& total) {
+        const auto before = list.size();
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& a) { return a.id == id; }), list.end());
+        if (list.size() == before) return;
+        total = total > std::int64_t(before) ? total - 1 : std::int64_t(list.size());
+    };
+    switch (kind) {
+    case WorkbenchAssetKind::scene: drop(next.sceneAssets, next.sceneTotal); break;
+    case WorkbenchAssetKind::character: drop(next.personAssets, next.personTotal); break;
+    case WorkbenchAssetKind::prop: drop(next.propAssets, next.propTotal); break;
+    }
+    return next;
+}
+
+std::optional<std::int64_t> numericAssetId(const QString& id) {
+    if (id.isEmpty() || id.size() > 18) return std::nullopt;
+    if (std::any_of(id.begin(), id.end(), [](QChar c) { return c < u'0' || c > u'9'; })) return std::nullopt;
+    const std::int64_t value = id.toLongLong();
+    return value > 0 ? std::optional(value) : std::nullopt;
+}
+
+std::optional<WorkbenchAsset> AssetStepController::Shared::lookUp(const WorkbenchAsset& asset) const {
+    if (deleted.contains(asset.id)) return std::nullopt;
+    const WorkbenchState current = state();
+    for (const auto& held : assetsOfKind(current, asset.kind)) {
+        if (held.id == asset.id) return held;
+    }
+    return std::nullopt;
+}
+
+bool AssetStepController::Shared::isUnchanged(const WorkbenchAsset& asset) const {
+    const auto held = lookUp(asset);
+    if (!held || held->scriptCopyId != asset.scriptCopyId) return false;
+    WorkbenchAsset a = *held;
+    WorkbenchAsset b = asset;
+    for (auto* x : {&a, &b}) {
+        x->scriptVersion.reset();
+        x->assetVersion.reset();
+        x->generationStatus.clear();
+        x->isPending = false;
+        x->lastErrorText.clear();
+    }
+    return a == b;
+}
+
+void AssetStepController::Shared::clearMarker(std::int64_t projectId, WorkbenchBusy area) {
+    const auto page = target();
+    if (!page || page->isDisposed()) return;
+    const WorkbenchState current = page->currentState();
+    if (current.projectId != projectId || current.busy != area) return;
+    page->setState(current.copyWith({.busy = WorkbenchBusy::none}));
+}
+
+QString AssetStepController::Shared::newMutationId() const { return deps.uuid ? deps.uuid() : generateUuidV4(); }
+
+QString assetKindLabel(WorkbenchAssetKind kind) {
+    switch (kind) {
+    case WorkbenchAssetKind::scene: return QStringLiteral("场景");
+    case WorkbenchAssetKind::character: return QStringLiteral("角色");
+    case WorkbenchAssetKind::prop: break;
+    }
+    return QStringLiteral("道具");
+}
+
+AssetStepController::AssetStepController(Dependencies dependencies) : m_shared(std::make_shared<Shared>()) {
+    m_shared->deps = std::move(dependencies);
+}
+
+AssetStepController::~AssetStepController() = default;
+
+const std::set<QString>& AssetStepController::deletedAssetIds() const { return m_shared->deleted; }
+
+void AssetStepController::applyState(WorkbenchCommandContext& context, const WorkbenchStateUpdate& update) {
+    context.commit(update);
+}
+
+void AssetStepController::releaseStaleBusyMarker(std::int64_t projectId, WorkbenchBusy area,
+                                                 const std::function<bool()>& stillOurs) {
+    if (stillOurs && !stillOurs()) return;
+    m_shared->clearMarker(projectId, area);
+}
+
+// --- create and delete ---
+
+QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::createScriptCopyAsset(WorkbenchAssetKind kind,
+                                                                                  QString name, QString description,
+                                                                                  QString referenceImageUrl) {
+    using Outcome = WorkbenchCommandOutcome<>;
+    auto shared = m_shared;
+    auto page = shared->target();
+    if (!page) co_return Outcome::stale();
+    const std::int64_t sequence = page->nextCommandStamp().sequence;
+    page.reset();
+    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
+    if (!ensured) co_return Outcome::failed(WorkbenchCommandReason::unknown);
+    page = shared->target();
+    if (!page || page->isDisposed() || page->commandSequence() != sequence) co_return Outcome::stale();
+    const WorkbenchCommandTicket ticket = *ensured;
+    const std::int64_t generation = page->sessionGeneration();
+    const std::int64_t epoch = page->sessionEpoch();
+    const auto scopeCopyId = page->currentState().scriptCopyId;
+    page.reset();
+
+    const QString label = assetKindLabel(kind);
+    WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
+        [shared, kind, name, description, referenceImageUrl,
+         label](std::shared_ptr<WorkbenchCommandContext> context) -> QCoro::Task<std::optional<WorkbenchAsset>> {
+        const QString trimmedName = name.trimmed();
+        const QString trimmedDescription = description.trimmed();
+        const QString reference = referenceImageUrl.trimmed();
+        if (trimmedName.isEmpty()) {
+            applyState(*context, [label](const WorkbenchState& s) {
+                return s.copyWith({.notice = QStringLiteral("请输入") + label + QStringLiteral("标题")});
+            });
+            co_return std::nullopt;
+        }
+        const WorkbenchState start = shared->state();
+        const auto projectId = start.projectId;
+        const auto copyId = start.scriptCopyId;
+        const WorkbenchCommandTicket ticket = context->ticket;
+        if (!projectId || ticket.state() != WorkbenchCommitStatus::applied) co_return std::nullopt;
+
+        const WorkbenchAsset pending =
+            pendingWorkbenchAsset(kind, trimmedName, trimmedDescription, reference, shared->deps.uuid);
+        applyState(*context, [pending](const WorkbenchState& s) { return writeAssetIntoState(s, pending); });
+        applyState(*context, [label](const WorkbenchState& s) {
+            WorkbenchState next = s.copyWith({.busy = WorkbenchBusy::assets, .notice = label + QStringLiteral("新增中...")});
+            next.completedSteps.insert(WorkbenchStep::assets);
+            return next;
+        });
+
+        std::optional<WorkbenchAsset> created;
+        std::exception_ptr failure;
+        try {
+            if (!reference.isEmpty())
+                throw ValidationError(QStringLiteral("后端接口尚未提供：新建素材时不支持预上传参考图"));
+            if (!copyId) throw StateError(QStringLiteral("Current V2 script copy is unavailable."));
+            const ScriptCopyDetail detail = co_await shared->deps.copies->fetchCopy(*projectId, *copyId);
+            AssetMutationQueue queue =
+                shared->deps.copies->queues()->queueFor(detail.copy.scriptVersion, *projectId, *copyId);
+            auto assets = shared->deps.assets;
+            const QString mutationId = shared->newMutationId();
+            auto answer = std::make_shared<AssetMutationResult>();
+            auto send = [assets, projectId, copyId, kind, trimmedName, trimmedDescription, mutationId,
+                         answer](std::int64_t version) -> QCoro::Task<std::int64_t> {
+                *answer = co_await assets->createAsset(*projectId, *copyId, wireValue(kind), trimmedName,
+                                                       trimmedDescription, version, mutationId);
+                co_return answer->scriptVersion;
+            };
+            co_await queue.enqueue(send);
+            if (!answer->asset) throw WorkbenchDataException(QStringLiteral("script copy asset creation returned no asset"));
+            WorkbenchAsset asset;
+            asset.id = QString::number(answer->asset->assetId);
+            asset.kind = kind;
+            asset.name = trimmedName;
+            asset.description = trimmedDescription;
+            asset.scriptCopyId = *copyId;
+            asset.scriptVersion = answer->scriptVersion;
+            asset.assetVersion = answer->asset->assetVersion;
+            asset.voiceId = answer->asset->voiceId;
+            created = asset;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (ticket.state() == WorkbenchCommitStatus::applied) {
+                applyState(*context, [pending](const WorkbenchState& s) {
+                    return removeAssetFromState(s, pending.kind, pending.id).copyWith({.busy = WorkbenchBusy::none});
+                });
+                std::rethrow_exception(failure);
+            }
+            shared->clearMarker(*projectId, WorkbenchBusy::assets);
+            co_return std::nullopt;
+        }
+        if (ticket.state() != WorkbenchCommitStatus::applied) {
+            shared->clearMarker(*projectId, WorkbenchBusy::assets);
+            co_return std::nullopt;
+        }
+        const WorkbenchAsset asset = *created;
+        applyState(*context, [pending, asset, label](const WorkbenchState& s) {
+            WorkbenchState next =
+                stampScriptVersion(writeAssetIntoState(removeAssetFromState(s, pending.kind, pending.id), asset),
+                                   asset.scriptVersion)
+                    .copyWith({.busy = WorkbenchBusy::none, .scriptVersion = asset.scriptVersion,
+                               .notice = label + QStringLiteral("已新增")});
+            next.completedSteps.insert(WorkbenchStep::assets);
+            return next;
+        });
+        co_return asset;
+    };
+    auto outcome = co_await WorkbenchCommandRunner::run<WorkbenchAsset>(ticket, std::move(body),
+                                                                        WorkbenchCommandReason::validation);
+    if (outcome.status == WorkbenchCommandStatus::stale) {
+        const auto projectId = ticket.identity().projectId;
+        if (projectId) {
+            std::weak_ptr<Shared> weak = shared;
+            releaseStaleBusyMarker(*projectId, WorkbenchBusy::assets, [weak, generation, epoch, scopeCopyId] {
+                const auto alive = weak.lock();
+                const auto page = alive ? alive->target() : nullptr;
+                return page && !page->isDisposed() && page->sessionGeneration() == generation &&
+                       page->sessionEpoch() == epoch &&
+                       (!scopeCopyId || page->currentState().scriptCopyId == scopeCopyId);
+            });
+        }
+        co_return Outcome::stale();
+    }
+    if (outcome.isApplied() && outcome.value) {
+        const WorkbenchAsset looked = shared->lookUp(*outcome.value).value_or(*outcome.value);
+        AssetStepController self(shared);
+        auto generated = co_await self.generateAssetMainImage(looked);
+        co_return generated;
+    }
+    auto mapped = outcome.template as<std::monostate>();
+    if (!mapped.reason && mapped.status != WorkbenchCommandStatus::applied)
+        mapped.reason = mapped.status == WorkbenchCommandStatus::cancelled ? WorkbenchCommandReason::cancelled
+                                                                           : WorkbenchCommandReason::unknown;
+    co_return mapped;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::deleteScriptCopyAsset(WorkbenchAsset asset) {
+    using Outcome = WorkbenchCommandOutcome<>;
+    auto shared = m_shared;
+    // Image results in flight for it are dropped from now on; a delete that is not confirmed
+    // takes it out again, so the asset stays usable.
+    shared->deleted.insert(asset.id);
+    const auto assetId = numericAssetId(asset.id);
+    if (!assetId) {
+        shared->deleted.erase(asset.id);
+        co_return Outcome::failed(WorkbenchCommandReason::validation, QStringLiteral("素材 ID 无效"));
+    }
+    Outcome outcome = Outcome::failed(WorkbenchCommandReason::unknown);
+    std::exception_ptr failure;
+    try {
+        const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
+        if (!ensured) {
+            shared->deleted.erase(asset.id);
+            co_return Outcome::failed(WorkbenchCommandReason::unknown);
+        }
+        WorkbenchCommandBody<void> body = [shared, asset,
+                                           assetId](std::shared_ptr<WorkbenchCommandContext> context) -> QCoro::Task<void> {
+            const WorkbenchState start = shared->state();
+            if (!start.projectId || !start.scriptCopyId || !start.scriptVersion) co_return;
+            const std::int64_t projectId = *start.projectId;
+            const std::int64_t copyId = *start.scriptCopyId;
+            AssetMutationQueue queue = shared->deps.copies->queues()->queueFor(*start.scriptVersion, projectId, copyId);
+            auto assets = shared->deps.assets;
+            const QString mutationId = shared->newMutationId();
+            auto send = [assets, projectId, copyId, assetId, mutationId](std::int64_t version) -> QCoro::Task<std::int64_t> {
+                const AssetMutationResult result =
+                    co_await assets->deleteAsset(projectId, copyId, *assetId, version, mutationId);
+                co_return result.scriptVersion;
+            };
+            std::exception_ptr refused;
+            try {
+                co_await queue.enqueue(send);
+            } catch (...) {
+                refused = std::current_exception();
+            }
+            if (refused) {
+                // The asset stays, and so must the copy's later mutations: the queue takes the
+                // service's version again instead of staying stopped on this failure.
+                co_await refreshCopyDetailForAssets(shared->deps.copies->api(), projectId, copyId, queue);
+                std::rethrow_exception(refused);
+            }
+            const ScriptCopyDetail detail = co_await shared->deps.copies->fetchCopy(projectId, copyId);
+            const WorkbenchAssetGroups groups = assetGroupsFromDetail(detail);
+            applyState(*context, [groups, detail](const WorkbenchState& s) {
+                return withAssetGroups(s, groups, std::nullopt)
+                    .copyWith({.scriptVersion = detail.copy.scriptVersion, .notice = QStringLiteral("素材已删除")});
+            });
+        };
+        outcome = co_await WorkbenchCommandRunner::runVoid(*ensured, std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure || !outcome.isApplied()) shared->deleted.erase(asset.id);
+    if (failure) std::rethrow_exception(failure);
+    co_return outcome;
+}
+
+// --- voices and detail ---
+
+QCoro::Task<std::vector<AssetVoiceOption>> fetchCreationVoices(std::shared_ptr<ApiClient> api) {
+    const QString label = QStringLiteral("creation voices");
+    const auto response = co_await guardApiRequest(QStringLiteral("Failed to fetch ") + label,
+                                                   api->get(QStringLiteral("/api/mobile/voices")));
+    const ApiEnvelope envelope = checkApiEnvelope(response, label);
+    const json& data = jsonFieldOrNull(response.body, "data");
+    if (!data.is_array())
+        throw WorkbenchDataException(label + QStringLiteral(" returned success without list data: ") + envelope.message);
+    std::vector<AssetVoiceOption> voices;
+    for (const auto& element : data) voices.push_back(parseVoice(element));
+    co_return voices;
+}
+
+QCoro::Task<std::vector<AssetVoiceOption>> AssetStepController::fetchVoicesWithFallback(
+    std::vector<AssetVoiceOption> fallback) {
+    auto loader = m_shared->deps.voiceLoader;
+    if (!loader) co_return fallback;
+    try {
+        std::vector<AssetVoiceOption> voices = co_await loader();
+        co_return voices;
+    } catch (...) {
+        co_return fallback;
+    }
+}
+
+// --- extraction ---
+
+QCoro::Task<WorkbenchAssetGroups> AssetStepController::queueBatchMainImageGeneration(
+    WorkbenchAssetKind kind, std::optional<std::int64_t> scriptCopyId, std::optional<std::int64_t> scriptVersion,
+    QString operationId) {
+    auto shared = m_shared;
+    const WorkbenchState start = shared->state();
+    if (!start.projectId) throw StateError(QStringLiteral("Current V2 project is unavailable."));
+    const std::int64_t projectId = *start.projectId;
+    if (!scriptCopyId || *scriptCopyId < 1 || !scriptVersion || *scriptVersion < 1) {
+        if (!start.scriptCopyId) throw StateError(QStringLiteral("Current V2 script copy is unavailable."));
+        const ScriptCopyDetail current = co_await shared->deps.copies->fetchCopy(projectId, *start.scriptCopyId);
+        scriptCopyId = current.copy.scriptCopyId;
+        scriptVersion = current.copy.scriptVersion;
+    }
+    const std::int64_t copyId = *scriptCopyId;
+    AssetMutationQueue queue = shared->deps.copies->queues()->queueFor(*scriptVersion, projectId, copyId);
+    auto copies = shared->deps.copies;
+    auto assets = shared->deps.assets;
+    auto wait = shared->deps.waitForTask;
+    auto detail = std::make_shared<std::optional<ScriptCopyDetail>>();
+    auto run = [copies, assets, wait, projectId, copyId, kind, operationId,
+                detail](std::int64_t version) -> QCoro::Task<std::int64_t> {
+        const BatchGenerationStart started =
+            co_await assets->generateMainImagesOfKind(projectId, copyId, wireValue(kind), version, operationId);
+        const AssetTaskEnd end = co_await wait(started.parentTaskId, projectId, {});
+        requireTaskSuccess(end, QStringLiteral("batch main image generation"));
+        ScriptCopyDetail reloaded = co_await copies->fetchCopy(projectId, copyId);
+        if (reloaded.copy.scriptCopyId != copyId)
+            throw WorkbenchDataException(QStringLiteral("V2 批量生图完成后返回了其他剧本副本"));
+        *detail = reloaded;
+        co_return std::max(version, reloaded.copy.scriptVersion);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await queue.enqueue(run, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await refreshCopyDetailForAssets(copies->api(), projectId, copyId, queue);
+        std::rethrow_exception(failure);
+    }
+    co_return assetGroupsFromDetail(**detail);
+}
+
+QCoro::Task<WorkbenchAssetGroups> AssetStepController::loadWorkbenchAssetGroups(
+    std::optional<std::int64_t> scriptCopyId) {
+    auto shared = m_shared;
+    const WorkbenchState state = shared->state();
+    if (!state.projectId) co_return WorkbenchAssetGroups{};
+    const auto copyId = scriptCopyId ? scriptCopyId : state.scriptCopyId;
+    if (!copyId || *copyId < 1) co_return WorkbenchAssetGroups{};
+    WorkbenchAssetGroups groups = co_await shared->deps.assets->fetchAssetsForCopy(*state.projectId, *copyId);
+    co_return groups;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetsFromScript(
+    std::optional<WorkbenchAssetKind> kind) {
+    using Outcome = WorkbenchCommandOutcome<>;
+    auto shared = m_shared;
+    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
+    if (!ensured) co_return Outcome::failed(WorkbenchCommandReason::unknown);
+    if (!shared->deps.scheduler) co_return Outcome::failed(WorkbenchCommandReason::unknown);
+    const WorkbenchState start = shared->state();
+    const std::int64_t projectId = ensured->identity().projectId.value_or(start.projectId.value_or(0));
+
+    const bool whole = !kind;
+    const WorkbenchAssetKind batchKind = kind.value_or(WorkbenchAssetKind::scene);
+    json payload{{"type", "asset_image_batch"}};
+    if (!whole && start.scriptCopyId && *start.scriptCopyId > 0) payload["scriptCopyId"] = *start.scriptCopyId;
+    payload["kind"] = wireValue(batchKind).toStdString();
+    if (!whole && start.scriptVersion && *start.scriptVersion > 0) payload["scriptVersion"] = *start.scriptVersion;
+    WorkbenchAiTaskRequest request{
+        .projectId = projectId,
+        .scriptCopyId = whole ? std::nullopt : start.scriptCopyId,
+        .taskType = whole ? WorkbenchAiTaskType::assetExtraction : WorkbenchAiTaskType::assetRegeneration,
+        .targetType = WorkbenchAiTaskTargetType::project,
+        .targetId = whole ? QString::number(projectId)
+                          : QString::number(projectId) + QLatin1Char(':') + assetKindMemberName(batchKind),
+        .step = WorkbenchStep::assets,
+        .payload = WorkbenchTaskPayload(payload),
+        .kind = whole || batchKind == WorkbenchAssetKind::scene
+                    ? QString::fromLatin1(workbench_task_kind::kSceneGen)
+                    : (batchKind == WorkbenchAssetKind::character ? QString::fromLatin1(workbench_task_kind::kRoleGen)
+                                                                   : QString::fromLatin1(workbench_task_kind::kPropGen)),
+    };
+    const QString word = whole ? QString() : assetKindLabel(batchKind);
+    const WorkbenchBlockingTask activity =
+        whole ? WorkbenchBlockingTask::assetExtraction : WorkbenchBlockingTask::assetRegeneration;
+
+    ScheduledTaskCommandBody<std::monostate> taskBody =
+        [shared, whole, batchKind, word, activity](
+            TaskExecutionContext, std::shared_ptr<WorkbenchTicketHolder> holder) -> QCoro::Task<Outcome> {
+        WorkbenchCommandBody<void> body = [shared, whole, batchKind, word,
+                                           activity](std::shared_ptr<WorkbenchCommandContext> context) -> QCoro::Task<void> {
+            const WorkbenchState s0 = shared->state();
+            const bool idle = s0.busy == WorkbenchBusy::none && (whole || !s0.assetRegenerationActive);
+            const bool resumed = s0.busy == WorkbenchBusy::assets && s0.blockingTask == activity &&
+                                 (whole || s0.assetRegenerationActive);
+            if (!idle && !resumed) co_return;
+            const QString running = whole ? QStringLiteral("正在解析场景、角色和道具...") : word + QStringLiteral("重新生成中...");
+            applyState(*context, [running, activity, whole](const WorkbenchState& s) {
+                WorkbenchState next = s.copyWith({.busy = WorkbenchBusy::assets, .notice = running});
+                next.blockingTask = activity;
+                if (!whole) next.assetRegenerationActive = true;
+                return next;
+            });
+            const WorkbenchCommandTicket ticket = context->ticket;
+            const auto projectId = ticket.identity().projectId;
+            auto release = [shared, whole](const WorkbenchState& s) {
+                WorkbenchState next = s;
+                if (next.busy == WorkbenchBusy::assets) next.busy = WorkbenchBusy::none;
+                next.blockingTask.reset();
+                if (!whole) next.assetRegenerationActive = false;
+                return next;
+            };
+            if (!projectId) {
+                const QString failed = whole ? QStringLiteral("素材生成失败，请稍后重试") : word + QStringLiteral("重新生成失败，请稍后重试");
+                applyState(*context, [failed](const WorkbenchState& s) {
+                    return s.copyWith({.busy = WorkbenchBusy::none, .notice = failed});
+                });
+                co_return;
+            }
+            const auto copyBefore = shared->state().scriptCopyId;
+            std::exception_ptr failure;
+            std::optional<WorkbenchAssetGroups> groups;
+            try {
+                AssetStepController self(shared);
+                groups = co_await self.queueBatchMainImageGeneration(batchKind, copyBefore, shared->state().scriptVersion,
+                                                                     shared->newMutationId());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            auto releaseDirect = [shared, release] {
+                const auto page = shared->target();
+                if (page && !page->isDisposed()) page->setState(release(page->currentState()));
+            };
+            if (!failure) {
+                const WorkbenchState now = shared->state();
+                if (ticket.state() != WorkbenchCommitStatus::applied || now.projectId != projectId ||
+                    now.scriptCopyId != copyBefore) {
+                    releaseDirect();
+                } else {
+                    const QString done = whole ? QStringLiteral("场景设定生成完成") : word + QStringLiteral("已重新生成");
+                    const auto only = whole ? std::nullopt : std::optional(batchKind);
+                    const WorkbenchAssetGroups loaded = *groups;
+                    applyState(*context, [loaded, only, done, release](const WorkbenchState& s) {
+                        WorkbenchState next = release(withAssetGroups(s, loaded, only)).copyWith({.notice = done});
+                        next.completedSteps.insert(WorkbenchStep::assets);
+                        return next;
+                    });
+                }
+            } else if (ticket.state() == WorkbenchCommitStatus::applied) {
+                applyState(*context, release);
+            } else {
+                releaseDirect();
+            }
+            if (shared->deps.reloadAssetsStep) {
+                try {
+                    co_await shared->deps.reloadAssetsStep();
+                } catch (...) {
+                }
+            }
+            if (failure) std::rethrow_exception(failure);
+        };
+        auto outcome = co_await WorkbenchCommandRunner::runVoid(holder->ticket, std::move(body));
+        co_return outcome;
+    };
+    ScheduledTaskCommandEnvironment environment{.scheduler = *shared->deps.scheduler,
+                                                .supervisorState = shared->deps.supervisor,
+                                                .nextCommandStamp = {}};
+    auto outcome = co_await runScheduledTaskCommand<std::monostate>(environment, std::move(request), *ensured,
+                                                                    std::move(taskBody));
+    co_return outcome;
+}
+
+}  // namespace corvane

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/workbench/assets/asset_task_wait.h"
+#include "app/workbench/assets/workbench_asset_records.h"
+#include "app/workbench/core/uuid_v4.h"
+#include "app/workbench/core/workbench_command_outcome.h"
+#include "app/workbench/core/workbench_command_ticket.h"
+#include "app/workbench/core/workbench_project_record.h"
+#include "app/workbench/core/workbench_state.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace corvane {
+
+namespace platform {
+class FilePicker;
+}
+
+class WorkbenchCommitTarget;
+class WorkbenchTaskScheduler;
+class WorkbenchTaskSupervisorState;
+class WorkbenchV2AssetRepository;
+class WorkbenchV2ScriptCopyRepository;
+
+// One entry of the voice catalogue as the asset detail offers it.
+struct AssetVoiceOption final {
+    QString id;  // decimal
+    QString name;
+    QString description;  // gender and age labels joined by "/"
+    QString avatarUrl;
+
+    bool operator==(const AssetVoiceOption&) const = default;
+};
+
+// GET "/api/mobile/voices" (label "creation voices"): every element read strictly.
+QCoro::Task<std::vector<AssetVoiceOption>> fetchCreationVoices(std::shared_ptr<class ApiClient> api);
+
+// The assets step's commands on the current script copy's characters, scenes and props. Every
+// state goes through a command ticket, so a result that arrives after the user moved on is
+// dropped; mutations of a copy run one at a time on its mutation queue.
+class AssetStepController {
+public:
+    // Makes sure the page has a project on the service and yields a ticket for it; none when it
+    // could not. The session plugs its project creation in here; by default the page's project
+    // is used as it is.
+    using EnsureProject =
+        std::function<QCoro::Task<std::optional<WorkbenchCommandTicket>>(WorkbenchProjectCreateSource source)>;
+    using VoiceLoader = std::function<QCoro::Task<std::vector<AssetVoiceOption>>()>;
+    // The storyboard's reference upload: file name, file path and the caller's asset value.
+    using ReferenceUploadHandler =
+        std::function<QCoro::Task<std::optional<QString>>(QString fileName, QString filePath, QString assetValue)>;
+
+    struct Dependencies {
+        std::weak_ptr<WorkbenchCommitTarget> target;
+        std::shared_ptr<WorkbenchV2ScriptCopyRepository> copies;
+        std::shared_ptr<WorkbenchV2AssetRepository> assets;
+        AssetTaskWait waitForTask;
+        std::shared_ptr<WorkbenchTaskScheduler> scheduler;
+        std::weak_ptr<WorkbenchTaskSupervisorState> supervisor;
+        EnsureProject ensureProject;  // empty: the page's own project
+        VoiceLoader voiceLoader;
+        UuidGenerator uuid = &generateUuidV4;
+        platform::FilePicker* filePicker = nullptr;
+        ReferenceUploadHandler referenceUpload;
+        // Asked after an extraction run to reload the step; its errors are ignored.
+        std::function<QCoro::Task<void>()> reloadAssetsStep;
+    };
+
+    explicit AssetStepController(Dependencies dependencies);
+    ~AssetStepController();
+    AssetStepController(const AssetStepController&) = delete;
+    AssetStepController& operator=(const AssetStepController&) = delete;
+
+    // Lists.
+    QCoro::Task<WorkbenchCommandOutcome<>> createScriptCopyAsset(WorkbenchAssetKind kind, QString name,
+                                                                 QString description,
+                                                                 QString referenceImageUrl = {});
+    QCoro::Task<WorkbenchCommandOutcome<>> deleteScriptCopyAsset(WorkbenchAsset asset);
+
+    // Images.
+    QCoro::Task<WorkbenchCommandOutcome<>> generateAssetMainImage(WorkbenchAsset asset);
+    QCoro::Task<std::optional<WorkbenchAsset>> regenerateAssetGridSlot(WorkbenchAsset asset, int grid);
+    bool cancelQueuedGridRegeneration(const WorkbenchAsset& asset, int grid);
+    bool cancelQueuedMainImageGeneration(const WorkbenchAsset& asset);
+    QCoro::Task<std::optional<WorkbenchAsset>> uploadAssetImage(WorkbenchAsset asset, QByteArray bytes,
+                                                                QString fileName, int grid);
+    QCoro::Task<std::optional<WorkbenchAsset>> restoreAssetHistoryImage(WorkbenchAsset asset,
+                                                                        std::int64_t historyImageId);
+    QCoro::Task<WorkbenchCommandOutcome<WorkbenchAsset>> selectVideoReferenceImage(WorkbenchAsset asset, int grid);
+    QCoro::Task<WorkbenchAsset> refreshAssetDetail(WorkbenchAsset asset);
+    bool isAssetGenerating(const QString& assetId) const;
+    QCoro::Task<std::optional<QString>> pickAndUploadReferenceImage(QString assetValue);
+
+    // Extraction from the script: the whole script without a kind, else one kind.
+    QCoro::Task<WorkbenchCommandOutcome<>> generateAssetsFromScript(std::optional<WorkbenchAssetKind> kind = {});
+    // Runs a kind's batch main images on the copy's mutation queue, follows the parent task and
+    // yields the copy's reloaded groups. A missing copy id or version is read from the state.
+    QCoro::Task<WorkbenchAssetGroups> queueBatchMainImageGeneration(WorkbenchAssetKind kind,
+                                                                    std::optional<std::int64_t> scriptCopyId,
+                                                                    std::optional<std::int64_t> scriptVersion,
+                                                                    QString operationId);
+    // The current copy's groups; empty without a project or a copy, and nothing is sent.
+    QCoro::Task<WorkbenchAssetGroups> loadWorkbenchAssetGroups(std::optional<std::int64_t> scriptCopyId = {});
+
+    QCoro::Task<std::vector<AssetVoiceOption>> fetchVoicesWithFallback(std::vector<AssetVoiceOption> fallback);
+
+    // Publishes through the context: counted, and refused once the ticket is not current.
+    static void applyState(WorkbenchCommandContext& context, const WorkbenchStateUpdate& update);
+    // Sets the busy marker back to none while the predicate holds, the state is the project's and
+    // the marker is still the area.
+    void releaseStaleBusyMarker(std::int64_t projectId, WorkbenchBusy area, const std::function<bool()>& stillOurs);
+
+    const std::set<QString>& deletedAssetIds() const;
+
+    struct Shared;
+    // Another handle on the same commands (one command starting another).
+    explicit AssetStepController(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+// 场景, 角色, 道具.
+QString assetKindLabel(WorkbenchAssetKind kind);
+
+}  // namespace corvane

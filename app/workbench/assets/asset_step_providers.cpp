@@ -1,0 +1,37 @@
+#include "app/workbench/assets/asset_step_providers.h"
+
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/core/workbench_task_scheduler.h"
+#include "app/workbench/script/script_copy_providers.h"
+#include "platform/clock.h"
+
+namespace corvane {
+
+const platform::Provider<WorkbenchV2AssetRepository> workbenchV2AssetRepositoryProvider{
+    QStringLiteral("workbenchV2AssetRepository"), [](platform::ProviderRef& ref) {
+        return std::make_shared<WorkbenchV2AssetRepository>(ref.watch(workbenchV2ApiHandleProvider)->client);
+    }};
+
+const platform::FamilyProvider<AssetStepController, std::int64_t> assetStepControllerProvider{
+    QStringLiteral("assetStepController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
+        const auto page = ref.watch(workbenchControllerProvider, sessionKey);
+        const auto api = ref.watch(workbenchV2ApiHandleProvider)->client;
+        const auto clock = ref.watch(workbenchClockProvider);
+        auto poll = pollingAssetTaskWait(api, *clock);
+        return std::make_shared<AssetStepController>(AssetStepController::Dependencies{
+            .target = page->commitTarget().weak_from_this(),
+            .copies = ref.watch(workbenchV2ScriptCopyRepositoryProvider),
+            .assets = ref.watch(workbenchV2AssetRepositoryProvider),
+            // The clock is kept with the wait that sleeps on it.
+            .waitForTask = [poll, clock](std::int64_t taskId, std::int64_t projectId,
+                                         platform::CancelToken cancel) { return poll(taskId, projectId, cancel); },
+            .scheduler = ref.watch(workbenchTaskSchedulerProvider),
+            .supervisor = ref.watch(workbenchTaskSupervisorStateProvider),
+            .ensureProject = {},
+            .voiceLoader = [api] { return fetchCreationVoices(api); },
+        });
+    }};
+
+}  // namespace corvane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/workbench/assets/asset_step_controller.h"
+#include "app/workbench/assets/workbench_v2_asset_repository.h"
+#include "platform/provider_scope.h"
+
+#include <cstdint>
+
+// The assets step's services in the provider scope.
+
+namespace corvane {
+
+extern const platform::Provider<WorkbenchV2AssetRepository> workbenchV2AssetRepositoryProvider;
+// The asset commands of one workbench page, by its session key; image tasks are followed by
+// polling the service until the task supervisor takes that over.
+extern const platform::FamilyProvider<AssetStepController, std::int64_t> assetStepControllerProvider;
+
+}  // namespace corvane

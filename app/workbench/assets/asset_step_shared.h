@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/workbench/assets/asset_step_controller.h"
+#include "app/workbench/core/workbench_commit_target.h"
+
+#include <optional>
+
+// What the asset step's commands share; kept alive by every command under way, so a command that
+// outlives its controller still ends safely.
+
+namespace corvane {
+
+struct AssetStepController::Shared {
+    Dependencies deps;
+    std::set<QString> deleted;
+
+    std::shared_ptr<WorkbenchCommitTarget> target() const { return deps.target.lock(); }
+    // The page's state; the default state once the page is gone.
+    WorkbenchState state() const;
+    bool isDisposed() const;
+    // The project's ticket, through the session's hook when there is one.
+    QCoro::Task<std::optional<WorkbenchCommandTicket>> ensureProject(WorkbenchProjectCreateSource source);
+    // The state's record of the asset's id in its kind's list; none when absent or deleted here.
+    std::optional<WorkbenchAsset> lookUp(const WorkbenchAsset& asset) const;
+    // Still in its list, of the same copy, and equal apart from versions, status and busy flag.
+    bool isUnchanged(const WorkbenchAsset& asset) const;
+    // Busy marker back to none while the state is the project's and shows the area.
+    void clearMarker(std::int64_t projectId, WorkbenchBusy area);
+    QString newMutationId() const;
+};
+
+// The kind's list and total of a state.
+const std::vector<WorkbenchAsset>& assetsOfKind(const WorkbenchState& state, WorkbenchAssetKind kind);
+// The state without the asset of that id; the kind's total drops by one while above the list.
+WorkbenchState removeAssetFromState(const WorkbenchState& state, WorkbenchAssetKind kind, const QString& id);
+// The id of a stored asset, none for a pending, personal or malformed one.
+std::optional<std::int64_t> numericAssetId(const QString& id);
+
+}  // namespace corvane
