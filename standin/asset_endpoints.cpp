@@ -1,5 +1,6 @@
 #include "standin/asset_endpoints.h"
 
+#include "standin/ai_task_route.h"
 #include "standin/home_endpoints.h"
 #include "standin/request_fields.h"
 #include "standin/script_copy_endpoints.h"
@@ -354,7 +355,7 @@ struct Handlers {
     StandinAssetTask& addTask(const StandinWorkbenchProject& found, const StandinScriptCopy& copy,
                               const std::string& taskType) {
         StandinAssetTask task;
-        task.taskId = copies().nextTaskId++;
+        task.taskId = nextAiTaskId(server);
         task.projectId = found.projectId;
         task.scriptCopyId = copy.scriptCopyId;
         task.taskType = taskType;
@@ -520,15 +521,14 @@ struct Handlers {
     }
 
     // One task resource serves both kinds: the script copies' tasks and the image tasks share ids.
-    StandinResponse task(const StandinRequest& request) {
-        const auto id = parseId(request.pathParam("id"));
+    std::optional<StandinResponse> task(const StandinRequest& request, std::int64_t id) {
         auto& store = images();
-        auto it = id ? store.tasks.find(*id) : store.tasks.end();
-        if (it == store.tasks.end()) return scriptTask(request, id);
+        auto it = store.tasks.find(id);
+        if (it == store.tasks.end()) return std::nullopt;
         if (!server.state<StandinWorkbenchProjects>().find(it->second.projectId, request.userId))
             return httpError(kNotFound, "任务不存在");
-        if (it->second.isOpen() && !store.holdTasks) finishAssetTask(server, *id);
-        const StandinAssetTask& found = store.tasks.at(*id);
+        if (it->second.isOpen() && !store.holdTasks) finishAssetTask(server, id);
+        const StandinAssetTask& found = store.tasks.at(id);
         json data{{"taskId", found.taskId},
                   {"taskType", found.taskType},
                   {"taskStatus", found.status},
@@ -543,16 +543,6 @@ struct Handlers {
             data["errorMessage"] = "图片生成失败";
         }
         return ok(data);
-    }
-
-    StandinResponse scriptTask(const StandinRequest& request, std::optional<std::int64_t> id) {
-        auto& store = copies();
-        auto& projects = server.state<StandinWorkbenchProjects>();
-        store.settleTasks(projects);
-        const auto it = id ? store.tasks.find(*id) : store.tasks.end();
-        if (it == store.tasks.end() || !projects.find(it->second.projectId, request.userId))
-            return httpError(kNotFound, "任务不存在");
-        return ok(StandinScriptCopies::taskJson(it->second));
     }
 
     StandinResponse voices(const StandinRequest&) { return ok(images().voices); }
@@ -627,11 +617,10 @@ void installAssetEndpoints(StandinServer& server) {
     server.route("POST", asset + "/delete", bind(&Handlers::remove), bearer);
     server.route("POST", asset + "/images/{imageId}/download", bind(&Handlers::ticket), bearer);
     server.route("GET", std::string(kDownloadPrefix) + "*", bind(&Handlers::download));
-    // In place of the script copies' task route, which this one answers too.
-    server.route("GET", "/api/mobile/v2/workbench/ai-tasks/{id}", bind(&Handlers::task), bearer);
     server.route("GET", "/api/mobile/voices", bind(&Handlers::voices), bearer);
     server.route("GET", "/standin/assets/images/{imageId}", bind(&Handlers::image));
     server.route("GET", "/standin/assets/script-assets/{assetId}/main.png", bind(&Handlers::mainImage));
+    addAiTaskReader(server, [handlers](const StandinRequest& request, std::int64_t id) { return handlers->task(request, id); });
 }
 
 }  // namespace corvane::standin

@@ -1,5 +1,6 @@
 #include "standin/script_copy_endpoints.h"
 
+#include "standin/ai_task_route.h"
 #include "standin/home_endpoints.h"
 #include "standin/request_fields.h"
 #include "standin/standin_server.h"
@@ -350,7 +351,7 @@ struct Handlers {
                                    {{"contextVersion", found->context.contextVersion}});
 
         StandinScriptTask task;
-        task.taskId = store.nextTaskId++;
+        task.taskId = nextAiTaskId(server);
         task.projectId = found->projectId;
         task.taskMode = mode->get<std::string>();
         task.ideaText = idea->get<std::string>();
@@ -437,12 +438,11 @@ struct Handlers {
         return answerInput(*found, slot, scriptCopyId);
     }
 
-    StandinResponse aiTask(const StandinRequest& request) {
-        const auto id = parseId(request.pathParam("id"));
+    std::optional<StandinResponse> aiTask(const StandinRequest& request, std::int64_t id) {
         auto& store = copies();
         store.settleTasks(projects());
-        const auto it = id ? store.tasks.find(*id) : store.tasks.end();
-        if (it == store.tasks.end()) return httpError(kNotFound, "任务不存在");
+        const auto it = store.tasks.find(id);
+        if (it == store.tasks.end()) return std::nullopt;
         const auto owner = projects().projects.find(it->second.projectId);
         if (owner == projects().projects.end() || owner->second.ownerId != request.userId)
             return httpError(kNotFound, "任务不存在");
@@ -632,7 +632,9 @@ void installScriptCopyEndpoints(StandinServer& server) {
     server.route("POST", project + "/script-files", bind(&Handlers::upload), bearer);
     server.route("DELETE", project + "/script-files/{fileId}", bind(&Handlers::removeFile), bearer);
     server.route("GET", "/standin/assets/script-assets/{assetId}/main.png", bind(&Handlers::mainImage));
-    server.route("GET", "/api/mobile/v2/workbench/ai-tasks/{id}", bind(&Handlers::aiTask), bearer);
+    addAiTaskReader(server, [handlers](const StandinRequest& request, std::int64_t id) {
+        return handlers->aiTask(request, id);
+    });
 }
 
 std::int64_t seedDemoScriptProject(StandinServer& server, const std::string& ownerId) {

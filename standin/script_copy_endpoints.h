@@ -83,7 +83,6 @@ struct StandinScriptCopies {
     std::int64_t nextCopyId = 501;
     std::int64_t nextAssetId = 9001;
     std::int64_t nextShotId = 30001;
-    std::int64_t nextTaskId = 7001;
     std::int64_t nextFileId = 801;
     std::int64_t nextImageId = 60001;
     // The text of each uploaded script file, by file id: a generation from it writes its script.

@@ -1,5 +1,6 @@
 #include "standin/style_endpoints.h"
 
+#include "standin/ai_task_route.h"
 #include "standin/home_endpoints.h"
 #include "standin/standin_request.h"
 #include "standin/standin_response.h"
@@ -171,7 +172,7 @@ struct Handlers {
         store.customStyles.push_back(style);
         json data{{"style", customJson(style)}};
         if (generating) {
-            StandinStyleTask task{.taskId = store.nextTaskId++,
+            StandinStyleTask task{.taskId = nextAiTaskId(server),
                                   .styleId = style.styleId,
                                   .ownerId = request.userId,
                                   .outcome = store.nextTaskOutcome,
@@ -202,16 +203,11 @@ struct Handlers {
         return ok({{"deleted", true}, {"styleId", id}});
     }
 
-    StandinResponse task(const StandinRequest& request) {
-        std::int64_t id = 0;
-        try {
-            id = std::stoll(request.pathParam("taskId"));
-        } catch (...) {
-            return httpError(400, "Invalid task id");
-        }
+    std::optional<StandinResponse> task(const StandinRequest& request, std::int64_t id) {
         auto& store = styles();
         const auto found = store.tasks.find(id);
-        if (found == store.tasks.end() || found->second.ownerId != request.userId) return httpError(404, "Task not found");
+        if (found == store.tasks.end()) return std::nullopt;
+        if (found->second.ownerId != request.userId) return httpError(404, "Task not found");
         auto& entry = found->second;
         const json answer = taskJson(entry);
         advance(entry);
@@ -318,7 +314,7 @@ void installStyleEndpoints(StandinServer& server) {
     server.route("GET", kStylesPath, bind(&Handlers::list), bearer);
     server.route("POST", kStylesPath, bind(&Handlers::create), bearer);
     server.route("DELETE", kStylesPath + "/{styleId}", bind(&Handlers::remove), bearer);
-    server.route("GET", "/api/mobile/v2/workbench/ai-tasks/{taskId}", bind(&Handlers::task), bearer);
+    addAiTaskReader(server, [handlers](const StandinRequest& request, std::int64_t id) { return handlers->task(request, id); });
     server.route("GET", "/standin/images/styles/{name}", bind(&Handlers::image));
 }
 

@@ -63,7 +63,6 @@ struct StandinStyles {
     std::map<std::string, std::string> images;  // drawn or stored PNGs, by path on the image host
     std::string nextTaskOutcome = "success";
     std::int64_t nextStyleId = 9001;
-    std::int64_t nextTaskId = 7001;
 
     static std::vector<StandinStyleCategory> defaultCategories();
     static nlohmann::json defaultImageModels();

@@ -2,6 +2,7 @@
 
 #include "app/workbench/script/script_file_commands.h"
 #include "app/workbench/script/script_task_port.h"
+#include "standin/ai_task_route.h"
 #include "standin/fault.h"
 #include "tests/script/script_command_support.h"
 
@@ -128,7 +129,7 @@ TEST_F(ScriptGenerationTest, ARunningTaskIsAdoptedOnlyWithAValidTaskId) {
         const auto lock = standin().lockState();
         auto& store = standin().state<standin::StandinScriptCopies>();
         standin::StandinScriptTask task;
-        task.taskId = runningId = store.nextTaskId++;
+        task.taskId = runningId = standin::nextAiTaskId(standin());
         task.projectId = projectId;
         task.status = "running";
         task.taskMode = "create";
