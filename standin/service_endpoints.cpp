@@ -5,6 +5,7 @@
 #include "standin/home_endpoints.h"
 #include "standin/media_endpoints.h"
 #include "standin/order_endpoints.h"
+#include "standin/personal_asset_endpoints.h"
 #include "standin/profile_endpoints.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
@@ -23,6 +24,7 @@ void installServiceEndpoints(StandinServer& server) {
     installMediaEndpoints(server);
     installWorkbenchProjectEndpoints(server);
     installScriptCopyEndpoints(server);
+    installPersonalAssetEndpoints(server);
 }
 
 void seedDemoData(StandinServer& server) {
@@ -32,6 +34,7 @@ void seedDemoData(StandinServer& server) {
         owner = server.state<StandinAccounts>().accountForMobile(kDemoMobile).id;
     }
     seedDemoScriptProject(server, owner);
+    seedDemoPersonalAssets(server, owner);
 }
 
 }  // namespace corvane::standin
