@@ -83,9 +83,9 @@ protected:
     }
 
     void click(const QString& key) {
+        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
         QWidget* control = find(key);
         ASSERT_NE(control, nullptr) << key.toStdString();
-        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
         clickInWindow(control);
     }
 
@@ -332,7 +332,8 @@ TEST_F(AssetLibraryPageTest, DeletingAsksWithTheUsageCounts) {
     EXPECT_EQ(textOf(AppConfirmDialog::kMessageKey),
               "该资产被 2 个项目、3 个剧本副本引用。\n\n删除后无法恢复，且后续不能再引用该资产。");
     click(AppConfirmDialog::kConfirmKey);
-    ASSERT_TRUE(waitUntil([&] { return m_page->openEditor() == nullptr && m_page->shownItems().size() == 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_page->openEditor() == nullptr && !m_page->isLoading() && m_page->shownItems().size() == 1; }));
     EXPECT_EQ(shownToastMessage(), "资产已删除");
     EXPECT_TRUE(PersonalAssetEditor::deleteMessage(std::nullopt) == "删除后无法恢复，且后续不能再引用该资产。");
 

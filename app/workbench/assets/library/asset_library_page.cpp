@@ -42,6 +42,10 @@ QPushButton[role="add"]:hover { border-color: #C9A56A; }
 QPushButton[role="retry"] { background: #302C25; color: #F4F0E6; border: 1px solid #3C372E; border-radius: 6px; padding: 6px 18px; }
 QLineEdit { background: #28251F; color: #F4F0E6; border: 1px solid #3C372E; border-radius: 6px; padding: 7px 10px; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: #565045; border-radius: 4px; min-height: 24px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )");
 
 QString failureText(const std::exception_ptr& error) {
@@ -465,7 +469,10 @@ QCoro::Task<void> AssetLibraryPage::openEditorFor(std::optional<PersonalAssetLis
         if (!files || files->isEmpty()) co_return std::nullopt;
         QFile file(files->first());
         if (!file.open(QIODevice::ReadOnly)) co_return std::nullopt;
-        co_return PickedReferenceImage{.fileName = QFileInfo(file.fileName()).fileName(), .bytes = file.readAll()};
+        PickedReferenceImage picked;
+        picked.fileName = QFileInfo(file.fileName()).fileName();
+        picked.bytes = file.readAll();
+        co_return picked;
     };
     input.actions.save = [page, repository](PersonalAssetDraft draft, std::optional<PersonalAssetListItem> asset,
                                             std::optional<std::int64_t> expected, QByteArray bytes,

@@ -7,6 +7,8 @@ namespace corvane {
 
 const platform::Provider<AssetLibraryRepository> assetLibraryRepositoryProvider{
     QStringLiteral("assetLibraryRepository"), [](platform::ProviderRef& ref) {
+        // Another account gets a repository of its own: the cache holds one user's assets.
+        ref.watch(currentIdentityProvider);
         auto repository = std::make_shared<AssetLibraryRepository>(ref.watch(workbenchV2ApiHandleProvider)->client);
         std::weak_ptr<AssetLibraryRepository> weak = repository;
         ref.onDispose([weak] {

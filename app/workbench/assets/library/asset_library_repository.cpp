@@ -36,6 +36,131 @@ json draftBody(const PersonalAssetDraft& draft) {
     return {{"name", draft.name.toStdString()}, {"description", draft.description.toStdString()}};
 }
 
+// The requests, each a coroutine of its own that keeps its arguments.
+
+QCoro::Task<PersonalAssetState> getState(std::shared_ptr<ApiClient> api, std::int64_t sourceAssetId) {
+    requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
+    const QString label = QStringLiteral("personal asset state");
+    const json data = co_await requestData(label, api->get(assetPath(sourceAssetId)));
+    PersonalAssetState parsed = parsePersonalAssetState(data, label);
+    requireRequestedAsset(parsed.sourceAssetId, sourceAssetId, label);
+    co_return parsed;
+}
+
+QCoro::Task<PersonalAssetWirePage> getSearchPage(std::shared_ptr<ApiClient> api, QMap<QString, QString> query) {
+    const json data = co_await requestData(QStringLiteral("personal asset search"), api->get(basePath(), query));
+    co_return parsePersonalAssetSearchPage(data);
+}
+
+QCoro::Task<PersonalAssetState> postReferenceImage(std::shared_ptr<ApiClient> api, QByteArray bytes, QString fileName, std::int64_t sourceAssetId) {
+    requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
+    const QString name = fileName.trimmed();
+    if (name.isEmpty() || bytes.isEmpty()) throw ValidationError(QStringLiteral("请选择有效的图片文件"));
+    platform::HttpMultipartBody form;
+    const QString lower = name.toLower();
+    const QString type = lower.endsWith(QLatin1String(".png"))    ? QStringLiteral("image/png")
+                         : lower.endsWith(QLatin1String(".webp")) ? QStringLiteral("image/webp")
+                                                                  : QStringLiteral("image/jpeg");
+    platform::HttpMultipartFile file;
+    file.field = QStringLiteral("file");
+    file.fileName = name;
+    file.contentType = type;
+    file.bytes = bytes;
+    form.files.append(file);
+    const QString label = QStringLiteral("personal asset reference image upload");
+    const json data = co_await requestData(
+        label, api->upload(assetPath(sourceAssetId) + QStringLiteral("/reference-image"), form));
+    PersonalAssetState parsed = parsePersonalAssetState(data, label);
+    requireRequestedAsset(parsed.sourceAssetId, sourceAssetId, label);
+    co_return parsed;
+}
+
+QCoro::Task<PersonalAssetListItem> putAsset(std::shared_ptr<ApiClient> api, PersonalAssetDraft draft, std::int64_t expectedSourceRevision, std::int64_t sourceAssetId) {
+    requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
+    requirePositiveArgument(expectedSourceRevision, QStringLiteral("expectedSourceRevision"));
+    json body = draftBody(draft);
+    body["expectedSourceRevision"] = expectedSourceRevision;
+    const QString label = QStringLiteral("personal asset update");
+    const json data = co_await requestData(label, api->put(assetPath(sourceAssetId), body));
+    co_return parsePersonalAssetListItem(data, label);
+}
+
+QCoro::Task<PersonalAssetListItem> postAsset(std::shared_ptr<ApiClient> api, PersonalAssetDraft draft) {
+    json body = draftBody(draft);
+    body["kind"] = wireText(draft.kind).toStdString();
+    const QString label = QStringLiteral("personal asset creation");
+    const json data = co_await requestData(label, api->post(basePath(), body));
+    co_return parsePersonalAssetListItem(data, label);
+}
+
+QCoro::Task<PersonalAssetState> deleteReference(std::shared_ptr<ApiClient> api, std::int64_t sourceAssetId) {
+    requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
+    const QString label = QStringLiteral("personal asset reference image deletion");
+    const json data =
+        co_await requestData(label, api->del(assetPath(sourceAssetId) + QStringLiteral("/reference-image")));
+    PersonalAssetState parsed = parsePersonalAssetState(data, label);
+    requireRequestedAsset(parsed.sourceAssetId, sourceAssetId, label);
+    co_return parsed;
+}
+
+QCoro::Task<PersonalAssetDeleteImpact> getDeleteImpact(std::shared_ptr<ApiClient> api, std::int64_t sourceAssetId) {
+    requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
+    const json data = co_await requestData(QStringLiteral("personal asset delete impact"),
+                                           api->get(assetPath(sourceAssetId) + QStringLiteral("/delete-impact")));
+    co_return parsePersonalAssetDeleteImpact(data, sourceAssetId);
+}
+
+QCoro::Task<void> postDeletion(std::shared_ptr<ApiClient> api, std::int64_t expectedSourceRevision, std::int64_t sourceAssetId) {
+    json body = json::object();
+    body["expectedSourceRevision"] = expectedSourceRevision;
+    const json data = co_await requestData(QStringLiteral("personal asset deletion"),
+                                           api->post(assetPath(sourceAssetId) + QStringLiteral("/delete"), body));
+    checkPersonalAssetDeletion(data, sourceAssetId);
+}
+
+QCoro::Task<std::vector<PersonalAssetImageModelOption>> getModelOptions(std::shared_ptr<ApiClient> api, QString slotCode, std::int64_t sourceAssetId) {
+    requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
+    if (slotCode.trimmed().isEmpty())
+        throw ArgumentError(QStringLiteral("slotCode"), QStringLiteral("must not be blank"), slotCode);
+    QMap<QString, QString> query;
+    query.insert(QStringLiteral("slotCode"), slotCode.trimmed());
+    const json data = co_await requestData(
+        QStringLiteral("personal asset image model options"),
+        api->get(assetPath(sourceAssetId) + QStringLiteral("/image-model-options"), query));
+    co_return parsePersonalAssetModelOptions(data);
+}
+
+QCoro::Task<PersonalAssetImageTask> postGeneration(std::shared_ptr<ApiClient> api, QString idempotencyKey, std::int64_t sourceAssetId) {
+    requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
+    const QString key = idempotencyKey.trimmed();
+    if (key.isEmpty())
+        throw ArgumentError(QStringLiteral("idempotencyKey"), QStringLiteral("must not be blank"), idempotencyKey);
+    if (key.size() > 64)
+        throw ArgumentError(QStringLiteral("idempotencyKey"), QStringLiteral("must not exceed 64 chars"), idempotencyKey);
+    json body = json::object();
+    body["idempotencyKey"] = key.toStdString();
+    const json data = co_await requestData(
+        QStringLiteral("personal asset image generation"),
+        api->post(assetPath(sourceAssetId) + QStringLiteral("/image-generation"), body));
+    co_return parsePersonalAssetImageTask(data, sourceAssetId);
+}
+
+QCoro::Task<PersonalAssetTaskReload> postReload(std::shared_ptr<ApiClient> api, std::int64_t sourceAssetId, std::int64_t taskId) {
+    requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
+    requirePositiveArgument(taskId, QStringLiteral("taskId"));
+    const json data = co_await requestData(
+        QStringLiteral("personal asset image task reload"),
+        api->post(assetPath(sourceAssetId) + QStringLiteral("/image-tasks/") + QString::number(taskId) +
+                          QStringLiteral("/reload")));
+    co_return parsePersonalAssetTaskReload(data);
+}
+
+QCoro::Task<std::vector<PersonalAssetListItem>> getFullList(std::shared_ptr<ApiClient> api) {
+    const QString label = QStringLiteral("personal asset list");
+    const json data = co_await requestData(label, api->get(basePath()));
+    co_return parsePersonalAssetList(data, label);
+}
+
 }  // namespace
 
 AssetLibraryRepository::AssetLibraryRepository(std::shared_ptr<ApiClient> api) : m_api(std::move(api)) {}
@@ -90,14 +215,8 @@ void AssetLibraryRepository::merge(const std::vector<PersonalAssetListItem>& ite
 QCoro::Task<PersonalAssetState> AssetLibraryRepository::fetchState(std::int64_t sourceAssetId) {
     requireOpen();
     auto self = shared_from_this();
-    PersonalAssetState state = co_await guarded("fetch personal asset state", [self, sourceAssetId]() -> QCoro::Task<PersonalAssetState> {
-        requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
-        const QString label = QStringLiteral("personal asset state");
-        const json data = co_await requestData(label, self->m_api->get(assetPath(sourceAssetId)));
-        PersonalAssetState parsed = parsePersonalAssetState(data, label);
-        requireRequestedAsset(parsed.sourceAssetId, sourceAssetId, label);
-        co_return parsed;
-    });
+    auto request = [api = m_api, sourceAssetId] { return getState(api, sourceAssetId); };
+    PersonalAssetState state = co_await guarded("fetch personal asset state", std::move(request));
     storeState(state);
     co_return state;
 }
@@ -122,10 +241,8 @@ QCoro::Task<PersonalAssetSearchPage> AssetLibraryRepository::searchPersonalAsset
     query.insert(QStringLiteral("cursorId"), QString::number(cursorId));
 
     auto self = shared_from_this();
-    PersonalAssetWirePage page = co_await guarded("search personal assets", [self, query]() -> QCoro::Task<PersonalAssetWirePage> {
-        const json data = co_await requestData(QStringLiteral("personal asset search"), self->m_api->get(basePath(), query));
-        co_return parsePersonalAssetSearchPage(data);
-    });
+    auto request = [api = m_api, query] { return getSearchPage(api, query); };
+    PersonalAssetWirePage page = co_await guarded("search personal assets", std::move(request));
     merge(page.items);
 
     PersonalAssetSearchPage result{.nextCursor = page.hasMore ? std::optional(QString::number(page.nextCursorId)) : std::nullopt,
@@ -144,24 +261,8 @@ QCoro::Task<PersonalAssetState> AssetLibraryRepository::uploadReferenceImage(QBy
                                                                              std::int64_t sourceAssetId) {
     requireOpen();
     auto self = shared_from_this();
-    PersonalAssetState state = co_await guarded(
-        "upload personal asset reference image", [self, bytes, fileName, sourceAssetId]() -> QCoro::Task<PersonalAssetState> {
-            requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
-            const QString name = fileName.trimmed();
-            if (name.isEmpty() || bytes.isEmpty()) throw ValidationError(QStringLiteral("请选择有效的图片文件"));
-            platform::HttpMultipartBody form;
-            const QString lower = name.toLower();
-            const QString type = lower.endsWith(QLatin1String(".png"))    ? QStringLiteral("image/png")
-                                 : lower.endsWith(QLatin1String(".webp")) ? QStringLiteral("image/webp")
-                                                                          : QStringLiteral("image/jpeg");
-            form.files.append({.field = QStringLiteral("file"), .fileName = name, .contentType = type, .bytes = bytes});
-            const QString label = QStringLiteral("personal asset reference image upload");
-            const json data = co_await requestData(
-                label, self->m_api->upload(assetPath(sourceAssetId) + QStringLiteral("/reference-image"), form));
-            PersonalAssetState parsed = parsePersonalAssetState(data, label);
-            requireRequestedAsset(parsed.sourceAssetId, sourceAssetId, label);
-            co_return parsed;
-        });
+    auto request = [api = m_api, bytes, fileName, sourceAssetId] { return postReferenceImage(api, bytes, fileName, sourceAssetId); };
+    PersonalAssetState state = co_await guarded("upload personal asset reference image", std::move(request));
     storeState(state);
     co_return state;
 }
@@ -171,16 +272,8 @@ QCoro::Task<PersonalAssetListItem> AssetLibraryRepository::updateAsset(PersonalA
                                                                        std::int64_t sourceAssetId) {
     requireOpen();
     auto self = shared_from_this();
-    PersonalAssetListItem item = co_await guarded(
-        "update personal asset", [self, draft, expectedSourceRevision, sourceAssetId]() -> QCoro::Task<PersonalAssetListItem> {
-            requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
-            requirePositiveArgument(expectedSourceRevision, QStringLiteral("expectedSourceRevision"));
-            json body = draftBody(draft);
-            body["expectedSourceRevision"] = expectedSourceRevision;
-            const QString label = QStringLiteral("personal asset update");
-            const json data = co_await requestData(label, self->m_api->put(assetPath(sourceAssetId), body));
-            co_return parsePersonalAssetListItem(data, label);
-        });
+    auto request = [api = m_api, draft, expectedSourceRevision, sourceAssetId] { return putAsset(api, draft, expectedSourceRevision, sourceAssetId); };
+    PersonalAssetListItem item = co_await guarded("update personal asset", std::move(request));
     upsert(item);
     co_return item;
 }
@@ -188,13 +281,8 @@ QCoro::Task<PersonalAssetListItem> AssetLibraryRepository::updateAsset(PersonalA
 QCoro::Task<PersonalAssetListItem> AssetLibraryRepository::createAsset(PersonalAssetDraft draft) {
     requireOpen();
     auto self = shared_from_this();
-    PersonalAssetListItem item = co_await guarded("create personal asset", [self, draft]() -> QCoro::Task<PersonalAssetListItem> {
-        json body = draftBody(draft);
-        body["kind"] = wireText(draft.kind).toStdString();
-        const QString label = QStringLiteral("personal asset creation");
-        const json data = co_await requestData(label, self->m_api->post(basePath(), body));
-        co_return parsePersonalAssetListItem(data, label);
-    });
+    auto request = [api = m_api, draft] { return postAsset(api, draft); };
+    PersonalAssetListItem item = co_await guarded("create personal asset", std::move(request));
     upsert(item);
     co_return item;
 }
@@ -202,16 +290,8 @@ QCoro::Task<PersonalAssetListItem> AssetLibraryRepository::createAsset(PersonalA
 QCoro::Task<PersonalAssetState> AssetLibraryRepository::deleteReferenceImage(std::int64_t sourceAssetId) {
     requireOpen();
     auto self = shared_from_this();
-    PersonalAssetState state = co_await guarded(
-        "delete personal asset reference image", [self, sourceAssetId]() -> QCoro::Task<PersonalAssetState> {
-            requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
-            const QString label = QStringLiteral("personal asset reference image deletion");
-            const json data =
-                co_await requestData(label, self->m_api->del(assetPath(sourceAssetId) + QStringLiteral("/reference-image")));
-            PersonalAssetState parsed = parsePersonalAssetState(data, label);
-            requireRequestedAsset(parsed.sourceAssetId, sourceAssetId, label);
-            co_return parsed;
-        });
+    auto request = [api = m_api, sourceAssetId] { return deleteReference(api, sourceAssetId); };
+    PersonalAssetState state = co_await guarded("delete personal asset reference image", std::move(request));
     storeState(state);
     co_return state;
 }
@@ -219,13 +299,8 @@ QCoro::Task<PersonalAssetState> AssetLibraryRepository::deleteReferenceImage(std
 QCoro::Task<PersonalAssetDeleteImpact> AssetLibraryRepository::fetchDeleteImpact(std::int64_t sourceAssetId) {
     requireOpen();
     auto self = shared_from_this();
-    PersonalAssetDeleteImpact impact = co_await guarded(
-        "fetch personal asset delete impact", [self, sourceAssetId]() -> QCoro::Task<PersonalAssetDeleteImpact> {
-            requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
-            const json data = co_await requestData(QStringLiteral("personal asset delete impact"),
-                                                   self->m_api->get(assetPath(sourceAssetId) + QStringLiteral("/delete-impact")));
-            co_return parsePersonalAssetDeleteImpact(data, sourceAssetId);
-        });
+    auto request = [api = m_api, sourceAssetId] { return getDeleteImpact(api, sourceAssetId); };
+    PersonalAssetDeleteImpact impact = co_await guarded("fetch personal asset delete impact", std::move(request));
     co_return impact;
 }
 
@@ -234,13 +309,8 @@ QCoro::Task<void> AssetLibraryRepository::deleteAsset(std::int64_t expectedSourc
     requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
     requirePositiveArgument(expectedSourceRevision, QStringLiteral("expectedSourceRevision"));
     auto self = shared_from_this();
-    co_await guarded("delete personal asset", [self, expectedSourceRevision, sourceAssetId]() -> QCoro::Task<void> {
-        json body = json::object();
-        body["expectedSourceRevision"] = expectedSourceRevision;
-        const json data = co_await requestData(QStringLiteral("personal asset deletion"),
-                                               self->m_api->post(assetPath(sourceAssetId) + QStringLiteral("/delete"), body));
-        checkPersonalAssetDeletion(data, sourceAssetId);
-    });
+    auto request = [api = m_api, expectedSourceRevision, sourceAssetId] { return postDeletion(api, expectedSourceRevision, sourceAssetId); };
+    co_await guarded("delete personal asset", std::move(request));
     m_items.remove(sourceAssetId);
     m_states.remove(sourceAssetId);
     if (!m_deleted.contains(sourceAssetId)) {
@@ -253,19 +323,8 @@ QCoro::Task<std::vector<PersonalAssetImageModelOption>> AssetLibraryRepository::
     QString slotCode, std::int64_t sourceAssetId) {
     requireOpen();
     auto self = shared_from_this();
-    std::vector<PersonalAssetImageModelOption> options = co_await guarded(
-        "fetch personal asset image model options",
-        [self, slotCode, sourceAssetId]() -> QCoro::Task<std::vector<PersonalAssetImageModelOption>> {
-            requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
-            if (slotCode.trimmed().isEmpty())
-                throw ArgumentError(QStringLiteral("slotCode"), QStringLiteral("must not be blank"), slotCode);
-            QMap<QString, QString> query;
-            query.insert(QStringLiteral("slotCode"), slotCode.trimmed());
-            const json data = co_await requestData(
-                QStringLiteral("personal asset image model options"),
-                self->m_api->get(assetPath(sourceAssetId) + QStringLiteral("/image-model-options"), query));
-            co_return parsePersonalAssetModelOptions(data);
-        });
+    auto request = [api = m_api, slotCode, sourceAssetId] { return getModelOptions(api, slotCode, sourceAssetId); };
+    std::vector<PersonalAssetImageModelOption> options = co_await guarded("fetch personal asset image model options", std::move(request));
     co_return options;
 }
 
@@ -273,21 +332,8 @@ QCoro::Task<PersonalAssetImageTask> AssetLibraryRepository::createImageGeneratio
                                                                                   std::int64_t sourceAssetId) {
     requireOpen();
     auto self = shared_from_this();
-    PersonalAssetImageTask task = co_await guarded(
-        "create personal asset image generation", [self, idempotencyKey, sourceAssetId]() -> QCoro::Task<PersonalAssetImageTask> {
-            requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
-            const QString key = idempotencyKey.trimmed();
-            if (key.isEmpty())
-                throw ArgumentError(QStringLiteral("idempotencyKey"), QStringLiteral("must not be blank"), idempotencyKey);
-            if (key.size() > 64)
-                throw ArgumentError(QStringLiteral("idempotencyKey"), QStringLiteral("must not exceed 64 chars"), idempotencyKey);
-            json body = json::object();
-            body["idempotencyKey"] = key.toStdString();
-            const json data = co_await requestData(
-                QStringLiteral("personal asset image generation"),
-                self->m_api->post(assetPath(sourceAssetId) + QStringLiteral("/image-generation"), body));
-            co_return parsePersonalAssetImageTask(data, sourceAssetId);
-        });
+    auto request = [api = m_api, idempotencyKey, sourceAssetId] { return postGeneration(api, idempotencyKey, sourceAssetId); };
+    PersonalAssetImageTask task = co_await guarded("create personal asset image generation", std::move(request));
     const auto found = m_states.find(sourceAssetId);
     if (found != m_states.end()) {
         found->generationStatus = PersonalAssetGenerationStatus::queued;
@@ -300,16 +346,8 @@ QCoro::Task<PersonalAssetTaskReload> AssetLibraryRepository::reloadImageTask(std
                                                                              std::int64_t taskId) {
     requireOpen();
     auto self = shared_from_this();
-    PersonalAssetTaskReload reload = co_await guarded(
-        "reload personal asset image task", [self, sourceAssetId, taskId]() -> QCoro::Task<PersonalAssetTaskReload> {
-            requirePositiveArgument(sourceAssetId, QStringLiteral("sourceAssetId"));
-            requirePositiveArgument(taskId, QStringLiteral("taskId"));
-            const json data = co_await requestData(
-                QStringLiteral("personal asset image task reload"),
-                self->m_api->post(assetPath(sourceAssetId) + QStringLiteral("/image-tasks/") + QString::number(taskId) +
-                                  QStringLiteral("/reload")));
-            co_return parsePersonalAssetTaskReload(data);
-        });
+    auto request = [api = m_api, sourceAssetId, taskId] { return postReload(api, sourceAssetId, taskId); };
+    PersonalAssetTaskReload reload = co_await guarded("reload personal asset image task", std::move(request));
     co_return reload;
 }
 
@@ -340,12 +378,8 @@ QCoro::Task<void> AssetLibraryRepository::refreshWatch(QPointer<PersonalAssetWat
                                                        std::function<void(const QList<PersonalAssetListItem>&)> onList) {
     auto self = shared_from_this();
     try {
-        std::vector<PersonalAssetListItem> items = co_await guarded(
-            "watch personal assets", [self]() -> QCoro::Task<std::vector<PersonalAssetListItem>> {
-                const QString label = QStringLiteral("personal asset list");
-                const json data = co_await requestData(label, self->m_api->get(basePath()));
-                co_return parsePersonalAssetList(data, label);
-            });
+        auto request = [api = m_api] { return getFullList(api); };
+        std::vector<PersonalAssetListItem> items = co_await guarded("watch personal assets", std::move(request));
         if (m_disposed) co_return;
         // Merged before the watch listens: it sees only later changes.
         merge(items);

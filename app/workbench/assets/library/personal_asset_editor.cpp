@@ -39,6 +39,10 @@ QPushButton[role="chip"] { border-radius: 14px; padding: 4px 14px; }
 QPushButton[role="chip"]:checked { background: #C9A56A; color: #171512; border: none; }
 QWidget#asset-library-editor-preview-frame { background: #171512; border-radius: 10px; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: #565045; border-radius: 4px; min-height: 24px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )");
 
 QLabel* label(const QString& text, QWidget* parent, const char* role = nullptr) {
@@ -126,7 +130,7 @@ PersonalAssetEditor::PersonalAssetEditor(PersonalAssetEditorInput input, QWidget
     m_referenceDelete = button(QStringLiteral("删除参考图"), QStringLiteral("asset-library-editor-reference-delete"), m_form, "danger");
     connect(m_referenceDelete, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto run = deleteReferenceImage(); });
     form->addWidget(m_referenceDelete, 0, Qt::AlignLeft);
-    m_voice = button(QStringLiteral("🎤 选择配音"), QStringLiteral("asset-library-editor-voice"), m_form);
+    m_voice = button(QStringLiteral("选择配音"), QStringLiteral("asset-library-editor-voice"), m_form);
     m_voice->setEnabled(false);
     form->addWidget(m_voice, 0, Qt::AlignLeft);
 
@@ -189,7 +193,7 @@ PersonalAssetEditor::PersonalAssetEditor(PersonalAssetEditorInput input, QWidget
     frame->setMinimumHeight(280);
     auto* frameLayout = new QVBoxLayout(frame);
     m_image = new QStackedWidget(frame);
-    auto* placeholder = label(QStringLiteral("🖼\n主视图未生成"), m_image, "muted");
+    auto* placeholder = label(QStringLiteral("主视图未生成"), m_image, "muted");
     placeholder->setObjectName(QStringLiteral("asset-library-editor-preview-placeholder"));
     placeholder->setAlignment(Qt::AlignCenter);
     m_image->addWidget(placeholder);
@@ -377,8 +381,10 @@ QCoro::Task<void> PersonalAssetEditor::save() {
     if (m_state && m_item && m_state->sourceAssetId == m_item->sourceAssetId) expected = m_state->sourceRevision;
     else if (m_item) expected = m_item->sourceRevision;
     const auto action = m_actions.save;  // kept here: the editor may change while it runs
-    const PersonalAssetSaveResult result = co_await action(
-        draft, m_item, expected, m_picked ? m_picked->bytes : QByteArray(), m_picked ? m_picked->fileName : QString());
+    const std::optional<PersonalAssetListItem> asset = m_item;
+    const QByteArray bytes = m_picked ? m_picked->bytes : QByteArray();
+    const QString fileName = m_picked ? m_picked->fileName : QString();
+    const PersonalAssetSaveResult result = co_await action(draft, asset, expected, bytes, fileName);
     if (!*mounted) co_return;
     if (result.saved) {
         // The asset exists now: a later save updates it instead of creating another.
@@ -410,7 +416,8 @@ QCoro::Task<void> PersonalAssetEditor::remove() {
     m_saving = true;
     refresh();
     const auto action = m_actions.remove;
-    const bool removed = co_await action(*m_item);
+    const PersonalAssetListItem asset = *m_item;
+    const bool removed = co_await action(asset);
     if (!*mounted) co_return;
     m_saving = false;
     refresh();

@@ -128,6 +128,7 @@ QCoro::Task<PersonalAssetSearchPage> searchPersonalAssetCandidates(std::weak_ptr
                                                                    QSet<AssetLibraryAssetType> kinds,
                                                                    std::optional<QString> cursor,
                                                                    platform::CancelToken cancel) {
+    if (const auto library = repository.lock(); !library || library->isDisposed()) co_return PersonalAssetSearchPage{};
     try {
         const auto alive = clock.lock();
         if (!alive) co_return PersonalAssetSearchPage{};
