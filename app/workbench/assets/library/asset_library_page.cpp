@@ -290,6 +290,7 @@ PersonalAssetEditor* AssetLibraryPage::openEditor() const { return m_editor; }
 
 AssetLibraryPage::~AssetLibraryPage() {
     *m_mounted = false;
+    m_requests.cancel();
     m_searchTimer.cancel();
 }
 
@@ -328,8 +329,9 @@ QCoro::Task<void> AssetLibraryPage::load() {
     std::optional<PersonalAssetSearchPage> page;
     QSet<AssetLibraryAssetType> kinds;
     kinds.insert(kindOf(tab));
+    const platform::CancelToken cancel = m_requests.token();
     try {
-        page = co_await repository->searchPersonalAssets(kinds, keyword, AssetLibraryScope::personal);
+        page = co_await repository->searchPersonalAssets(kinds, keyword, AssetLibraryScope::personal, std::nullopt, cancel);
     } catch (...) {
     }
     if (!*mounted || counter != m_loadCounter) co_return;
@@ -362,8 +364,11 @@ QCoro::Task<void> AssetLibraryPage::loadMore() {
     std::exception_ptr error;
     QSet<AssetLibraryAssetType> kinds;
     kinds.insert(kindOf(m_tab));
+    const QString keyword = m_keyword;
+    const std::optional<QString> cursor = m_nextCursor;
+    const platform::CancelToken cancel = m_requests.token();
     try {
-        page = co_await repository->searchPersonalAssets(kinds, m_keyword, AssetLibraryScope::personal, m_nextCursor);
+        page = co_await repository->searchPersonalAssets(kinds, keyword, AssetLibraryScope::personal, cursor, cancel);
     } catch (...) {
         error = std::current_exception();
     }

@@ -79,6 +79,7 @@ private:
     bool m_loadingMore = false;
     bool m_failed = false;
     platform::ClockTimer m_searchTimer;
+    platform::CancelSource m_requests;  // ends the searches still under way when the page goes
     int m_loadCounter = 0;
 
     QList<QPushButton*> m_tabs;

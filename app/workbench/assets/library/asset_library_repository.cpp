@@ -47,8 +47,10 @@ QCoro::Task<PersonalAssetState> getState(std::shared_ptr<ApiClient> api, std::in
     co_return parsed;
 }
 
-QCoro::Task<PersonalAssetWirePage> getSearchPage(std::shared_ptr<ApiClient> api, QMap<QString, QString> query) {
-    const json data = co_await requestData(QStringLiteral("personal asset search"), api->get(basePath(), query));
+QCoro::Task<PersonalAssetWirePage> getSearchPage(std::shared_ptr<ApiClient> api, QMap<QString, QString> query,
+                                                 platform::CancelToken cancel) {
+    const json data =
+        co_await requestData(QStringLiteral("personal asset search"), api->get(basePath(), query, {}, cancel));
     co_return parsePersonalAssetSearchPage(data);
 }
 
@@ -223,7 +225,8 @@ QCoro::Task<PersonalAssetState> AssetLibraryRepository::fetchState(std::int64_t 
 
 QCoro::Task<PersonalAssetSearchPage> AssetLibraryRepository::searchPersonalAssets(QSet<AssetLibraryAssetType> kinds,
                                                                                   QString keyword, AssetLibraryScope,
-                                                                                  std::optional<QString> cursor) {
+                                                                                  std::optional<QString> cursor,
+                                                                                  platform::CancelToken cancel) {
     requireOpen();
     std::int64_t cursorId = 0;
     if (cursor) {
@@ -241,7 +244,7 @@ QCoro::Task<PersonalAssetSearchPage> AssetLibraryRepository::searchPersonalAsset
     query.insert(QStringLiteral("cursorId"), QString::number(cursorId));
 
     auto self = shared_from_this();
-    auto request = [api = m_api, query] { return getSearchPage(api, query); };
+    auto request = [api = m_api, query, cancel] { return getSearchPage(api, query, cancel); };
     PersonalAssetWirePage page = co_await guarded("search personal assets", std::move(request));
     merge(page.items);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workbench/assets/library/personal_asset_records.h"
+#include "platform/cancel_token.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -43,9 +44,11 @@ public:
 
     QCoro::Task<PersonalAssetState> fetchState(std::int64_t sourceAssetId);
     // kinds empty: all kinds. cursor: a next cursor this repository handed out, or none for the first page.
+    // cancel ends the request (and its retries) early, with OperationCancelled.
     QCoro::Task<PersonalAssetSearchPage> searchPersonalAssets(QSet<AssetLibraryAssetType> kinds, QString keyword,
                                                               AssetLibraryScope scope,
-                                                              std::optional<QString> cursor = std::nullopt);
+                                                              std::optional<QString> cursor = std::nullopt,
+                                                              platform::CancelToken cancel = {});
     QCoro::Task<PersonalAssetState> uploadReferenceImage(QByteArray bytes, QString fileName,
                                                          std::int64_t sourceAssetId);
     QCoro::Task<PersonalAssetListItem> updateAsset(PersonalAssetDraft draft, std::int64_t expectedSourceRevision,
