@@ -6,6 +6,7 @@
 #include "standin/home_endpoints.h"
 #include "standin/media_endpoints.h"
 #include "standin/order_endpoints.h"
+#include "standin/personal_asset_endpoints.h"
 #include "standin/profile_endpoints.h"
 #include "standin/project_list_endpoints.h"
 #include "standin/script_copy_endpoints.h"
@@ -29,6 +30,7 @@ void installServiceEndpoints(StandinServer& server) {
     installScriptCopyEndpoints(server);
     installStyleEndpoints(server);
     installAssetEndpoints(server);
+    installPersonalAssetEndpoints(server);
 }
 
 void seedDemoData(StandinServer& server) {
@@ -40,6 +42,7 @@ void seedDemoData(StandinServer& server) {
         server.state<StandinProjectListSnapshots>().seedNewOwners = true;
     }
     seedDemoScriptProject(server, owner);
+    seedDemoPersonalAssets(server, owner);
 }
 
 }  // namespace corvane::standin

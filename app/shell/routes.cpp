@@ -9,6 +9,7 @@
 #include "app/shell/pages/login_route_page.h"
 #include "app/shell/pages/profile_page.h"
 #include "app/shell/pages/route_pages.h"
+#include "app/workbench/assets/library/asset_library_page.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -48,7 +49,7 @@ std::vector<AppRouteEntry> routeTable(platform::ProviderRef ref) {
     table.push_back({fixedRoute(kProfileRoutePath, [ref] { return new ProfilePage(ref); }), std::nullopt});
     table.push_back({fixedRoute(kMyDramasRoutePath, [] { return new MyDramasPage; }), std::nullopt});
     table.push_back(
-        {fixedRoute(kAssetLibraryRoutePath, [] { return new AssetLibraryPage; }), AppCapabilityId::assetLibrary});
+        {fixedRoute(kAssetLibraryRoutePath, [ref] { return new AssetLibraryPage(ref); }), AppCapabilityId::assetLibrary});
     table.push_back({{.path = kWorkbenchRoutePath,
                       .build = [](const platform::RouterState& state) {
                           return new WorkbenchPage(WorkbenchRouteData::fromState(state).projectId);

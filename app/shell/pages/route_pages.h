@@ -16,13 +16,6 @@ public:
     explicit MyDramasPage(QWidget* parent = nullptr);
 };
 
-class AssetLibraryPage : public PlaceholderPage {
-    Q_OBJECT
-public:
-    static constexpr char kKey[] = "asset-library-page";
-    explicit AssetLibraryPage(QWidget* parent = nullptr);
-};
-
 class InspirationSquarePage : public PlaceholderPage {
     Q_OBJECT
 public:
