@@ -20,6 +20,10 @@ public:
             m_gates.push_back(gate);
             co_await gate.wait();
         }
+        if (m_refusals > 0) {
+            --m_refusals;
+            co_return false;
+        }
         const bool stored = co_await InMemoryPreferencesBackend::set(std::move(key), std::move(value));
         co_return stored;
     }
@@ -32,9 +36,12 @@ public:
         for (auto& gate : gates) gate.complete();
     }
     std::size_t heldWrites() const { return m_gates.size(); }
+    // The next count writes store nothing and answer false.
+    void refuseWrites(int count) { m_refusals = count; }
 
 private:
     bool m_holding = false;
+    int m_refusals = 0;
     std::vector<platform::Completer<void>> m_gates;
 };
 

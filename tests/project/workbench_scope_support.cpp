@@ -22,6 +22,17 @@ std::vector<platform::ProviderOverride> WorkbenchScopeFixture::workbenchOverride
     return overrides;
 }
 
+void WorkbenchScopeFixture::buildSignedInRootScope(std::shared_ptr<platform::InMemoryPreferencesBackend> backend,
+                                                   const QString& userId) {
+    m_harness.preferencesBackend = backend;
+    m_harness.preferences = AppPreferences::create(backend);
+    awaitTask(m_harness.preferences->instance());
+    m_harness.context.container.emplace(m_harness.preferences, m_harness.context.flags,
+                                        TokenStoreSources{.keychain = m_harness.keychain, .inMemory = m_harness.tokens});
+    m_scope = std::make_unique<platform::ProviderScope>(m_harness.rootOverrides(workbenchOverrides()));
+    signInAs(scope(), userId);
+}
+
 void WorkbenchScopeFixture::buildScope(std::vector<platform::ProviderOverride> extra) {
     auto overrides = m_harness.baseOverrides();
     for (auto& replacement : workbenchOverrides(std::move(extra))) overrides.push_back(std::move(replacement));

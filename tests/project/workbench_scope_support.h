@@ -3,6 +3,7 @@
 #include "app/account/session_identity.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_page_view_state.h"
+#include "platform/preferences_backend.h"
 #include "platform/provider_scope.h"
 #include "standin/script_copy_endpoints.h"
 #include "tests/support/project_test_support.h"
@@ -27,6 +28,8 @@ public:
     platform::ProviderScope& scope();
     void buildScope(std::vector<platform::ProviderOverride> extra);
     platform::ProviderRef ref() { return refOf(scope()); }
+    // The root scope as start-up composes it over these preferences, with userId signed in.
+    void buildSignedInRootScope(std::shared_ptr<platform::InMemoryPreferencesBackend> backend, const QString& userId);
 
     // Awaits the controller of the key; rethrows the failure of its build.
     WorkbenchPageViewState hydrate(std::int64_t sessionKey);

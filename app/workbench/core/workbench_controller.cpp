@@ -2,6 +2,9 @@
 
 #include "app/core/app_exceptions.h"
 #include "app/account/root_scope_providers.h"
+#include "app/workbench/core/active_session_providers.h"
+#include "app/workbench/core/project_command_queue_providers.h"
+#include "app/workbench/core/project_creation_coordinator.h"
 #include "app/workbench/core/workbench_hydration_failure.h"
 #include "app/workbench/core/workbench_project_gateway.h"
 #include "app/workbench/core/workbench_project_opening.h"
@@ -81,6 +84,7 @@ WorkbenchController::~WorkbenchController() { shutDown(); }
 void WorkbenchController::build(platform::ProviderRef ref) {
     m_ref = ref;
     const std::int64_t epoch = m_target->beginEpoch();
+    if (m_creation) m_creation->reset();
     if (m_store) m_store->dispose();
     m_store = std::make_shared<WorkbenchProjectionStore>(defaultStateFor(m_sessionKey));
     m_blockingTasks.clear();
@@ -353,10 +357,32 @@ std::shared_ptr<const WorkbenchProjectGateway> WorkbenchController::projectGatew
     if (!m_gateway) {
         // Read at every call: a reset rebuilds the repository with a fresh version registry.
         std::weak_ptr<WorkbenchCommitTarget> alive = m_target;
-        m_gateway = std::make_shared<const WorkbenchProjectGateway>([this, alive] {
+        const auto requireRef = [this, alive]() -> const platform::ProviderRef& {
             if (alive.expired() || !m_ref) throw StateError(QStringLiteral("Workbench controller is disposed"));
-            return m_ref->read(workbenchV2ProjectRepositoryProvider);
-        });
+            return *m_ref;
+        };
+        if (!m_creation) m_creation = std::make_shared<ProjectCreationCoordinator>();
+        WorkbenchProjectGateway::Materialisation materialisation{
+            .readState = [this, requireRef] {
+                requireRef();
+                return currentState();
+            },
+            .onCreated = [requireRef](std::int64_t projectId, std::int64_t projectVersion) {
+                return workbenchProjectPromotion(requireRef())(projectId, projectVersion);
+            },
+            .commitCreated = [this, alive](WorkbenchState state, std::int64_t projectVersion) {
+                if (alive.expired()) return false;
+                const auto ticket = m_target->newCommandTicket();
+                const auto update = [this, alive, state = std::move(state), projectVersion](const WorkbenchState&) {
+                    if (!alive.expired()) m_projectVersion = projectVersion;
+                    return state;
+                };
+                return ticket.commit(update) == WorkbenchCommitStatus::applied;
+            },
+            .queue = [requireRef] { return requireRef().read(projectCommandQueueProvider); },
+            .coordinator = m_creation};
+        m_gateway = std::make_shared<const WorkbenchProjectGateway>(
+            [requireRef] { return requireRef().read(workbenchV2ProjectRepositoryProvider); }, std::move(materialisation));
     }
     return m_gateway;
 }

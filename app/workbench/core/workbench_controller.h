@@ -22,6 +22,7 @@
 
 namespace corvane {
 
+class ProjectCreationCoordinator;
 class WorkbenchProjectGateway;
 class WorkbenchProjectionStore;
 
@@ -134,6 +135,8 @@ private:
     WorkbenchTextInput m_scriptText;
     WorkbenchAssetItemCache m_assetItems;
     std::shared_ptr<const WorkbenchProjectGateway> m_gateway;
+    // The draft's project creation, single flight per build.
+    std::shared_ptr<ProjectCreationCoordinator> m_creation;
 
     platform::Completer<WorkbenchPageViewState> m_build;
     std::weak_ptr<WorkbenchTaskSupervisorState> m_taskListenerOwner;
