@@ -652,6 +652,12 @@ QCoro::Task<void> ActiveWorkbenchSessionStore::recordLocation(QString userId, st
     };
     const auto updated = co_await self->m_persistence->update(user, std::move(transform));
     if (!updated || updated->sessionId != current.sessionId || updated->projectId != current.projectId) co_return;
+    // A save still waiting in the scheduler holds the session as it was before this write; left
+    // alone it would put the old step and title back.
+    const auto& pending = self->m_scheduler->pending();
+    if (pending && pending->sessionId == updated->sessionId && pending->projectId == updated->projectId) {
+        self->scheduleSave(user, *updated);
+    }
     const auto& live = self->m_current;
     if (self->m_currentUserId == user && live && live->sessionId == current.sessionId && live->projectId == projectId) {
         self->setCurrent(user, *updated);

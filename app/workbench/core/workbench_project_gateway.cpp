@@ -97,4 +97,19 @@ QCoro::Task<void> WorkbenchProjectGateway::scriptAutosave(int step) const {
     co_await std::move(autosave);
 }
 
+QCoro::Task<void> WorkbenchProjectGateway::saveProjectTitle(std::int64_t projectId, QString title,
+                                                           std::function<void()> beforeSend) const {
+    const auto queue = requireMaterialisation().queue();
+    auto repositoryOf = m_repository;
+    std::function<QCoro::Task<void>(ProjectCommandHandle)> body =
+        [repositoryOf, projectId, title, beforeSend](ProjectCommandHandle) -> QCoro::Task<void> {
+        if (beforeSend) beforeSend();
+        const auto repository = repositoryOf();
+        co_await repository->updateProjectTitle(projectId, title);
+    };
+    auto save = queue->enqueue<void>(std::move(body), QStringLiteral("save-project-title"), projectId,
+                                     QStringLiteral("title-autosave"));
+    co_await std::move(save);
+}
+
 }  // namespace corvane

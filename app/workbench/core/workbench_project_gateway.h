@@ -54,6 +54,10 @@ public:
     // one. Nothing is queued without a project.
     QCoro::Task<void> scriptAutosave(int step) const;
 
+    // Renames the project through its queue (entry "title-autosave": a newer rename replaces a
+    // waiting one). beforeSend runs when the entry's turn comes and may refuse by throwing.
+    QCoro::Task<void> saveProjectTitle(std::int64_t projectId, QString title, std::function<void()> beforeSend) const;
+
 private:
     struct Shared {
         std::optional<platform::Completer<std::optional<std::int64_t>>> materialising;
