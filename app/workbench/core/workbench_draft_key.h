@@ -26,6 +26,8 @@ struct WorkbenchDraftIdentity final {
     QString toString() const;  // "WorkbenchDraftIdentity(number: 1, epoch: 0, kind: draft)"
 
     bool operator==(const WorkbenchDraftIdentity&) const = default;
+    // Provider families order their keys.
+    auto operator<=>(const WorkbenchDraftIdentity&) const = default;
     std::size_t hash() const { return hashValues(number, epoch, kind); }
 };
 

@@ -3,6 +3,7 @@
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/project_command_queue.h"
 #include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_draft_registry.h"
 #include "app/workbench/core/workbench_project_gateway.h"
 #include "app/workbench/core/workbench_project_title_rules.h"
 #include "app/workbench/core/workbench_trace.h"
@@ -70,9 +71,16 @@ QCoro::Task<bool> saveTitleEdit(std::shared_ptr<WorkbenchController> controller,
                                 QString title) {
     const auto projectId = controller->currentState().projectId;
     try {
-        auto save = saveProjectTitle(std::move(controller), std::move(ref), title);
+        auto save = saveProjectTitle(controller, ref, title);
         const auto outcome = co_await std::move(save);
-        co_return outcome != WorkbenchTitleSaveOutcome::notSaved;
+        if (outcome == WorkbenchTitleSaveOutcome::notSaved) co_return false;
+        if (outcome == WorkbenchTitleSaveOutcome::saved) {
+            const auto view = controller->currentViewState();
+            const auto registry = ref.read(workbenchDraftRegistryProvider, draftIdentityOf(view));
+            const auto key = pageDraftKey(draftIdentityOf(view), WorkbenchDraftKind::projectTitle);
+            if (registry->hasDraft(key)) registry->acknowledgeSaved(key, {.text = title});
+        }
+        co_return true;
     } catch (...) {
         workbenchTrace(QStringLiteral("page.save_title_edit.failed"),
                        {{QStringLiteral("projectId"), projectId ? std::optional(QString::number(*projectId)) : std::nullopt},

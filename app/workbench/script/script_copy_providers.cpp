@@ -1,10 +1,36 @@
 #include "app/workbench/script/script_copy_providers.h"
 
 #include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_project_gateway.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_providers.h"
 
 namespace corvane {
+
+namespace {
+
+// The page's draft becomes a project once, however many script commands ask; the ticket is for
+// the project the state now holds.
+QCoro::Task<std::optional<WorkbenchCommandTicket>> ensureScriptProject(std::weak_ptr<WorkbenchController> weakWorkbench) {
+    const auto controller = weakWorkbench.lock();
+    if (!controller) co_return std::nullopt;
+    const auto gateway = controller->projectGateway();
+    auto ensuring = gateway->ensureProjectId(WorkbenchProjectCreateSource::home);
+    const std::optional<std::int64_t> projectId = co_await std::move(ensuring);
+    if (!projectId || controller->isDisposed() || controller->currentState().projectId != projectId) co_return std::nullopt;
+    auto& target = controller->commitTarget();
+    co_return target.ticketForProject(*projectId, target.sessionGeneration());
+}
+
+QCoro::Task<void> holdScriptAutosave(std::weak_ptr<WorkbenchController> weakWorkbench) {
+    const auto controller = weakWorkbench.lock();
+    if (!controller) co_return;
+    const auto gateway = controller->projectGateway();
+    auto holding = gateway->scriptAutosave(1);
+    co_await std::move(holding);
+}
+
+}  // namespace
 
 const platform::Provider<AssetMutationQueues> assetMutationQueuesProvider{
     QStringLiteral("assetMutationQueues"), [](platform::ProviderRef&) { return std::make_shared<AssetMutationQueues>(); }};
@@ -24,6 +50,9 @@ const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepCon
         context->projects = ref.read(workbenchV2ProjectRepositoryProvider);
         context->clock = ref.read(workbenchClockProvider);
         context->newMutationId = *ref.read(uuidGeneratorProvider);
+        std::weak_ptr<WorkbenchController> weakWorkbench = workbench;
+        context->ensurePersistedProject = [weakWorkbench] { return ensureScriptProject(weakWorkbench); };
+        context->persistScriptDraft = [weakWorkbench](std::int64_t) { return holdScriptAutosave(weakWorkbench); };
         return std::make_shared<ScriptStepController>(std::move(context));
     }};
 

@@ -354,6 +354,7 @@ void ScriptStepController::applyScriptWorkspace(const ScriptWorkspace& workspace
     target->setState(foldScriptWorkspace(state, workspace));
 }
 
+const ScriptStepCommandContext& ScriptStepController::context() const { return *m_state->context; }
 ScriptCopyController& ScriptStepController::copies() { return *m_copies; }
 ScriptFileCommands& ScriptStepController::files() { return *m_files; }
 const ScriptSaveTracker& ScriptStepController::saveTracker() const { return *m_state->tracker; }

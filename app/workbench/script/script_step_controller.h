@@ -55,6 +55,8 @@ public:
     // The workspace folded into the current state and published; nothing for another project.
     void applyScriptWorkspace(const ScriptWorkspace& workspace);
 
+    // The controller's services as its provider composed them.
+    const ScriptStepCommandContext& context() const;
     ScriptCopyController& copies();
     ScriptFileCommands& files();
 
