@@ -11,6 +11,7 @@
 #include "app/discover/my_dramas_notifier.h"
 #include "app/account/root_scope_providers.h"
 #include "app/shell/app_root.h"
+#include "app/shell/home/script_import.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/workbench_draft_session_actions.h"
@@ -50,10 +51,18 @@ void captureUncaught(platform::ServiceRegistry* services, std::exception_ptr err
     if (client) client->captureException(std::move(error), std::move(stackTrace));
 }
 
-// The shell's session hooks reach the active session store; the entries stay inert until the
-// workbench page opens sessions.
+// The shell's entries and session hooks reach the active session store.
 WorkbenchEntryHooks workbenchEntryHooksFor(platform::ProviderRef ref) {
     auto hooks = inertWorkbenchEntryHooks();
+    hooks.openEntry = [ref](QString userId) {
+        return ref.read(activeWorkbenchSessionStoreProvider)->resumeActiveSession(std::move(userId));
+    };
+    hooks.startNewEntry = [ref](QString userId) {
+        return ref.read(activeWorkbenchSessionStoreProvider)->startNewDraft(std::move(userId));
+    };
+    hooks.createProjectForImportedScript = [ref](PickedScriptFile file) {
+        return createProjectForImportedScript(ref, std::move(file));
+    };
     hooks.activeProjectId = [ref]() -> std::optional<qint64> {
         const auto& current = ref.read(activeWorkbenchSessionStoreProvider)->current();
         return current ? current->projectId : std::nullopt;

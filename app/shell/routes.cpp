@@ -52,10 +52,10 @@ std::vector<AppRouteEntry> routeTable(platform::ProviderRef ref) {
         {fixedRoute(kAssetLibraryRoutePath, [ref] { return new AssetLibraryPage(ref); }), AppCapabilityId::assetLibrary});
     table.push_back({{.path = kWorkbenchRoutePath,
                       .build = [](const platform::RouterState& state) {
-                          return new WorkbenchPage(WorkbenchRouteData::fromState(state).projectId);
+                          return new WorkbenchPage(WorkbenchRoute::fromState(state).projectId);
                       },
                       .pageKey = [](const platform::RouterState& state) {
-                          return WorkbenchRouteData::fromState(state).pageKey();
+                          return WorkbenchRoute::fromState(state).pageKey();
                       }},
                      AppCapabilityId::workbench});
     table.push_back({fixedRoute(kCommercialRoutePath, [] { return new InspirationSquarePage; }),
@@ -111,7 +111,7 @@ QString WorkDetailRouteData::location() const {
     return QStringLiteral("/work-detail/") + platform::encodeUriComponent(workId);
 }
 
-WorkbenchRouteData WorkbenchRouteData::fromState(const platform::RouterState& state) {
+WorkbenchRoute WorkbenchRoute::fromState(const platform::RouterState& state) {
     const auto text = state.queryParameter(kWorkbenchProjectIdParameter);
     if (!text) return {};
     bool ok = false;
@@ -119,13 +119,13 @@ WorkbenchRouteData WorkbenchRouteData::fromState(const platform::RouterState& st
     return {.projectId = ok ? std::optional<std::int64_t>(id) : std::nullopt};
 }
 
-QString WorkbenchRouteData::location() const {
+QString WorkbenchRoute::location() const {
     if (!projectId) return kWorkbenchRoutePath;
     return kWorkbenchRoutePath + QStringLiteral("?") + kWorkbenchProjectIdParameter + QStringLiteral("=") +
            QString::number(*projectId);
 }
 
-QString WorkbenchRouteData::pageKey() const { return WorkbenchPage::keyFor(projectId); }
+QString WorkbenchRoute::pageKey() const { return WorkbenchPage::keyFor(projectId); }
 
 platform::RouterConfig appRouterConfig(AppRouterParts parts) {
     platform::RouterConfig config;

@@ -62,15 +62,16 @@ struct WorkDetailRouteData {
     bool operator==(const WorkDetailRouteData&) const = default;
 };
 
-struct WorkbenchRouteData {
+struct WorkbenchRoute {
     std::optional<std::int64_t> projectId;  // none: absent or not an integer
 
-    static WorkbenchRouteData fromState(const platform::RouterState& state);
+    static WorkbenchRoute fromState(const platform::RouterState& state);
     QString location() const;  // "/mv-maker", or "/mv-maker?project-id=<id>"
     QString pageKey() const;
     void go(platform::Router& router) const { router.go(location()); }
+    void push(platform::Router& router) const { router.push(location()); }
 
-    bool operator==(const WorkbenchRouteData&) const = default;
+    bool operator==(const WorkbenchRoute&) const = default;
 };
 
 // The pieces the router is made of; the provider builds them from the root scope.

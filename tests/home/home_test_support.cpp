@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QStringList>> ScriptedFilePicker::pickFiles(platform::
 
 namespace {
 
-QCoro::Task<WorkbenchEntryResult> answerEntry(std::shared_ptr<HookJournal> journal, QString name, QString userId) {
+QCoro::Task<WorkbenchSessionTakeoverResult> answerEntry(std::shared_ptr<HookJournal> journal, QString name, QString userId) {
     journal->calls.append(name + u':' + userId);
     co_return journal->entryAnswer;
 }

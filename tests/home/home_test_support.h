@@ -53,7 +53,7 @@ public:
 struct HookJournal {
     QStringList calls;  // "openEntry:u-1", "startNewEntry:u-1", "reloadMyDramas", ...
     QList<PickedScriptFile> importedFiles;
-    WorkbenchEntryResult entryAnswer = WorkbenchEntryResult::ready(42);
+    WorkbenchSessionTakeoverResult entryAnswer = WorkbenchSessionTakeoverResult::takenOver(42);
     std::optional<qint64> importedProjectId = 77;
     std::optional<qint64> activeProjectId;
     bool chatNeedsConnection = false;

@@ -130,7 +130,7 @@ TEST_F(HomeStartActionTest, EachWayAnImportEndsShort) {
         const char* name;
         bool signedIn;
         std::optional<QStringList> picked;
-        WorkbenchEntryResult entry;
+        WorkbenchSessionTakeoverResult entry;
         std::optional<qint64> projectId;
         QStringList calls;
         QList<AppToastMessage> toasts;
@@ -139,21 +139,21 @@ TEST_F(HomeStartActionTest, EachWayAnImportEndsShort) {
     const auto error = [](const QString& message) { return AppToastMessage{.tone = AppFeedbackTone::error, .message = message}; };
     const auto network = std::make_shared<NetworkError>(QStringLiteral("offline"));
     const std::vector<Case> cases = {
-        {"signed out, login closed", false, QStringList{m_script}, WorkbenchEntryResult::ready(), 77, {}, {},
+        {"signed out, login closed", false, QStringList{m_script}, WorkbenchSessionTakeoverResult::takenOver(), 77, {}, {},
          QStringLiteral("/")},
-        {"picker cancelled", true, std::nullopt, WorkbenchEntryResult::ready(), 77, {}, {}, QStringLiteral("/")},
-        {"nothing picked", true, QStringList{}, WorkbenchEntryResult::ready(), 77, {}, {}, QStringLiteral("/")},
-        {"unreadable file", true, QStringList{m_dir.filePath(QStringLiteral("gone.md"))}, WorkbenchEntryResult::ready(),
+        {"picker cancelled", true, std::nullopt, WorkbenchSessionTakeoverResult::takenOver(), 77, {}, {}, QStringLiteral("/")},
+        {"nothing picked", true, QStringList{}, WorkbenchSessionTakeoverResult::takenOver(), 77, {}, {}, QStringLiteral("/")},
+        {"unreadable file", true, QStringList{m_dir.filePath(QStringLiteral("gone.md"))}, WorkbenchSessionTakeoverResult::takenOver(),
          77, {}, {error(kScriptFileUnreadableMessage)}, QStringLiteral("/")},
-        {"no project made", true, QStringList{m_script}, WorkbenchEntryResult::ready(), std::nullopt,
+        {"no project made", true, QStringList{m_script}, WorkbenchSessionTakeoverResult::takenOver(), std::nullopt,
          {QStringLiteral("startNewEntry:u-1"), QStringLiteral("createProjectForImportedScript")},
          {error(QStringLiteral("剧本导入失败，请稍后重试"))}, QStringLiteral("/")},
-        {"entry failed", true, QStringList{m_script}, WorkbenchEntryResult::failed(network), 77,
+        {"entry failed", true, QStringList{m_script}, WorkbenchSessionTakeoverResult::failed(network), 77,
          {QStringLiteral("startNewEntry:u-1")}, {error(QStringLiteral("网络连接失败，请检查网络后重试"))},
          QStringLiteral("/")},
-        {"superseded", true, QStringList{m_script}, WorkbenchEntryResult::superseded(), 77,
+        {"superseded", true, QStringList{m_script}, WorkbenchSessionTakeoverResult::superseded(), 77,
          {QStringLiteral("startNewEntry:u-1")}, {}, QStringLiteral("/")},
-        {"draft after a failure", true, QStringList{m_script}, WorkbenchEntryResult::readyAfterFailure(network, 5), 78,
+        {"draft after a failure", true, QStringList{m_script}, WorkbenchSessionTakeoverResult::projectInvalid(network, WorkbenchActiveSession{}), 78,
          {QStringLiteral("startNewEntry:u-1"), QStringLiteral("createProjectForImportedScript")},
          {{.tone = AppFeedbackTone::warning, .message = QStringLiteral("网络连接失败，请检查网络后重试，已为你开启新的创作草稿")}},
          QStringLiteral("/mv-maker?project-id=78")},

@@ -174,9 +174,23 @@ TEST_F(ProfilePageTest, AShortFirstPageLoadsTheNextOneWithoutScrolling) {
     const auto* card = page->worksGrid()->cards().front();
     EXPECT_EQ(card->dateText(), QStringLiteral("--")) << "an updatedAt of 0 has no date to show";
     EXPECT_EQ(card->episodeText(), QStringLiteral("0集"));
+}
+
+TEST_F(ProfilePageTest, AWorksCardOpensItsProjectInTheWorkbenchOverTheProfile) {
+    auto* page = openProfile();
+    ASSERT_NE(page, nullptr);
+    seedProjects(1);
+    clickTab(ProfileTab::works);
+    ASSERT_TRUE(eventually([&] { return page->worksGrid() && page->worksGrid()->cards().size() == 1; }));
+    const auto projectId = page->worksGrid()->cards().front()->item().projectId;
 
     clickOn(page->worksGrid()->cards().front());
-    EXPECT_EQ(scope().read(appRouterProvider)->state().location(), QStringLiteral("/mv-maker?project-id=1"));
+    const auto router = scope().read(appRouterProvider);
+    const QString expected = QStringLiteral("/mv-maker?project-id=%1").arg(projectId);
+    ASSERT_TRUE(eventually([&] { return router->state().location() == expected; }));
+    EXPECT_EQ(count("GET", "/api/mobile/v2/workbench/projects/{id}"), 1u) << "the store opened the project";
+    router->pop();
+    EXPECT_EQ(router->state().location(), kProfileRoutePath) << "the workbench was pushed over the profile";
 }
 
 TEST_F(ProfilePageTest, TheWorksTabShowsAFailureWithRetry) {

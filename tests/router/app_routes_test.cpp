@@ -174,8 +174,8 @@ TEST_F(AppRoutesTest, ShellPagesStayAliveAndTheWorkbenchIsKeyedByItsProject) {
 }
 
 TEST_F(AppRoutesTest, TypedRoutesBuildTheirLocations) {
-    EXPECT_EQ(WorkbenchRouteData{}.location(), QStringLiteral("/mv-maker"));
-    EXPECT_EQ(WorkbenchRouteData{.projectId = 5}.location(), QStringLiteral("/mv-maker?project-id=5"));
+    EXPECT_EQ(WorkbenchRoute{}.location(), QStringLiteral("/mv-maker"));
+    EXPECT_EQ(WorkbenchRoute{.projectId = 5}.location(), QStringLiteral("/mv-maker?project-id=5"));
     EXPECT_EQ(WorkDetailRouteData{.workId = QStringLiteral("42")}.location(), QStringLiteral("/work-detail/42"));
     EXPECT_EQ(WorkDetailRouteData{.workId = QStringLiteral("a/b")}.location(), QStringLiteral("/work-detail/a%2Fb"));
 }

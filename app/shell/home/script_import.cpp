@@ -1,6 +1,9 @@
 #include "app/shell/home/script_import.h"
 
 #include "app/shell/navigation/workbench_entry.h"
+#include "app/workbench/core/pending_script_uploads.h"
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_controller_providers.h"
 #include "app/shell/routes_login_gate.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/router.h"
@@ -23,6 +26,19 @@ QString projectTitleFromFileName(const QString& fileName) {
     const auto dot = name.indexOf(u'.');
     if (dot <= 0) return name;
     return name.left(dot);
+}
+
+QCoro::Task<std::optional<qint64>> createProjectForImportedScript(platform::ProviderRef ref, PickedScriptFile file) {
+    const auto controller = ref.read(workbenchControllerProvider, 0);
+    auto building = controller->ready();
+    co_await std::move(building);
+    if (file.bytes.isEmpty() || !ref.mounted()) co_return std::nullopt;
+    auto ensuring = controller->ensureWorkbenchProject(WorkbenchProjectCreateSource::upload,
+                                                       projectTitleFromFileName(file.fileName));
+    const std::optional<std::int64_t> projectId = co_await std::move(ensuring);
+    if (!projectId || !ref.mounted()) co_return std::nullopt;
+    ref.read(pendingScriptImportsProvider)->put(*projectId, {.fileName = file.fileName, .bytes = file.bytes});
+    co_return projectId;
 }
 
 QString ScriptFileRead::errorMessage() const {
@@ -84,17 +100,17 @@ QCoro::Task<void> importScriptFromHome(QWidget* page, platform::ProviderRef ref)
         const auto entry = co_await hooks->startNewEntry(userId);
         if (!mounted) co_return;
         switch (entry.kind) {
-        case WorkbenchEntryResult::Kind::superseded:
+        case WorkbenchSessionTakeoverResult::Kind::superseded:
             co_return;
-        case WorkbenchEntryResult::Kind::failed:
+        case WorkbenchSessionTakeoverResult::Kind::failed:
             (*toast)(mounted, {.tone = AppFeedbackTone::error,
                                .message = (entry.error ? entry.error : unexpectedAppError())->userMessage()});
             co_return;
-        case WorkbenchEntryResult::Kind::readyAfterFailure:
+        case WorkbenchSessionTakeoverResult::Kind::projectInvalid:
             (*toast)(mounted, {.tone = AppFeedbackTone::warning,
                                .message = draftOpenedAfterFailureMessage(entry.error ? *entry.error : *unexpectedAppError())});
             break;
-        case WorkbenchEntryResult::Kind::ready:
+        case WorkbenchSessionTakeoverResult::Kind::takenOver:
             break;
         }
 

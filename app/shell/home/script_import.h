@@ -25,6 +25,12 @@ inline const QString kScriptFileTypeMessage = QStringLiteral("请选择 .txt 或
 // gives "第一集"); a name starting with "." is kept whole; a blank name gives "未命名短剧".
 QString projectTitleFromFileName(const QString& fileName);
 
+// Makes the new creation draft's project for an imported script (source "upload", the title from
+// the file name) once the draft's workbench is ready, and keeps the file for the project's script
+// step; replaces a file kept for the same project. None for an empty file or when no project
+// could be made.
+QCoro::Task<std::optional<qint64>> createProjectForImportedScript(platform::ProviderRef ref, PickedScriptFile file);
+
 // What reading a picked script file gave.
 struct ScriptFileRead {
     enum class Status { ok, empty, wrongType, unreadable, tooLarge };

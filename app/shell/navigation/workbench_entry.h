@@ -2,6 +2,7 @@
 
 #include "app/core/app_error.h"
 #include "app/ui/toast/app_toast_message.h"
+#include "app/workbench/core/active_workbench_session_store.h"
 #include "app/workbench/core/workbench_input_conversions.h"
 #include "platform/provider_scope.h"
 
@@ -19,39 +20,13 @@ namespace platform {
 class Router;
 }
 
-// The answer of the workbench session store's entry operations, as the shell and the home page
-// read it.
-struct WorkbenchEntryResult {
-    enum class Kind {
-        ready,              // open the project (or the unsaved draft without one)
-        readyAfterFailure,  // a new creation draft was opened although the step before failed
-        failed,
-        superseded,         // a newer entry request took over
-    };
-
-    Kind kind = Kind::superseded;
-    std::optional<qint64> projectId;
-    AppErrorPtr error;  // readyAfterFailure and failed
-
-    static WorkbenchEntryResult ready(std::optional<qint64> projectId = std::nullopt) {
-        return {.kind = Kind::ready, .projectId = projectId, .error = nullptr};
-    }
-    static WorkbenchEntryResult readyAfterFailure(AppErrorPtr error, std::optional<qint64> projectId = std::nullopt) {
-        return {.kind = Kind::readyAfterFailure, .projectId = projectId, .error = std::move(error)};
-    }
-    static WorkbenchEntryResult failed(AppErrorPtr error) {
-        return {.kind = Kind::failed, .projectId = std::nullopt, .error = std::move(error)};
-    }
-    static WorkbenchEntryResult superseded() { return {}; }
-};
-
 // The workbench operations the shell and the home page start. The workbench binds them at the
 // root scope; the defaults open an unsaved draft and create no project.
 struct WorkbenchEntryHooks {
     // Resumes the user's current or saved session, or starts a new creation draft.
-    std::function<QCoro::Task<WorkbenchEntryResult>(QString userId)> openEntry;
+    std::function<QCoro::Task<WorkbenchSessionTakeoverResult>(QString userId)> openEntry;
     // Starts a new creation draft after loading the user's saved session.
-    std::function<QCoro::Task<WorkbenchEntryResult>(QString userId)> startNewEntry;
+    std::function<QCoro::Task<WorkbenchSessionTakeoverResult>(QString userId)> startNewEntry;
     // The project id of the active workbench session, or none.
     std::function<std::optional<qint64>()> activeProjectId;
     // The location left the workbench; the project id of the active session, or none.
@@ -79,13 +54,33 @@ QString requireWorkbenchUserId(const platform::ProviderRef& ref);
 // The warning that a new creation draft was opened after a failure.
 QString draftOpenedAfterFailureMessage(const AppError& error);
 
-// Hands an entry result over: ready goes to the workbench (of its project when it names one),
-// ready after a failure warns first, failed shows the error, superseded does nothing. Replaces
+// Hands a session answer over: taken over goes to the workbench (of its project when it names
+// one), an invalid project warns and goes to the new draft, failed shows the error, superseded
+// does nothing. Replaces
 // the location unless replace is off. True when it navigated.
 bool openWorkbenchEntry(QWidget* context, platform::Router& router, const ToastPresenter& toast,
-                        const WorkbenchEntryResult& result, bool replace = true);
+                        const WorkbenchSessionTakeoverResult& result, bool replace = true);
 
 // "/mv-maker", with "project-id" when there is one.
 void navigateToWorkbenchProject(platform::Router& router, std::optional<qint64> projectId, bool replace = true);
+
+// A project list's request to open one project at a step.
+struct WorkbenchOpenProjectRequest final {
+    QString userId;
+    std::int64_t projectId = 0;
+    int step = 1;
+    QString fallbackTitle;  // trimmed
+    bool replace = true;
+
+    bool operator==(const WorkbenchOpenProjectRequest&) const = default;
+};
+
+// Opens the project at the step in the active session store, then hands the answer to
+// openWorkbenchEntry while the page is still there. The same request asked again while it runs
+// shares the run; a different one runs beside it, and the store decides which wins. Raises
+// "Workbench entry requires an authenticated user." before any request without a user, and the
+// open's own failure.
+QCoro::Task<void> openProjectInWorkbench(QWidget* page, QString fallbackTitle, std::int64_t projectId,
+                                         platform::ProviderRef ref, int step, bool replace = true);
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "app/shell/pages/profile_page.h"
 
+#include "app/shell/navigation/workbench_entry.h"
+
 #include "app/account/orders_list_area.h"
 #include "app/account/profile_notifier.h"
 #include "app/account/profile_repository.h"
@@ -636,10 +638,8 @@ void ProfilePage::onScrolled() {
 }
 
 void ProfilePage::openProject(const MyDramaProject& project) {
-    // The workbench entry that resumes a project at its step is not bound yet: the card opens
-    // the project's workbench route.
-    auto* router = platform::Router::of(this);
-    if (router) router->push(WorkbenchRouteData{.projectId = project.projectId}.location());
+    // Pushed over the profile, so going back returns to the works tab.
+    runInZone(openProjectInWorkbench(this, project.name, project.projectId, m_ref, project.resumeStep, false));
 }
 
 QCoro::Task<void> ProfilePage::save() {

@@ -425,4 +425,12 @@ WorkbenchProjectionStore& WorkbenchController::requireStore() const {
     return *m_store;
 }
 
+QCoro::Task<std::optional<std::int64_t>> WorkbenchController::ensureWorkbenchProject(WorkbenchProjectCreateSource source,
+                                                                                   QString title) {
+    const auto gateway = projectGateway();
+    auto ensuring = gateway->ensureProjectId(source, std::move(title));
+    const std::optional<std::int64_t> projectId = co_await std::move(ensuring);
+    co_return projectId;
+}
+
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include "app/workbench/core/workbench_asset_item_cache.h"
 #include "app/workbench/core/workbench_commit_target.h"
 #include "app/workbench/core/workbench_page_view_state.h"
+#include "app/workbench/core/workbench_project_record.h"
 #include "app/workbench/core/workbench_runtime_scope.h"
 #include "app/workbench/core/workbench_state.h"
 #include "app/workbench/core/workbench_task_supervisor_state.h"
@@ -105,6 +106,10 @@ public:
     WorkbenchAssetItemCache& assetItemCache() { return m_assetItems; }
     const WorkbenchTextInput& scriptTextInput() const { return m_scriptText; }
     std::shared_ptr<const WorkbenchProjectGateway> projectGateway();
+    // The state's project id; else the draft made a project once, however many ask, with the
+    // source and the normalised title. None when the creation's answer no longer counts.
+    QCoro::Task<std::optional<std::int64_t>> ensureWorkbenchProject(
+        WorkbenchProjectCreateSource source = WorkbenchProjectCreateSource::home, QString title = {});
 
 private:
     // Each build settles its own completer, so a late continuation never settles a newer build.
