@@ -4,7 +4,14 @@
 #include "app/account/root_scope_providers.h"
 #include "app/shell/routes.h"
 #include "app/ui/toast/app_toast.h"
+#include "app/shell/home/script_import.h"
 #include "app/workbench/core/active_session_providers.h"
+#include "app/workbench/core/pending_script_uploads.h"
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/script/script_file_commands.h"
+#include "app/workbench/script/script_step_controller.h"
 #include "app/workbench/core/workbench_trace.h"
 #include "platform/completer.h"
 #include "platform/router.h"
@@ -154,6 +161,64 @@ QCoro::Task<void> openProjectInWorkbench(QWidget* page, QString fallbackTitle, s
         settleOpenProject(run, done, QPointer<QWidget>(page), std::move(request), ref);
     }
     co_await running->wait();
+}
+
+namespace {
+
+// Builds the new project's session and controller before the page asks for them, so the page
+// opens on work already done. Its failures are the page's to meet again.
+QCoro::Task<void> warmUpProject(platform::ProviderRef ref, std::int64_t projectId) {
+    try {
+        const QString userId = ref.read(workbenchUserIdProvider)->operator()().value_or(QString()).trimmed();
+        if (userId.isEmpty()) co_return;
+        const auto takeover = ref.read(workbenchSessionTakeoverProvider, WorkbenchSessionTakeoverKey{userId, projectId});
+        auto taking = takeover->result();
+        const WorkbenchSessionTakeoverResult result = co_await std::move(taking);
+        if (result.kind != WorkbenchSessionTakeoverResult::Kind::takenOver || !ref.mounted()) co_return;
+        const auto controller = ref.read(workbenchControllerProvider, projectId);
+        auto building = controller->ready();
+        co_await std::move(building);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+QCoro::Task<WorkbenchCommandOutcome<>> createProjectFromScriptUpload(QWidget* page, platform::ProviderRef ref,
+                                                                     std::int64_t sessionKey, QString fileName,
+                                                                     QByteArray bytes) {
+    QPointer<QWidget> mounted(page);
+    const auto controller = ref.read(workbenchControllerProvider, sessionKey);
+    if (controller->currentState().projectId) {
+        const auto script = ref.read(scriptStepControllerProvider, sessionKey);
+        auto uploading = script->files().uploadScriptFile(bytes, fileName);
+        WorkbenchCommandOutcome<> uploaded = co_await std::move(uploading);
+        co_return uploaded;
+    }
+    auto ensuring = controller->ensureWorkbenchProject(WorkbenchProjectCreateSource::upload,
+                                                       controller->currentState().projectTitle);
+    const std::optional<std::int64_t> projectId = co_await std::move(ensuring);
+    if (!projectId) {
+        co_return WorkbenchCommandOutcome<>::failed(WorkbenchCommandReason::unknown,
+                                                    QStringLiteral("项目创建失败，请稍后重试"));
+    }
+    ref.read(pendingScriptImportsProvider)->put(*projectId, {.fileName = fileName, .bytes = bytes});
+    auto warming = warmUpProject(ref, *projectId);
+    co_await std::move(warming);
+    if (!mounted) co_return WorkbenchCommandOutcome<>::cancelled();
+    if (auto* router = platform::Router::of(mounted)) navigateToWorkbenchProject(*router, projectId, true);
+    co_return WorkbenchCommandOutcome<>::applied();
+}
+
+QCoro::Task<std::optional<WorkbenchCommandOutcome<>>> importScriptFileAsProject(QWidget* page, platform::ProviderRef ref,
+                                                                                std::int64_t sessionKey) {
+    QPointer<QWidget> mounted(page);
+    auto picking = pickScriptFile(ref.read(scriptFilePickerProvider), page);
+    const std::optional<PickedScriptFile> picked = co_await std::move(picking);
+    if (!picked || !mounted) co_return std::nullopt;
+    auto creating = createProjectFromScriptUpload(mounted, ref, sessionKey, picked->fileName, picked->bytes);
+    WorkbenchCommandOutcome<> outcome = co_await std::move(creating);
+    co_return outcome;
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include "app/core/app_error.h"
 #include "app/ui/toast/app_toast_message.h"
 #include "app/workbench/core/active_workbench_session_store.h"
+#include "app/workbench/core/workbench_command_outcome.h"
 #include "app/workbench/core/workbench_input_conversions.h"
 #include "platform/provider_scope.h"
 
@@ -82,5 +83,16 @@ struct WorkbenchOpenProjectRequest final {
 // open's own failure.
 QCoro::Task<void> openProjectInWorkbench(QWidget* page, QString fallbackTitle, std::int64_t projectId,
                                          platform::ProviderRef ref, int step, bool replace = true);
+
+// A script file chosen on the workbench page of sessionKey: a page with a project uploads it to
+// that project; a draft page is made a project (source "upload") whose workbench the file then
+// waits for, and the page goes there. Failed "项目创建失败，请稍后重试" when no project could be
+// made; cancelled when the page went meanwhile, with the project and its file kept.
+QCoro::Task<WorkbenchCommandOutcome<>> createProjectFromScriptUpload(QWidget* page, platform::ProviderRef ref,
+                                                                     std::int64_t sessionKey, QString fileName,
+                                                                     QByteArray bytes);
+// Picks a .txt or .md file first; none when nothing was picked.
+QCoro::Task<std::optional<WorkbenchCommandOutcome<>>> importScriptFileAsProject(QWidget* page, platform::ProviderRef ref,
+                                                                                std::int64_t sessionKey);
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include "app/workbench/core/project_creation_coordinator.h"
 #include "app/workbench/core/workbench_hydration_failure.h"
 #include "app/workbench/core/workbench_project_gateway.h"
+#include "app/workbench/core/workbench_step_navigator.h"
 #include "app/workbench/core/workbench_project_opening.h"
 #include "app/workbench/core/workbench_projection_store.h"
 #include "app/workbench/core/workbench_providers.h"
@@ -123,6 +124,7 @@ QCoro::Task<WorkbenchPageViewState> WorkbenchController::ready() const {
 
 void WorkbenchController::shutDown() {
     if (m_target->isShutDown()) return;
+    if (m_navigator) m_navigator->dispose();
     disposeBuild(m_target->sessionEpoch());
     m_target->shutDown();
     m_ref.reset();
@@ -431,6 +433,63 @@ QCoro::Task<std::optional<std::int64_t>> WorkbenchController::ensureWorkbenchPro
     auto ensuring = gateway->ensureProjectId(source, std::move(title));
     const std::optional<std::int64_t> projectId = co_await std::move(ensuring);
     co_return projectId;
+}
+
+namespace {
+
+// Holds the repository while its request runs: a reset may drop the scope's one meanwhile.
+QCoro::Task<CurrentStepResult> switchStepOn(std::shared_ptr<WorkbenchV2ProjectRepository> repository,
+                                            std::int64_t projectId, WorkbenchStep step, platform::CancelToken cancel) {
+    auto switching = repository->switchCurrentStep(projectId, workbenchStepNumber(step), std::move(cancel));
+    CurrentStepResult result = co_await std::move(switching);
+    co_return result;
+}
+
+}  // namespace
+
+std::shared_ptr<WorkbenchStepNavigator> WorkbenchController::stepNavigator() {
+    if (m_navigator) return m_navigator;
+    // The navigator's detached work may outlive the controller; each binding checks it is there.
+    std::weak_ptr<WorkbenchCommitTarget> alive = m_target;
+    const auto require = [this, alive] {
+        if (alive.expired() || !m_ref) throw StateError(QStringLiteral("Workbench controller is disposed"));
+    };
+    WorkbenchStepNavigator::Bindings bindings{
+        .readState = [this, require] {
+            require();
+            return currentState();
+        },
+        .setState = [this, alive](WorkbenchState state) {
+            if (!alive.expired() && m_store) setWorkbenchState(std::move(state));
+        },
+        .beginOperation = [this, require] {
+            require();
+            return m_target->newCommandTicket();
+        },
+        .setProjectionStep = [this, alive](WorkbenchStep step) {
+            if (!alive.expired() && m_store) m_store->setPendingStep(step);
+        },
+        .loadStepData = [this, require](StepLoadRequest request) {
+            require();
+            return loadStepData(*m_ref->read(workbenchStepResourceLoaderProvider), std::move(request));
+        },
+        .loadOnEnter = {},
+        .switchCurrentStep = [this, require](std::int64_t projectId, WorkbenchStep step, platform::CancelToken cancel) {
+            require();
+            return switchStepOn(m_ref->read(workbenchV2ProjectRepositoryProvider), projectId, step, std::move(cancel));
+        },
+        .checkRepository = [this, require] {
+            require();
+            m_ref->read(workbenchV2ProjectRepositoryProvider);
+        },
+        .rememberScriptText = [this, alive](const QString& text) {
+            if (!alive.expired()) setScriptText(text);
+        },
+        .handOverPreview = [this, alive](WorkbenchPreviewState preview) {
+            if (!alive.expired() && m_store) setPreviewState(std::move(preview));
+        }};
+    m_navigator = WorkbenchStepNavigator::create(std::move(bindings));
+    return m_navigator;
 }
 
 }  // namespace corvane

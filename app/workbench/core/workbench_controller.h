@@ -25,6 +25,7 @@ namespace corvane {
 
 class ProjectCreationCoordinator;
 class WorkbenchProjectGateway;
+class WorkbenchStepNavigator;
 class WorkbenchProjectionStore;
 
 // What the controller's provider holds: loading until the build publishes its first page view
@@ -106,6 +107,8 @@ public:
     WorkbenchAssetItemCache& assetItemCache() { return m_assetItems; }
     const WorkbenchTextInput& scriptTextInput() const { return m_scriptText; }
     std::shared_ptr<const WorkbenchProjectGateway> projectGateway();
+    // The page's step navigator, made on first use, for the controller's lifetime.
+    std::shared_ptr<WorkbenchStepNavigator> stepNavigator();
     // The state's project id; else the draft made a project once, however many ask, with the
     // source and the normalised title. None when the creation's answer no longer counts.
     QCoro::Task<std::optional<std::int64_t>> ensureWorkbenchProject(
@@ -140,6 +143,7 @@ private:
     WorkbenchTextInput m_scriptText;
     WorkbenchAssetItemCache m_assetItems;
     std::shared_ptr<const WorkbenchProjectGateway> m_gateway;
+    std::shared_ptr<WorkbenchStepNavigator> m_navigator;
     // The draft's project creation, single flight per build.
     std::shared_ptr<ProjectCreationCoordinator> m_creation;
 

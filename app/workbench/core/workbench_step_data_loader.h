@@ -31,6 +31,9 @@ struct StepLoadResult final {
     QString scriptText;
     WorkbenchStateUpdate fold;
     std::optional<WorkbenchPreviewState> previewState;
+    // The assets step's copy has no character, scene or prop and none is being generated, so
+    // entering it starts the extraction.
+    bool generateAssets = false;
 };
 
 // Loads the assets, storyboard and preview steps' data; each step supplies its own loading.

@@ -174,11 +174,13 @@ CurrentStepResult parseCurrentStep(const nlohmann::json& body, std::int64_t proj
     return {.projectId = answeredProject, .step = stepOf(int(resumeStep))};
 }
 
-QCoro::Task<CurrentStepResult> putCurrentStep(std::shared_ptr<State> state, std::int64_t projectId, int stepNumber) {
+QCoro::Task<CurrentStepResult> putCurrentStep(std::shared_ptr<State> state, std::int64_t projectId, int stepNumber,
+                                              platform::CancelToken cancel) {
     const QString path = workbenchProjectPath(projectId) + QStringLiteral("/current-step");
     const nlohmann::json body{{"step", stepNumber}};
+    auto request = state->api->put(path, body, {}, std::move(cancel));
     const auto response =
-        co_await guardApiRequest(QStringLiteral("Failed to switch V2 workbench step"), state->api->put(path, body));
+        co_await guardApiRequest(QStringLiteral("Failed to switch V2 workbench step"), std::move(request));
     co_return parseCurrentStep(response.body, projectId);
 }
 
@@ -245,13 +247,16 @@ QCoro::Task<void> WorkbenchV2ProjectRepository::updateProjectTitle(std::int64_t 
 }
 
 QCoro::Task<CurrentStepResult> WorkbenchV2ProjectRepository::switchCurrentStep(std::int64_t projectId,
-                                                                               int stepNumber) {
+                                                                               int stepNumber,
+                                                                               platform::CancelToken cancel) {
     auto state = m_state;
     if (!state->api) throw NetworkError(QStringLiteral("Workbench V2 current-step API is unavailable"));
     requirePositive(projectId, QStringLiteral("projectId"));
     if (stepNumber < 1 || stepNumber > 4)
         throw ArgumentError(QStringLiteral("step"), QStringLiteral("must be between 1 and 4"), stepNumber);
-    auto send = [state, projectId, stepNumber] { return businessAsAppError(putCurrentStep(state, projectId, stepNumber)); };
+    auto send = [state, projectId, stepNumber, cancel] {
+        return businessAsAppError(putCurrentStep(state, projectId, stepNumber, cancel));
+    };
     co_return co_await runGuardedRepositoryCall(send, tag("switchCurrentStep"));
 }
 

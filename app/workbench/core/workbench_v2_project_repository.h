@@ -74,7 +74,8 @@ public:
     QCoro::Task<void> updateProjectTitle(std::int64_t projectId, QString title);
 
     // Tells the service the step the project is to reopen at (1 to 4).
-    QCoro::Task<CurrentStepResult> switchCurrentStep(std::int64_t projectId, int stepNumber);
+    QCoro::Task<CurrentStepResult> switchCurrentStep(std::int64_t projectId, int stepNumber,
+                                                     platform::CancelToken cancel = {});
 
     // For a project taken over from elsewhere; none counts as 0 (forgets the version).
     void recordProjectVersion(std::int64_t projectId, std::optional<std::int64_t> projectVersion);
