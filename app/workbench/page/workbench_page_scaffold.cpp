@@ -89,9 +89,11 @@ void WorkbenchPageScaffold::applyLayout(bool wide) {
     if (wide) {
         m_wideHeader = new WorkbenchWideHeader(m_header, m_handlers, m_column);
         m_columnLayout->insertWidget(0, m_wideHeader);
+        m_wideHeader->show();
     } else {
         m_compact = new WorkbenchCompactHeader(m_header, m_handlers, m_column);
         m_columnLayout->insertWidget(0, m_compact);
+        m_compact->show();
     }
     m_bodyLayout->setContentsMargins(wide ? kWideBodyMargins : kCompactBodyMargins);
     DesktopStyleScope::setDesktopTheme(m_column, wide);
@@ -162,8 +164,8 @@ void WorkbenchPageScaffold::paintEvent(QPaintEvent*) {
 }
 
 QWidget* createWorkbenchExportSuccessDialog(const QString& message) {
+    // The body follows the dialog frame's width (the desktop frame is narrower than 380 px).
     auto* body = new QWidget;
-    body->setFixedWidth(380);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(12);
