@@ -30,6 +30,7 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.disabled = !m_node->accessibleEnabled();
         if (s.disabled) s.focusable = false;
+        if (m_node->accessibleSelected()) s.selected = true;
         return s;
     }
 

@@ -14,6 +14,8 @@ public:
     virtual QString accessibleLabel() const = 0;
     virtual bool accessibleEnabled() const = 0;
     virtual void accessiblePress() {}
+    // A tab or chip that is the current one of its row.
+    virtual bool accessibleSelected() const { return false; }
     // Painted controls draw their text themselves; composite ones keep their children visible.
     virtual bool accessibleHidesChildren() const { return true; }
 };

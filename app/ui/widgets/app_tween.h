@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QObject>
 #include <QVariant>
 #include <QVariantAnimation>
@@ -21,6 +22,8 @@ public:
 
     void animateTo(const QVariant& target);
     void jumpTo(const QVariant& value);
+    // A motion of its own instead of the shared curve.
+    void setEasingCurve(const QEasingCurve& curve) { m_animation.setEasingCurve(curve); }
     bool isRunning() const { return m_animation.state() == QAbstractAnimation::Running; }
 
 signals:

@@ -59,6 +59,11 @@ private:
 
 }  // namespace
 
+QString toString(WorkbenchPickerDialogBodyMode mode) {
+    return mode == WorkbenchPickerDialogBodyMode::expanded ? QStringLiteral("WorkbenchPickerDialogBodyMode.expanded")
+                                                           : QStringLiteral("WorkbenchPickerDialogBodyMode.flexible");
+}
+
 WorkbenchPickerDialog::WorkbenchPickerDialog(WorkbenchPickerDialogConfig config, QWidget* parent)
     : AppDialogContent(parent),
       m_config(std::move(config)),

@@ -18,6 +18,8 @@ class AppIconButton;
 
 enum class WorkbenchPickerDialogBodyMode { expanded, flexible };
 
+QString toString(WorkbenchPickerDialogBodyMode mode);  // "WorkbenchPickerDialogBodyMode.expanded"
+
 struct WorkbenchPickerDialogConfig {
     QString title;
     QWidget* body = nullptr;  // taken over

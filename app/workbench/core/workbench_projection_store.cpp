@@ -1,6 +1,7 @@
 #include "app/workbench/core/workbench_projection_store.h"
 
 #include "app/core/app_exceptions.h"
+#include "app/workbench/core/workbench_step_rules.h"
 
 namespace corvane {
 
@@ -16,10 +17,7 @@ WorkbenchPageHeader headerFor(const WorkbenchState& state, std::optional<Workben
 
 }  // namespace
 
-bool isScriptStepClosed(const WorkbenchState& state) {
-    return state.scriptCopyId.has_value() || state.furthestStep > WorkbenchStep::script ||
-           (state.currentStep > WorkbenchStep::script && state.completedSteps.contains(WorkbenchStep::script));
-}
+bool isScriptStepClosed(const WorkbenchState& state) { return isScriptStageDone(state); }
 
 WorkbenchPageHeader buildWorkbenchPageHeader(const WorkbenchState& state, const std::optional<QString>& titleOverride) {
     return {.title = titleOverride.value_or(state.projectTitle),

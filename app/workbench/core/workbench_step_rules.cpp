@@ -4,17 +4,13 @@
 
 namespace corvane {
 
-namespace {
-
-bool scriptStageDone(const WorkbenchState& state) {
+bool isScriptStageDone(const WorkbenchState& state) {
     return state.scriptCopyId.has_value() || state.furthestStep > WorkbenchStep::script ||
            (state.currentStep > WorkbenchStep::script && state.completedSteps.contains(WorkbenchStep::script));
 }
 
-}  // namespace
-
 bool isStepReachable(const WorkbenchState& state, WorkbenchStep target) {
-    if (target == WorkbenchStep::script && scriptStageDone(state)) return false;
+    if (target == WorkbenchStep::script && isScriptStageDone(state)) return false;
     if (state.currentStep >= target) return true;
     switch (target) {
         case WorkbenchStep::preview: return !state.storyboardShots.empty();
@@ -29,8 +25,12 @@ bool isStepReachable(const WorkbenchState& state, WorkbenchStep target) {
 bool canEnterStep(const WorkbenchState& state, WorkbenchStep target) {
     if (isStepReachable(state, target)) return true;
     if (!state.projectId) return false;
-    if (target == WorkbenchStep::assets) return true;
-    if (target == WorkbenchStep::preview) return state.storyboardGenerated;
+    switch (target) {
+        case WorkbenchStep::assets: return true;
+        case WorkbenchStep::preview: return state.storyboardGenerated;
+        case WorkbenchStep::storyboard:
+        case WorkbenchStep::script: return false;
+    }
     return false;
 }
 
@@ -42,6 +42,10 @@ QString blockedStepMessage(WorkbenchStep target) {
         case WorkbenchStep::preview: return QStringLiteral("请先生成分镜");
     }
     return {};
+}
+
+bool isStepLockedInBar(bool scriptStepClosed, WorkbenchStep step) {
+    return scriptStepClosed && step == WorkbenchStep::script;
 }
 
 QString stepLoadFailureMessage(WorkbenchStep target, const std::exception_ptr& error) {

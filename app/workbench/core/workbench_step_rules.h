@@ -1,22 +1,30 @@
 #pragma once
 
 #include "app/workbench/core/workbench_state.h"
+#include "app/workbench/core/workbench_step.h"
 
 #include <QString>
 
+#include <exception>
+
 namespace corvane {
 
-// True when the step may be shown without further conditions: never the script step once its
-// stage is done; any step up to the current one; preview with storyboard shots; storyboard once
-// generated; assets unless the draft has no script yet.
+// The script stage is over once a copy exists or the page went past the script step; from then
+// on the script step cannot be returned to.
+bool isScriptStageDone(const WorkbenchState& state);
+
+// The step may be shown without further conditions.
 bool isStepReachable(const WorkbenchState& state, WorkbenchStep target);
 
-// Reachable, or, for a page with a project, the assets step always and the preview step once the
-// storyboard was generated.
+// The guard of a step switch: reachable, or (with a project) a step the navigator loads on entry.
 bool canEnterStep(const WorkbenchState& state, WorkbenchStep target);
 
-// What the page shows when a step cannot be entered.
+// What the page tells the user when target cannot be entered.
 QString blockedStepMessage(WorkbenchStep target);
+
+// The step bar's lock: only the script step locks, and exactly when the script stage is over,
+// which is where canEnterStep refuses the script step.
+bool isStepLockedInBar(bool scriptStepClosed, WorkbenchStep step);
 
 // What the page shows when the step's data could not be loaded: the service's own message for
 // a storyboard that is not generated yet, else the step's text.
