@@ -23,13 +23,14 @@ std::vector<platform::ProviderOverride> WorkbenchScopeFixture::workbenchOverride
 }
 
 void WorkbenchScopeFixture::buildSignedInRootScope(std::shared_ptr<platform::InMemoryPreferencesBackend> backend,
-                                                   const QString& userId) {
+                                                   const QString& userId,
+                                                   std::vector<platform::ProviderOverride> extra) {
     m_harness.preferencesBackend = backend;
     m_harness.preferences = AppPreferences::create(backend);
     awaitTask(m_harness.preferences->instance());
     m_harness.context.container.emplace(m_harness.preferences, m_harness.context.flags,
                                         TokenStoreSources{.keychain = m_harness.keychain, .inMemory = m_harness.tokens});
-    m_scope = std::make_unique<platform::ProviderScope>(m_harness.rootOverrides(workbenchOverrides()));
+    m_scope = std::make_unique<platform::ProviderScope>(m_harness.rootOverrides(workbenchOverrides(std::move(extra))));
     signInAs(scope(), userId);
 }
 

@@ -29,7 +29,8 @@ public:
     void buildScope(std::vector<platform::ProviderOverride> extra);
     platform::ProviderRef ref() { return refOf(scope()); }
     // The root scope as start-up composes it over these preferences, with userId signed in.
-    void buildSignedInRootScope(std::shared_ptr<platform::InMemoryPreferencesBackend> backend, const QString& userId);
+    void buildSignedInRootScope(std::shared_ptr<platform::InMemoryPreferencesBackend> backend, const QString& userId,
+                                std::vector<platform::ProviderOverride> extra = {});
 
     // Awaits the controller of the key; rethrows the failure of its build.
     WorkbenchPageViewState hydrate(std::int64_t sessionKey);
