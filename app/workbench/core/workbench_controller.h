@@ -23,6 +23,7 @@
 namespace corvane {
 
 class ProjectCreationCoordinator;
+class WorkbenchPreviewController;
 class WorkbenchProjectGateway;
 class WorkbenchProjectionStore;
 
@@ -105,6 +106,9 @@ public:
     WorkbenchAssetItemCache& assetItemCache() { return m_assetItems; }
     const WorkbenchTextInput& scriptTextInput() const { return m_scriptText; }
     std::shared_ptr<const WorkbenchProjectGateway> projectGateway();
+    // Built on first use; lives as long as the controller.
+    WorkbenchPreviewController& previewController();
+    QCoro::Task<WorkbenchCommandOutcome<>> reloadPreviewEpisode(std::int64_t episodeId);
 
 private:
     // Each build settles its own completer, so a late continuation never settles a newer build.
@@ -137,6 +141,7 @@ private:
     std::shared_ptr<const WorkbenchProjectGateway> m_gateway;
     // The draft's project creation, single flight per build.
     std::shared_ptr<ProjectCreationCoordinator> m_creation;
+    std::unique_ptr<WorkbenchPreviewController> m_preview;
 
     platform::Completer<WorkbenchPageViewState> m_build;
     std::weak_ptr<WorkbenchTaskSupervisorState> m_taskListenerOwner;
