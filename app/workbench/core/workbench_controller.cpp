@@ -6,6 +6,7 @@
 #include "app/workbench/core/project_command_queue_providers.h"
 #include "app/workbench/core/project_creation_coordinator.h"
 #include "app/workbench/core/workbench_hydration_failure.h"
+#include "app/workbench/core/workbench_preview_controller.h"
 #include "app/workbench/core/workbench_project_gateway.h"
 #include "app/workbench/core/workbench_step_navigator.h"
 #include "app/workbench/core/workbench_project_opening.h"
@@ -244,6 +245,7 @@ void WorkbenchController::failBuild(std::int64_t epoch, platform::Completer<Work
 void WorkbenchController::disposeBuild(std::int64_t epoch) {
     if (epoch != m_target->sessionEpoch() || m_target->isDisposed()) return;
     m_target->markDisposed();
+    if (m_preview) m_preview->cancelRunningLoad();
     m_target->operations().clear();
     m_target->scopes()->clear();
     if (m_store) m_store->dispose();
@@ -387,6 +389,15 @@ std::shared_ptr<const WorkbenchProjectGateway> WorkbenchController::projectGatew
             [requireRef] { return requireRef().read(workbenchV2ProjectRepositoryProvider); }, std::move(materialisation));
     }
     return m_gateway;
+}
+
+WorkbenchPreviewController& WorkbenchController::previewController() {
+    if (!m_preview) m_preview = std::make_unique<WorkbenchPreviewController>(*this, [this] { return m_ref; });
+    return *m_preview;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> WorkbenchController::reloadPreviewEpisode(std::int64_t episodeId) {
+    return previewController().loadEpisode(episodeId);
 }
 
 void WorkbenchController::publish(WorkbenchPageViewState viewState) {

@@ -24,6 +24,7 @@
 namespace corvane {
 
 class ProjectCreationCoordinator;
+class WorkbenchPreviewController;
 class WorkbenchProjectGateway;
 class WorkbenchStepNavigator;
 class WorkbenchProjectionStore;
@@ -113,6 +114,9 @@ public:
     // source and the normalised title. None when the creation's answer no longer counts.
     QCoro::Task<std::optional<std::int64_t>> ensureWorkbenchProject(
         WorkbenchProjectCreateSource source = WorkbenchProjectCreateSource::home, QString title = {});
+    // Built on first use; lives as long as the controller.
+    WorkbenchPreviewController& previewController();
+    QCoro::Task<WorkbenchCommandOutcome<>> reloadPreviewEpisode(std::int64_t episodeId);
 
 private:
     // Each build settles its own completer, so a late continuation never settles a newer build.
@@ -146,6 +150,7 @@ private:
     std::shared_ptr<WorkbenchStepNavigator> m_navigator;
     // The draft's project creation, single flight per build.
     std::shared_ptr<ProjectCreationCoordinator> m_creation;
+    std::unique_ptr<WorkbenchPreviewController> m_preview;
 
     platform::Completer<WorkbenchPageViewState> m_build;
     std::weak_ptr<WorkbenchTaskSupervisorState> m_taskListenerOwner;

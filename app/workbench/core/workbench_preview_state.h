@@ -20,15 +20,11 @@ QString toString(WorkbenchPreviewFailureKind kind);     // "WorkbenchPreviewFail
 // The records below hold what the workbench core reads of an episode's preview; the preview
 // step adds the rest of their fields when it loads them.
 
-// The episode as the preview loaded it.
-struct PreviewEpisode final {
-    std::int64_t episodeId = 0;
-    std::int64_t episodeNo = 0;
-    QString title;
+// The longest span a preview clip may claim; longer ones are cut to it.
+inline constexpr std::int64_t kPreviewMaxDurationMs = 2147483648LL;
 
-    bool operator==(const PreviewEpisode&) const = default;
-    std::size_t hash() const { return hashValues(episodeId, episodeNo, title); }
-};
+// The service's numbers of the timeline's track kinds.
+enum class TimelineTrackType { video = 0, dubbing = 1, subtitle = 2 };
 
 // One storyboard clip of an episode, in the episode's own order.
 struct PreviewStoryboardClip final {
@@ -36,9 +32,27 @@ struct PreviewStoryboardClip final {
     std::int64_t storyboardNo = 0;
     QString videoUrl;
     std::int64_t durationMs = 0;
+    bool available = false;
+    bool previewable = false;
+    std::optional<std::int64_t> mediaAssetId;
+    QString vodId;
 
     bool operator==(const PreviewStoryboardClip&) const = default;
-    std::size_t hash() const { return hashValues(storyboardId, storyboardNo, videoUrl, durationMs); }
+    std::size_t hash() const {
+        return hashValues(storyboardId, storyboardNo, videoUrl, durationMs, available, previewable, mediaAssetId,
+                          vodId);
+    }
+};
+
+// The episode as the preview loaded it, with its storyboard clips.
+struct PreviewEpisode final {
+    std::int64_t episodeId = 0;
+    std::int64_t episodeNo = 0;
+    QString title;
+    std::vector<PreviewStoryboardClip> storyboardClips;
+
+    bool operator==(const PreviewEpisode&) const = default;
+    std::size_t hash() const { return hashValues(episodeId, episodeNo, title, storyboardClips); }
 };
 
 // The episode's storyboard clips and their order.
@@ -70,13 +84,25 @@ struct PreviewTimelineTrack final {
     std::size_t hash() const { return hashValues(kind, clips); }
 };
 
-// The episode's timeline with its video, dubbing and subtitle tracks.
+// The episode's timeline with its video, dubbing and subtitle tracks, and the episodes of the
+// script copy it was loaded from.
 struct PreviewEpisodeTimeline final {
     std::int64_t episodeId = 0;
     std::vector<PreviewTimelineTrack> tracks;
+    std::vector<PreviewEpisode> episodes;
+    std::optional<std::int64_t> selectedEpisodeId;
 
     bool operator==(const PreviewEpisodeTimeline&) const = default;
-    std::size_t hash() const { return hashValues(episodeId, tracks); }
+    std::size_t hash() const { return hashValues(episodeId, tracks, episodes, selectedEpisodeId); }
+};
+
+// What loading one storyboard's dialogue gave: its lines, or the failure's message.
+struct PreviewDialogueLoad final {
+    std::vector<QString> lines;
+    std::optional<QString> failure;
+
+    bool operator==(const PreviewDialogueLoad&) const = default;
+    std::size_t hash() const { return hashValues(lines, failure); }
 };
 
 // One clip as the preview shows and plays it.
