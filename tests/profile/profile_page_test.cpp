@@ -1,5 +1,6 @@
 #include "app/account/orders_list_area.h"
 #include "app/account/profile_notifier.h"
+#include "app/account/real_name_auth.h"
 #include "app/account/real_name_auth_dialog.h"
 #include "app/discover/drama_work_card.h"
 #include "app/discover/my_dramas_notifier.h"
@@ -223,6 +224,14 @@ TEST_F(ProfilePageTest, EveryVisitOfTheOrdersTabRefreshesTheOrders) {
 TEST_F(ProfilePageTest, TheBadgeOpensTheRealNameDialog) {
     auto* page = openProfile();
     ASSERT_NE(page, nullptr);
+    // The badge is built again whenever the profile or its real-name status arrives, so it is
+    // taken once both are in.
+    using Kind = LoadState<UserProfile>::Kind;
+    ASSERT_TRUE(eventually([&] {
+        return scope().read(profileNotifierProvider)->state().kind == Kind::data &&
+               scope().read(realNameStatusNotifierProvider)->state().kind == RealNameLoadState::Kind::data;
+    }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     auto* badge = byKey(QString::fromLatin1(ProfilePage::kBadgeKey));
     ASSERT_NE(badge, nullptr);
     clickOn(badge);

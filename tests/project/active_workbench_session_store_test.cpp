@@ -150,9 +150,11 @@ TEST_F(ActiveSessionStoreTest, AProjectTheServiceRefusesOpensAFreshDraftAndANetw
         standin().clearFaults();
         standin().injectFault("GET", projectPath(target), c.fault, c.times);
         auto open = store().takeOverProject(m_user, target);
-        // The client's retries wait on the manual clock.
+        // The client's retries wait on the manual clock. Only a dropped connection is retried:
+        // moving the clock while a refused request is still on its way would end it by time-out.
+        const bool retried = c.kind == Kind::failed;
         ASSERT_TRUE(waitUntil([&] {
-            m_clock.advance(5s);
+            if (retried) m_clock.advance(5s);
             return open.isReady();
         }));
         const auto result = awaitTask(open);

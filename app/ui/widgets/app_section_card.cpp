@@ -44,8 +44,11 @@ AppSectionCard::AppSectionCard(const QString& title, QList<QWidget*> children, Q
     QPalette palette = heading->palette();
     palette.setColor(QPalette::WindowText, appTheme().status.accent());
     heading->setPalette(palette);
-    heading->setContentsMargins(16, 24, 16, 8);
-    column->addWidget(heading);
+    // The margins sit on a layout: the app's style sheet resets a label's own contents margins.
+    auto* headingRow = new QVBoxLayout;
+    headingRow->setContentsMargins(16, 24, 16, 8);
+    headingRow->addWidget(heading);
+    column->addLayout(headingRow);
 
     auto* cardRow = new QVBoxLayout;
     cardRow->setContentsMargins(16, 0, 16, 0);
