@@ -124,8 +124,10 @@ TEST_F(ChatSessionFixture, NoSessionListWithinTenSecondsFailsAndALateOneStillMak
     ASSERT_TRUE(waitForBusiness(Business::ready));
     EXPECT_FALSE(controller().state().errorText);
 
-    // The retry of a failed binding asks again even though a request went out before.
+    // The retry of a failed binding asks again even though a request went out before. The stand-in
+    // logs frames on its own thread: count only once the first binding's request is in the log.
     m_clock->advance(10s);
+    ASSERT_TRUE(waitUntil([&] { return framesOf("chat.my_sessions") >= 1; }));
     const auto asked = framesOf("chat.my_sessions");
     controller().bindSession();
     EXPECT_EQ(controller().state().businessStatus, Business::bindingSession);
