@@ -7,6 +7,8 @@
 #include "app/ui/widgets/app_icon_button.h"
 #include "app/ui/widgets/app_image.h"
 #include "app/ui/widgets/app_image_loader.h"
+#include "app/ui/widgets/app_option_menu.h"
+#include "app/ui/widgets/app_pressable.h"
 #include "app/ui/widgets/app_select_field.h"
 #include "app/ui/widgets/app_spinner.h"
 #include "app/ui/widgets/app_text_area.h"
@@ -406,6 +408,28 @@ TEST_F(ScriptScreensTest, TheVideoChipOpensTheSettingsDialogAndPassesTheChoiceOn
     clickOn(find(QStringLiteral("workbench-settings-cancel")));
     settle();
     EXPECT_EQ(chosen.size(), 1u);  // a dismissed dialog changes nothing
+}
+
+TEST_F(ScriptScreensTest, ChoosingAModelHandsItsIdOnAndABusyStepOffersNoChoice) {
+    std::vector<std::int64_t> textChoices;
+    m_handlers.textModelChosen = [&textChoices](std::int64_t id) { textChoices.push_back(id); };
+    auto* body = mount(readyState(), {1000, 800});
+    auto* field = find<AppSelectField>(QStringLiteral("workbench-script-text-model-picker"));
+    scrollTo(field);
+    clickOn(field->trigger());
+    ASSERT_NE(field->menu(), nullptr);
+    ASSERT_EQ(field->menu()->count(), 2);
+    clickOn(field->menu()->row(1));
+    ASSERT_TRUE(waitUntil([&] { return !textChoices.empty(); }));
+    EXPECT_EQ(textChoices, std::vector<std::int64_t>{2});
+
+    ScriptStepViewState busy = readyState();
+    busy.busy = true;
+    body->setViewState(busy);
+    settle();
+    field = find<AppSelectField>(QStringLiteral("workbench-script-text-model-picker"));
+    clickOn(field->trigger());
+    EXPECT_EQ(field->menu(), nullptr);
 }
 
 TEST_F(ScriptScreensTest, CopyPutsTheScriptOnTheClipboardAndClearIsSavedByTheAutosaveLater) {
@@ -881,6 +905,37 @@ TEST_F(ScriptBoardTest, TheHistorySwitchesReplicatesAndKeepsTheDraftWhileBusy) {
     EXPECT_EQ(find<QLabel>(QStringLiteral("workbench-assets-history-placeholder"))->text(),
               QStringLiteral("输入内容会记录在这里"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("workbench-assets-result-heading"))->text(), QStringLiteral("已生成"));
+}
+
+TEST_F(ScriptBoardTest, TheModelMenusHandTheirChoicesOn) {
+    std::vector<std::int64_t> images;
+    std::vector<WorkbenchSettingsChoice> videos;
+    m_handlers.imageModelChosen = [&images](std::int64_t id) { images.push_back(id); };
+    m_handlers.videoSettingsChosen = [&videos](const WorkbenchSettingsChoice& c) { videos.push_back(c); };
+    ScriptBoardState state = boardState();
+    state.imageModels.push_back(model(12, QStringLiteral("图像模型 B")));
+    state.imageModelId.reset();  // none chosen: the first option shows
+    state.videoModelId.reset();
+    state.videoSettings = {.videoDuration = 5, .videoRatio = QStringLiteral("16:9"),
+                           .videoResolution = QStringLiteral("720p")};
+    mount(state, {1200, 900});
+    auto* field = find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu"));
+    EXPECT_EQ(field->shownText(), QStringLiteral("图像模型 A"));
+    EXPECT_EQ(field->fieldWidth(), 280);
+    clickOn(field->trigger());
+    ASSERT_NE(field->menu(), nullptr);
+    clickOn(field->menu()->row(1));
+    ASSERT_TRUE(waitUntil([&] { return !images.empty(); }));
+    EXPECT_EQ(images, std::vector<std::int64_t>{12});
+
+    clickOn(find(QStringLiteral("workbench-assets-footer-model-menu")));
+    ASSERT_NE(m_window.findChild<WorkbenchSettingsBody*>(), nullptr);
+    clickOn(m_window.findChild<QWidget*>(QStringLiteral("workbench-settings-confirm")));
+    ASSERT_TRUE(waitUntil([&] { return !videos.empty(); }));
+    // Without a chosen video model the first option's id goes in, with the stored settings.
+    EXPECT_EQ(videos.front(), (WorkbenchSettingsChoice{.videoModelId = 21, .videoDuration = 5,
+                                                       .videoRatio = QStringLiteral("16:9"),
+                                                       .videoResolution = QStringLiteral("720p")}));
 }
 
 // The seeded demo copy's assets, as the workbench state would hold them, with their pictures
