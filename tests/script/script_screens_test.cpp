@@ -650,6 +650,26 @@ TEST_F(ScriptScreensTest, TheGridLaysOutCardsInFeedOrderAndACardOpensItsWork) {
     EXPECT_EQ(dialog->title(), QStringLiteral("详情标题"));
 }
 
+TEST_F(ScriptScreensTest, ADetailThatArrivesAfterThePageWentShowsNothing) {
+    auto clock = std::make_shared<platform::ManualClock>();
+    auto loader = std::make_shared<InspirationWorkDetailLoader>(
+        [clock](InspirationWorkRef ref) -> QCoro::Task<AppResult<InspirationWork>> {
+            co_await clock->sleep(std::chrono::seconds(1));
+            co_return AppFailure(NetworkError(QStringLiteral("late ") + QString::number(ref.id)));
+        });
+    platform::ManualClock toastClock;
+    testing::ScopedToastClock toasts(&toastClock);
+    auto* body = mount(readyState(), {1000, 800}, {.loadWorkDetail = loader});
+    body->ideaPage()->grid()->setItems({work(QStringLiteral("3"), QStringLiteral("旧信"))});
+    settle();
+    clickOn(find(QStringLiteral("workbench-inspiration-card-3")));
+    delete body;
+    clock->advance(std::chrono::seconds(1));
+    settle();
+    EXPECT_TRUE(testing::shownToastMessage().isEmpty());
+    EXPECT_EQ(AppDialogRoute::topOf(&m_window), nullptr);
+}
+
 TEST_F(ScriptScreensTest, TheInspirationSectionHookSitsBetweenTheComposerAndTheGrid) {
     QPointer<InspirationGrid> handed;
     mount(readyState(), {1000, 800},
