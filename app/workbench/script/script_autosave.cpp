@@ -20,13 +20,15 @@ QCoro::Task<bool> saveNow(std::shared_ptr<ScriptAutosave::State> state) {
     if (!state->active || !state->pending || !state->save) co_return false;
     const QString text = *state->pending;
     state->pending.reset();
-    const bool saved = co_await state->save(text);
+    QCoro::Task<bool> saving = state->save(text);
+    const bool saved = co_await std::move(saving);
     co_return saved;
 }
 
 QCoro::Task<void> saveQuietly(std::shared_ptr<ScriptAutosave::State> state) {
     // The save reports its own failure (the step's save failure text); nothing is left to do here.
-    co_await saveNow(std::move(state));
+    QCoro::Task<bool> saving = saveNow(std::move(state));
+    co_await std::move(saving);
 }
 
 }  // namespace

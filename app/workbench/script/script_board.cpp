@@ -158,6 +158,12 @@ QWidget* assetSection(const QString& title, const QString& key, std::int64_t cou
     return section;
 }
 
+// A free coroutine with its own copies, so a composer rebuilt while it runs takes nothing with it.
+QCoro::Task<void> runRegenerate(std::function<QCoro::Task<void>(QString)> run, QString text) {
+    QCoro::Task<void> running = run(std::move(text));
+    co_await std::move(running);
+}
+
 }  // namespace
 
 ScriptHistoryConversation scriptHistoryConversationOf(const ScriptConversationEntry& entry) {
@@ -350,10 +356,7 @@ void ScriptRevisionComposer::rebuildControls() {
     regenerate->setIcon(AppIcon(workbenchIcon(WorkbenchGlyph::bolt)));
     regenerate->setEnabled(!busy);
     connect(regenerate, &QAbstractButton::clicked, this, [this] {
-        if (!m_handlers->regenerate) return;
-        [](std::function<QCoro::Task<void>(QString)> run, QString text) -> QCoro::Task<void> {
-            co_await run(std::move(text));
-        }(m_handlers->regenerate, m_input->controller()->text());
+        if (m_handlers->regenerate) runRegenerate(m_handlers->regenerate, m_input->controller()->text());
     });
     row->addWidget(regenerate);
     delete m_column->replaceWidget(m_controls, controls);
@@ -454,7 +457,8 @@ namespace {
 
 QCoro::Task<void> runBoardVideoSettings(QPointer<QWidget> board, WorkbenchSettingsDialogInput input,
                                         std::function<void(const WorkbenchSettingsChoice&)> handler) {
-    const auto choice = co_await showWorkbenchSettingsDialog(board, std::move(input));
+    QCoro::Task<std::optional<WorkbenchSettingsChoice>> dialog = showWorkbenchSettingsDialog(board.data(), std::move(input));
+    const std::optional<WorkbenchSettingsChoice> choice = co_await std::move(dialog);
     if (!choice || !board || !handler) co_return;
     handler(*choice);
 }

@@ -173,7 +173,9 @@ namespace {
 
 QCoro::Task<void> runVideoSettings(QPointer<ScriptModelControls> controls, WorkbenchSettingsDialogInput input,
                                    std::function<void(const WorkbenchSettingsChoice&)> handler) {
-    const auto choice = co_await showWorkbenchSettingsDialog(controls, std::move(input));
+    QCoro::Task<std::optional<WorkbenchSettingsChoice>> dialog =
+        showWorkbenchSettingsDialog(controls.data(), std::move(input));
+    const std::optional<WorkbenchSettingsChoice> choice = co_await std::move(dialog);
     // The composer may have been rebuilt or left while the dialog was open.
     if (!choice || !controls || !controls->isVisible() || !handler) co_return;
     handler(*choice);

@@ -107,7 +107,8 @@ AppTextArea* scriptInput(AppTextController* script, const ScriptStepHandlers* ha
 
 QCoro::Task<void> runGenerate(std::function<QCoro::Task<void>()> generate) {
     if (!generate) co_return;
-    co_await generate();
+    QCoro::Task<void> running = generate();
+    co_await std::move(running);
 }
 
 void refreshGenerateButton(AppButton* button, const ScriptStepViewState& state) {
@@ -477,7 +478,8 @@ namespace {
 QCoro::Task<void> loadAndOpenWork(QPointer<ScriptIdeaPage> page, std::shared_ptr<InspirationWorkDetailLoader> loader,
                                   InspirationDetailOpener opener, InspirationWork work) {
     if (!loader || !*loader) co_return;
-    const AppResult<InspirationWork> result = co_await (*loader)(work.ref);
+    QCoro::Task<AppResult<InspirationWork>> loading = (*loader)(work.ref);
+    const AppResult<InspirationWork> result = co_await std::move(loading);
     if (!page) co_return;  // the page went while the detail loaded
     if (const AppFailure* failure = result.failure()) {
         showErrorToast(page, failure->userMessage());
