@@ -643,9 +643,19 @@ std::int64_t seedDemoScriptProject(StandinServer& server, const std::string& own
     project.title = "雨夜来信";
     project.titleSource = "user";
     auto& store = server.state<StandinScriptCopies>();
-    store.addCopy(project.projectId, "初稿");
-    const std::int64_t second = store.addCopy(project.projectId, "改写版").scriptCopyId;
-    advanceToCopy(store, project, second);
+    auto& first = store.addCopy(project.projectId, "初稿");
+    auto& second = store.addCopy(project.projectId, "改写版");
+    // Every asset of the demo has its picture, so the board's cards show pictures at once.
+    for (StandinScriptCopy* copy : {&first, &second}) {
+        for (auto* assets : {&copy->people, &copy->scenes, &copy->props}) {
+            for (auto& asset : *assets) {
+                if (asset.mainImageId) continue;
+                asset.mainImageId = store.nextImageId++;
+                asset.generationStatus = "generated";
+            }
+        }
+    }
+    advanceToCopy(store, project, second.scriptCopyId);
     return project.projectId;
 }
 

@@ -128,4 +128,11 @@ const platform::Provider<InspirationRepository> inspirationRepositoryProvider{
         return std::make_shared<InspirationRepository>(ref.watch(inspirationRemoteDataSourceProvider));
     }};
 
+const platform::Provider<InspirationWorkDetailLoader> inspirationWorkDetailLoaderProvider{
+    QStringLiteral("inspirationWorkDetailLoader"), [](platform::ProviderRef& ref) {
+        std::shared_ptr<InspirationRepository> repository = ref.watch(inspirationRepositoryProvider);
+        return std::make_shared<InspirationWorkDetailLoader>(
+            [repository](InspirationWorkRef work) { return repository->getWorkDetail(work); });
+    }};
+
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,5 +49,10 @@ private:
 // The data source on the scope's API client.
 extern const platform::Provider<InspirationRemoteDataSource> inspirationRemoteDataSourceProvider;
 extern const platform::Provider<InspirationRepository> inspirationRepositoryProvider;
+
+// Loads one work's detail; what a screen that opens works is handed, so tests can give their own.
+using InspirationWorkDetailLoader = std::function<QCoro::Task<AppResult<InspirationWork>>(InspirationWorkRef ref)>;
+// getWorkDetail of the scope's repository.
+extern const platform::Provider<InspirationWorkDetailLoader> inspirationWorkDetailLoaderProvider;
 
 }  // namespace corvane

@@ -23,6 +23,13 @@ void applyAppScrollStyle(QAbstractScrollArea* area) {
                             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
                             .arg(appColor(AppPalette::kOutlineStrong).name());
     area->verticalScrollBar()->setStyleSheet(bar);
+    const QString sideways = QStringLiteral(
+                                 "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
+                                 "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 24px; }"
+                                 "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                                 "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
+                                 .arg(appColor(AppPalette::kOutlineStrong).name());
+    area->horizontalScrollBar()->setStyleSheet(sideways);
 }
 
 }  // namespace corvane

@@ -5,7 +5,7 @@ class QAbstractScrollArea;
 namespace corvane {
 
 // A scroll area on a dark surface: no frame, nothing painted behind its content (also for a
-// QScrollArea's widget, which Qt fills by default) and a thin scroll bar in the outline colour.
+// QScrollArea's widget, which Qt fills by default) and thin scroll bars in the outline colour.
 // Call it after the widget is set.
 void applyAppScrollStyle(QAbstractScrollArea* area);
 

@@ -21,4 +21,6 @@ void AppTextController::setValue(const QString& text, int cursorPosition) {
 
 void AppTextController::clear() { setValue({}, 0); }
 
+void clearTextInput(AppTextController& controller) { controller.setValue({}, 0); }
+
 }  // namespace corvane

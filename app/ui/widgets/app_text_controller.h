@@ -31,4 +31,8 @@ private:
     int m_cursor = 0;
 };
 
+// Empties a text input: no text, the caret at 0 and nothing being composed (the controller keeps
+// no composing range, so a clear never leaves half an input-method word behind).
+void clearTextInput(AppTextController& controller);
+
 }  // namespace corvane
