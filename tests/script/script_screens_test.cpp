@@ -16,7 +16,7 @@
 #include "app/workbench/assets/asset_card.h"
 #include "app/workbench/assets/workbench_chips.h"
 #include "app/workbench/script/inspiration_grid.h"
-#include "app/workbench/script/script_autosave.h"
+#include "app/workbench/core/pending_edit_autosave.h"
 #include "app/workbench/script/script_board.h"
 #include "app/workbench/script/script_model_controls.h"
 #include "app/workbench/script/script_step_body.h"
@@ -436,13 +436,13 @@ TEST_F(ScriptScreensTest, CopyPutsTheScriptOnTheClipboardAndClearIsSavedByTheAut
     auto clock = std::make_shared<platform::ManualClock>();
     std::vector<QString> drafts;
     std::vector<QString> saved;
-    ScriptAutosave autosave(
-        clock, [&drafts](const QString& text) { drafts.push_back(text); },
-        [&saved](QString text) -> QCoro::Task<bool> {
-            saved.push_back(text);
-            co_return true;
-        });
-    m_handlers.scriptTextChanged = [&autosave](const QString& text) { autosave.onTextChanged(text); };
+    const auto flusher = PendingEditFlusher::create({.saveTitle = {}, .saveScriptText = [&saved](QString text) -> QCoro::Task<bool> {
+        saved.push_back(text);
+        co_return true;
+    }});
+    PendingEditAutosave autosave(
+        flusher, clock, [&drafts](const QString& text) { drafts.push_back(text); }, {});
+    m_handlers.scriptTextChanged = [&autosave](const QString& text) { autosave.scriptTextChanged(text); };
     m_script.setText(QStringLiteral("第一集：雨夜。"));
     mount(readyState(), {500, 800});
 
@@ -461,30 +461,7 @@ TEST_F(ScriptScreensTest, CopyPutsTheScriptOnTheClipboardAndClearIsSavedByTheAut
     clock->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(waitUntil([&] { return !saved.empty(); }));
     EXPECT_EQ(saved, std::vector<QString>{QString()});
-    EXPECT_FALSE(awaitTask(autosave.flush()));  // nothing left to save
-}
-
-TEST(ScriptAutosaveTest, TypingRestartsTheDebounceAndAFlushSavesAtOnce) {
-    auto clock = std::make_shared<platform::ManualClock>();
-    std::vector<QString> saved;
-    ScriptAutosave autosave(clock, nullptr, [&saved](QString text) -> QCoro::Task<bool> {
-        saved.push_back(text);
-        co_return true;
-    });
-    autosave.onTextChanged(QStringLiteral("雨"));
-    clock->advance(std::chrono::milliseconds(1000));
-    autosave.onTextChanged(QStringLiteral("雨夜"));
-    clock->advance(std::chrono::milliseconds(1000));
-    EXPECT_TRUE(saved.empty());
-    EXPECT_TRUE(awaitTask(autosave.flush()));
-    EXPECT_EQ(saved, std::vector<QString>{QStringLiteral("雨夜")});
-    clock->advance(std::chrono::milliseconds(2000));
-    EXPECT_EQ(saved.size(), 1u);  // the flush cancelled the timer
-    autosave.setActive(false);
-    autosave.onTextChanged(QStringLiteral("不存"));
-    clock->advance(std::chrono::milliseconds(2000));
-    EXPECT_FALSE(awaitTask(autosave.flush()));
-    EXPECT_EQ(saved.size(), 1u);
+    EXPECT_FALSE(flusher->pendingScriptText()) << "nothing left to save";
 }
 
 TEST_F(ScriptScreensTest, TheImmersiveEditorEditsTheSameTextAndClosesByBackOrDone) {

@@ -59,7 +59,7 @@ struct ScriptStepViewState final {
 struct ScriptStepHandlers {
     std::function<void(const QString&)> ideaTextChanged;
     std::function<void(const std::vector<nlohmann::json>&)> ideaMentionsChanged;
-    std::function<void(const QString&)> scriptTextChanged;  // the page's ScriptAutosave::onTextChanged
+    std::function<void(const QString&)> scriptTextChanged;  // the page's PendingEditAutosave::scriptTextChanged
     std::function<QCoro::Task<void>()> generate;
     std::function<void()> polish;
     std::function<void()> removeUploadedFile;
