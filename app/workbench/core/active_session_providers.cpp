@@ -44,8 +44,11 @@ QCoro::Task<void> promoteActiveSession(platform::ProviderRef ref, std::int64_t p
 ProjectScopeRetainer::ProjectScopeRetainer(std::shared_ptr<WorkbenchProjectScopeRetention> supervisor, BusyTest isBusy)
     : m_supervisor([supervisor] { return supervisor; }), m_isBusy(std::move(isBusy)) {}
 
-ProjectScopeRetainer::ProjectScopeRetainer(SupervisorReader supervisor, BusyTest isBusy)
-    : m_supervisor(std::move(supervisor)), m_isBusy(std::move(isBusy)) {}
+ProjectScopeRetainer ProjectScopeRetainer::reading(SupervisorReader supervisor, BusyTest isBusy) {
+    ProjectScopeRetainer retainer(nullptr, std::move(isBusy));
+    retainer.m_supervisor = std::move(supervisor);
+    return retainer;
+}
 
 void ProjectScopeRetainer::follow(std::optional<std::int64_t> projectId) {
     const auto supervisor = m_supervisor ? m_supervisor() : nullptr;
@@ -116,11 +119,12 @@ const platform::Provider<ActiveWorkbenchSessionStore> activeWorkbenchSessionStor
             *lastSeen = current;
             return current;
         };
-        auto retainer = std::make_shared<ProjectScopeRetainer>(supervisor, [ref](std::int64_t projectId) {
+        auto isBusy = [ref](std::int64_t projectId) {
             if (!ref.mounted()) return false;  // the store is going with its scope: nothing is kept
             const auto tasks = ref.read(workbenchTaskSupervisorStateProvider)->tasksFor(projectId);
             return std::any_of(tasks.begin(), tasks.end(), &WorkbenchTaskSupervisorState::isScheduledTaskActive);
-        });
+        };
+        auto retainer = std::make_shared<ProjectScopeRetainer>(ProjectScopeRetainer::reading(supervisor, isBusy));
         auto disposed = std::make_shared<bool>(false);
 
         ActiveWorkbenchSessionStore::Collaborators collaborators{

@@ -39,7 +39,7 @@ public:
 
     ProjectScopeRetainer(std::shared_ptr<WorkbenchProjectScopeRetention> supervisor, BusyTest isBusy);
     // The supervisor is read at each change: it is rebuilt with the signed-in identity.
-    ProjectScopeRetainer(SupervisorReader supervisor, BusyTest isBusy);
+    static ProjectScopeRetainer reading(SupervisorReader supervisor, BusyTest isBusy);
     void follow(std::optional<std::int64_t> projectId);
     std::optional<std::int64_t> followed() const { return m_followed; }
 
