@@ -8,6 +8,7 @@ namespace corvane::testing {
 QCoro::Task<WorkbenchTaskRecord> CountingTaskFetcher::fetchRecord(std::int64_t taskId,
                                                                   platform::CancelToken cancel) const {
     const auto answeredCount = answered;
+    if (clock) startedAt->push_back(clock->now());
     std::optional<WorkbenchTaskRecord> record;
     std::exception_ptr failure;
     try {
@@ -29,6 +30,7 @@ TaskSupervisorFixture::TaskSupervisorFixture() {
 void TaskSupervisorFixture::startApp(std::vector<platform::ProviderOverride> extra) {
     m_scope.reset();
     m_fetcher = std::make_shared<CountingTaskFetcher>(m_api);
+    m_fetcher->clock = &m_clock;
     extra.push_back(workbenchTaskFetcherProvider.overrideWithValue(
         std::static_pointer_cast<const WorkbenchTaskFetcher>(m_fetcher)));
     m_harness.preferencesBackend = m_backend;

@@ -22,6 +22,9 @@ public:
     using WorkbenchTaskFetcher::WorkbenchTaskFetcher;
     QCoro::Task<WorkbenchTaskRecord> fetchRecord(std::int64_t taskId, platform::CancelToken cancel = {}) const override;
     std::shared_ptr<int> answered = std::make_shared<int>(0);
+    // When each fetch started, on the clock given (none: not recorded).
+    platform::Clock* clock = nullptr;
+    std::shared_ptr<std::vector<qint64>> startedAt = std::make_shared<std::vector<qint64>>();
 };
 
 // A signed-in root scope over the stand-in's task machine; the machine's clock moves with the
