@@ -138,7 +138,9 @@ TEST(AppError, EveryKindShowsItsTableEntryAndNeverItsOwnMessage) {
         EXPECT_EQ(c.error->kind(), c.kind);
         EXPECT_EQ(c.error->userMessage(), c.userMessage);
         EXPECT_EQ(userMessageForError(*c.error), c.userMessage);
-        if (c.kind != AppErrorKind::taskObservationStopped) EXPECT_EQ(QString::fromUtf8(c.error->what()), m);
+        if (c.kind != AppErrorKind::taskObservationStopped) {
+            EXPECT_EQ(QString::fromUtf8(c.error->what()), m);
+        }
     }
     EXPECT_EQ(AppUserFacingError::table().size(), 9u);
     EXPECT_EQ(WorkbenchTaskObservationStoppedError(QStringLiteral("timedOut")).message(),

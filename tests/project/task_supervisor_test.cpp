@@ -175,6 +175,44 @@ TEST_F(TaskSupervisorTest, ReleasingAProjectDropsItsWatchesUnlessAScheduledTaskO
     }
 }
 
+TEST_F(TaskSupervisorTest, AWatchEndsEarlyWhenItsLastObserverLeavesItsProjectStopsOrTheSupervisorGoes) {
+    const auto projectId = openProject();
+    const auto taskId = startTask(projectId, 1h);
+
+    // The only observer leaves: the tracked task ends, and the next watch polls from the start.
+    const auto first = watch(projectKey(projectId), taskId);
+    ASSERT_TRUE(answered(1));
+    first.detach();
+    EXPECT_EQ(awaitTask(first.result()), TaskObservationResult::stopped(Reason::detached));
+    ASSERT_TRUE(waitUntil([&] { return supervisor()->observationCount() == 0; }));
+    const auto second = watch(projectKey(projectId), taskId);
+    ASSERT_TRUE(answered(2)) << "fetched at once, not after the 30 s of the old watch";
+
+    // An answer the client cannot read stops the watch instead of failing it.
+    standin().injectFault("GET", kTaskPattern, standin::Fault::malformedBody(R"({"code":0,"message":"ok","data":{"taskId":1}})"));
+    advance(30s);
+    ASSERT_TRUE(answered(3));
+    EXPECT_EQ(awaitTask(second.result()), TaskObservationResult::stopped(Reason::unsupportedRemoteStatus));
+    EXPECT_TRUE(savedRefIs(taskId, true));
+
+    // A stopped project is not followed any more.
+    supervisor()->tracker()->stopProject(projectId);
+    const auto blocked = watch(projectKey(projectId), taskId);
+    ASSERT_TRUE(blocked.isDone());
+    EXPECT_EQ(awaitTask(blocked.result()), TaskObservationResult::stopped(Reason::detached));
+
+    // The supervisor goes (the user signs out): running watches end, new ones are refused.
+    const auto other = openProject();
+    const auto otherTask = startTask(other, 1h);
+    const auto running = watch(projectKey(other), otherTask);
+    ASSERT_TRUE(answered(4));
+    const auto gone = supervisor();
+    gone->dispose();
+    EXPECT_EQ(awaitTask(running.result()), TaskObservationResult::stopped(Reason::detached));
+    const auto refused = gone->watchTask(projectKey(other), clockDelay(m_clock), otherTask);
+    EXPECT_EQ(awaitTask(refused.result()), TaskObservationResult::stopped(Reason::supervisorUnavailable));
+}
+
 TEST_F(TaskSupervisorTest, NobodySignedInMeansNoSupervisorAndObservingFailsPlainly) {
     signOut(scope());
     scope().invalidate(currentIdentityProvider);
