@@ -18,14 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using Reason = WorkbenchTaskObservationStopReason;
 
-const std::string kTaskPattern = "/api/mobile/v2/workbench/ai-tasks/{id}";
-const std::string kProjectTasksPattern = "/api/mobile/v2/workbench/projects/{id}/ai-tasks";
-
-bool holdsRef(const std::optional<WorkbenchActiveSession>& session, std::int64_t taskId) {
-    return session && std::any_of(session->taskRefs.begin(), session->taskRefs.end(),
-                                  [&](const WorkbenchTaskRef& ref) { return ref.taskId == taskId; });
-}
-
 nlohmann::json taskJson(std::int64_t taskId, std::int64_t projectId, const std::string& status = "running",
                         const std::string& type = "storyboard_gen") {
     return {{"taskId", taskId},         {"taskType", type},     {"taskStatus", status}, {"stage", "generating"},

@@ -3,7 +3,14 @@
 #include "app/core/app_preferences.h"
 #include "app/workbench/core/workbench_providers.h"
 
+#include <algorithm>
+
 namespace corvane::testing {
+
+bool holdsRef(const std::optional<WorkbenchActiveSession>& session, std::int64_t taskId) {
+    return session && std::any_of(session->taskRefs.begin(), session->taskRefs.end(),
+                                  [&](const WorkbenchTaskRef& ref) { return ref.taskId == taskId; });
+}
 
 QCoro::Task<WorkbenchTaskRecord> CountingTaskFetcher::fetchRecord(std::int64_t taskId,
                                                                   platform::CancelToken cancel) const {
@@ -63,7 +70,7 @@ bool TaskSupervisorFixture::answered(int count) {
 }
 
 std::size_t TaskSupervisorFixture::taskFetches() {
-    return standin().requestsMatching("GET", "/api/mobile/v2/workbench/ai-tasks/{id}").size();
+    return standin().requestsMatching("GET", kTaskPattern).size();
 }
 
 std::int64_t TaskSupervisorFixture::openProject() {

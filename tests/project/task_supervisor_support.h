@@ -11,8 +11,15 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace corvane::testing {
+
+inline const std::string kTaskPattern = "/api/mobile/v2/workbench/ai-tasks/{id}";
+inline const std::string kProjectTasksPattern = "/api/mobile/v2/workbench/projects/{id}/ai-tasks";
+
+// True when the session holds a reference to the task.
+bool holdsRef(const std::optional<WorkbenchActiveSession>& session, std::int64_t taskId);
 
 // The task fetcher of the scope, counting the fetches it has answered (also failed ones). The
 // count rises just before the supervisor handles the answer, in the same turn of the loop, so a

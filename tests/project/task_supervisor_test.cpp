@@ -20,14 +20,6 @@ using namespace std::chrono_literals;
 using Status = SupervisedTaskStatus;
 using Reason = WorkbenchTaskObservationStopReason;
 
-const std::string kTaskPattern = "/api/mobile/v2/workbench/ai-tasks/{id}";
-const std::string kProjectTasksPattern = "/api/mobile/v2/workbench/projects/{id}/ai-tasks";
-
-bool holdsRef(const std::optional<WorkbenchActiveSession>& session, std::int64_t taskId) {
-    return session && std::any_of(session->taskRefs.begin(), session->taskRefs.end(),
-                                  [&](const WorkbenchTaskRef& ref) { return ref.taskId == taskId; });
-}
-
 WorkbenchTaskKey projectKey(std::int64_t projectId) {
     return {.target = WorkbenchTaskTarget::project(projectId), .type = WorkbenchRecoverableTaskType::scriptGeneration};
 }
@@ -282,6 +274,22 @@ protected:
         }));
         return awaitTask(command);
     }
+    // A storyboard command over a new task of the open project that runs `running`; its first
+    // fetch has been answered.
+    struct Started {
+        std::int64_t taskId = 0;
+        std::shared_ptr<int> applied = std::make_shared<int>(0);
+        int before = 0;
+        std::optional<QCoro::Task<WorkbenchCommandOutcome<>>> command;
+    };
+    void startStoryboard(Started& started, std::chrono::milliseconds running) {
+        const auto projectId = openProject();
+        started.taskId = startTask(projectId, running, "success", "storyboard_gen", 77);
+        started.command.emplace(runCommand(projectId, storyboard(projectId, started.taskId, started.applied)));
+        started.before = answeredCount();
+        m_clock.advance(0ms);
+        ASSERT_TRUE(answered(started.before + 1));
+    }
     ScheduledTaskCommandBody<std::monostate> storyboard(std::int64_t projectId, std::int64_t taskId,
                                                         std::shared_ptr<int> applied) {
         const auto observer = scope().read(workbenchTaskObserverProvider);
@@ -292,35 +300,25 @@ protected:
 };
 
 TEST_F(ScheduledTaskObservationTest, ATaskOfTenMinutesInsideAScheduledBodyIsFollowedToItsSuccessAndApplied) {
-    const auto projectId = openProject();
-    const auto taskId = startTask(projectId, 10min, "success", "storyboard_gen", 77);
-    auto applied = std::make_shared<int>(0);
-    auto command = runCommand(projectId, storyboard(projectId, taskId, applied));
-    const int before = answeredCount();
-    m_clock.advance(0ms);
-    ASSERT_TRUE(answered(before + 1));
-    pollUntil(before + 21);  // 0 s to 600 s, 30 s apart: past the 15 fetches of a plain watch
-    const auto outcome = finish(command);
+    Started s;
+    startStoryboard(s, 10min);
+    pollUntil(s.before + 21);  // 0 s to 600 s, 30 s apart: past the 15 fetches of a plain watch
+    const auto outcome = finish(*s.command);
     EXPECT_EQ(outcome.status, WorkbenchCommandStatus::applied);
-    EXPECT_EQ(*applied, 1);
-    EXPECT_TRUE(savedRefIs(taskId, false));
+    EXPECT_EQ(*s.applied, 1);
+    EXPECT_TRUE(savedRefIs(s.taskId, false));
 }
 
 TEST_F(ScheduledTaskObservationTest, ATaskStillRunningAtTheBodysDeadlineEndsCancelledAndKeepsItsReference) {
-    const auto projectId = openProject();
-    const auto taskId = startTask(projectId, 1h, "success", "storyboard_gen", 77);
-    auto applied = std::make_shared<int>(0);
-    auto command = runCommand(projectId, storyboard(projectId, taskId, applied));
-    const int before = answeredCount();
-    m_clock.advance(0ms);
-    ASSERT_TRUE(answered(before + 1));
-    pollUntil(before + 40);  // 0 s to 1170 s
-    advance(30s);            // 1200 s: the deadline cancels the body before a 41st fetch
-    const auto outcome = finish(command);
+    Started s;
+    startStoryboard(s, 1h);
+    pollUntil(s.before + 40);  // 0 s to 1170 s
+    advance(30s);              // 1200 s: the deadline cancels the body before a 41st fetch
+    const auto outcome = finish(*s.command);
     EXPECT_EQ(outcome.status, WorkbenchCommandStatus::cancelled);
-    EXPECT_EQ(*applied, 0);
-    EXPECT_EQ(answeredCount() - before, 40);
-    EXPECT_TRUE(savedRefIs(taskId, true)) << "the recovery follows it later";
+    EXPECT_EQ(*s.applied, 0);
+    EXPECT_EQ(answeredCount() - s.before, 40);
+    EXPECT_TRUE(savedRefIs(s.taskId, true)) << "the recovery follows it later";
 }
 
 TEST_F(ScheduledTaskObservationTest, AStoppedObservationTellsTheUserTheTaskStateIsNotKnownYet) {

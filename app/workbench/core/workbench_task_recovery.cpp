@@ -351,16 +351,8 @@ QCoro::Task<void> WorkbenchTaskRecovery::recoverOne(std::shared_ptr<WorkbenchTas
         self->releaseBlocking(ref);
         co_return;
     case SupervisedTaskStatus::success: {
-        bool applied = true;
-        try {
-            co_await applySuccess(self, ref);
-        } catch (...) {
-            applied = false;
-        }
-        if (!applied) {
-            self->notice();
-            co_return;
-        }
+        const bool applied = co_await applyOrNotice(self, ref);
+        if (!applied) co_return;
         const bool stillThere = co_await stillCurrent(self, session);
         if (stillThere) {
             co_await dropRef(self, session, ref);
@@ -397,15 +389,8 @@ QCoro::Task<void> WorkbenchTaskRecovery::followWithRetry(std::shared_ptr<Workben
     } else if (current) {
         if (const auto* snapshot = result->snapshot()) {
             if (snapshot->status == SupervisedTaskStatus::success) {
-                bool applied = true;
-                try {
-                    co_await applySuccess(self, ref);
-                } catch (...) {
-                    applied = false;
-                }
-                if (!applied) {
-                    self->notice();
-                } else {
+                const bool applied = co_await applyOrNotice(self, ref);
+                if (applied) {
                     current = co_await stillCurrent(self, session);
                     if (current) co_await dropRef(self, session, ref);
                 }
@@ -419,6 +404,18 @@ QCoro::Task<void> WorkbenchTaskRecovery::followWithRetry(std::shared_ptr<Workben
     }
     current = co_await stillCurrent(self, session);
     if (current) self->releaseBlocking(ref);
+}
+
+QCoro::Task<bool> WorkbenchTaskRecovery::applyOrNotice(std::shared_ptr<WorkbenchTaskRecovery> self,
+                                                       WorkbenchTaskRef ref) {
+    bool applied = true;
+    try {
+        co_await applySuccess(self, ref);
+    } catch (...) {
+        applied = false;  // the result could not be shown: the user is told its state is unsure
+    }
+    if (!applied) self->notice();
+    co_return applied;
 }
 
 QCoro::Task<void> WorkbenchTaskRecovery::dropRef(std::shared_ptr<WorkbenchTaskRecovery> self,

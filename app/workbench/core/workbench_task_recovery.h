@@ -168,6 +168,8 @@ private:
     static QCoro::Task<void> dropRef(std::shared_ptr<WorkbenchTaskRecovery> self, WorkbenchActiveSession session,
                                      WorkbenchTaskRef ref);
     static QCoro::Task<void> applySuccess(std::shared_ptr<WorkbenchTaskRecovery> self, WorkbenchTaskRef ref);
+    // Applies a recovered success; a failed application sets the recovery notice and answers false.
+    static QCoro::Task<bool> applyOrNotice(std::shared_ptr<WorkbenchTaskRecovery> self, WorkbenchTaskRef ref);
     static QCoro::Task<void> publish(std::shared_ptr<WorkbenchTaskRecovery> self, WorkbenchActiveSession session);
 
     void notice() const;
