@@ -205,6 +205,22 @@ TEST_F(TaskSupervisorTest, AWatchEndsEarlyWhenItsLastObserverLeavesItsProjectSto
     EXPECT_EQ(awaitTask(refused.result()), TaskObservationResult::stopped(Reason::supervisorUnavailable));
 }
 
+TEST_F(TaskSupervisorTest, ANewIdentityGetsItsOwnSupervisorAndTheOldOnesWatchesEnd) {
+    const auto projectId = openProject();
+    const auto taskId = startTask(projectId, 1h);
+    const auto before = supervisor();
+    const auto handle = watch(projectKey(projectId), taskId);
+    ASSERT_TRUE(answered(1));
+    signInAs(scope(), QStringLiteral("7002"));
+    scope().invalidate(currentIdentityProvider);
+    EXPECT_EQ(awaitTask(handle.result()), TaskObservationResult::stopped(Reason::detached));
+    EXPECT_TRUE(before->isDisposed());
+    EXPECT_TRUE(before->tracker()->isDisposed());
+    ASSERT_NE(supervisor(), nullptr);
+    EXPECT_NE(supervisor(), before);
+    EXPECT_EQ(supervisor()->tracker()->size(), 0u);
+}
+
 TEST_F(TaskSupervisorTest, NobodySignedInMeansNoSupervisorAndObservingFailsPlainly) {
     signOut(scope());
     scope().invalidate(currentIdentityProvider);
