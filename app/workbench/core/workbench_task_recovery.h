@@ -120,7 +120,7 @@ struct WorkbenchTaskRecoveryOperations {
     std::function<void()> setRecoveryNotice;
     std::function<void(const WorkbenchTaskRef& ref)> releaseBlockingTask;
 
-    // The appliers of a recovered success. Narrow: each step issue binds its own.
+    // The appliers of a recovered success. Narrow: each step binds its own.
     std::function<QCoro::Task<void>(std::int64_t projectId)> reloadProject;  // script kinds
     // isCurrentCopy: the workbench shows that project and copy (else load that copy's data).
     std::function<QCoro::Task<void>(std::int64_t projectId, std::int64_t scriptCopyId, bool isCurrentCopy)>

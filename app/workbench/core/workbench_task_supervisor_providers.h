@@ -29,7 +29,7 @@ extern const platform::Provider<const WorkbenchTaskObserver> workbenchTaskObserv
 extern const platform::Provider<TaskRecoveryCache> taskRecoveryCacheProvider;
 extern const platform::Provider<const ProjectTasksLoader> projectTasksLoaderProvider;
 
-// The appliers of recovered successes, bound by the step issues and the step load. Each takes the
+// The appliers of recovered successes, bound by the steps and the step load. Each takes the
 // scope so it can reach the controller of the project; none applies nothing.
 struct WorkbenchRecoveredTaskAppliers {
     std::function<QCoro::Task<void>(platform::ProviderRef ref, std::int64_t projectId)> reloadProject;
