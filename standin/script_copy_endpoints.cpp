@@ -635,6 +635,15 @@ void installScriptCopyEndpoints(StandinServer& server) {
     addAiTaskReader(server, [handlers](const StandinRequest& request, std::int64_t id) {
         return handlers->aiTask(request, id);
     });
+    addAiTaskLister(server, [&server](std::int64_t projectId) {
+        auto& store = server.state<StandinScriptCopies>();
+        store.settleTasks(server.state<StandinWorkbenchProjects>());
+        std::vector<nlohmann::json> listed;
+        for (const auto& [id, task] : store.tasks) {
+            if (task.projectId == projectId) listed.push_back(StandinScriptCopies::taskJson(task));
+        }
+        return listed;
+    });
 }
 
 std::int64_t seedDemoScriptProject(StandinServer& server, const std::string& ownerId) {

@@ -1,6 +1,7 @@
 #include "standin/service_endpoints.h"
 
 #include "standin/agreement_endpoints.h"
+#include "standin/ai_task_route.h"
 #include "standin/asset_endpoints.h"
 #include "standin/auth_endpoints.h"
 #include "standin/home_endpoints.h"
@@ -31,6 +32,7 @@ void installServiceEndpoints(StandinServer& server) {
     installStyleEndpoints(server);
     installAssetEndpoints(server);
     installPersonalAssetEndpoints(server);
+    installAiTaskMachine(server);
 }
 
 void seedDemoData(StandinServer& server) {
@@ -41,8 +43,23 @@ void seedDemoData(StandinServer& server) {
         // Every account that lists its projects finds a few of them.
         server.state<StandinProjectListSnapshots>().seedNewOwners = true;
     }
-    seedDemoScriptProject(server, owner);
+    const std::int64_t projectId = seedDemoScriptProject(server, owner);
     seedDemoPersonalAssets(server, owner);
+    // A storyboard generation already running on the demo project, for the app to find and follow.
+    std::optional<std::int64_t> copyId;
+    {
+        const auto lock = server.lockState();
+        if (const auto* project = server.state<StandinWorkbenchProjects>().find(projectId, owner))
+            copyId = project->currentScriptCopyId;
+    }
+    if (copyId) {
+        addMachineTask(server, StandinMachineTask{.taskType = "storyboard_gen",
+                                                  .projectId = projectId,
+                                                  .scriptCopyId = copyId,
+                                                  .queuedMs = 5000,
+                                                  .runningMs = 180000,
+                                                  .runningStage = "storyboarding"});
+    }
 }
 
 }  // namespace corvane::standin

@@ -9,7 +9,17 @@ namespace {
 
 using platform::HttpClientErrorKind;
 
-enum TableEntry { kGeneric, kNetwork, kIncomplete, kUpdated, kForbidden, kNotFound, kCheckInput, kSignIn };
+enum TableEntry {
+    kGeneric,
+    kNetwork,
+    kIncomplete,
+    kUpdated,
+    kForbidden,
+    kNotFound,
+    kCheckInput,
+    kSignIn,
+    kTaskStateUnknown,
+};
 
 const QString& cancelledRequestMessage() {
     static const QString text = QStringLiteral("请求已取消");
@@ -37,6 +47,7 @@ TableEntry entryForKind(AppErrorKind kind) {
     case AppErrorKind::notFound: return kNotFound;
     case AppErrorKind::validation: return kCheckInput;
     case AppErrorKind::unauthorized: return kSignIn;
+    case AppErrorKind::taskObservationStopped: return kTaskStateUnknown;
     }
     return kGeneric;
 }
@@ -64,8 +75,8 @@ QString toString(AppErrorRecovery recovery) {
     return {};
 }
 
-const std::array<AppUserFacingError, 8>& AppUserFacingError::table() {
-    static const std::array<AppUserFacingError, 8> entries{{
+const std::array<AppUserFacingError, 9>& AppUserFacingError::table() {
+    static const std::array<AppUserFacingError, 9> entries{{
         {QStringLiteral("发生异常，请稍后重试"), AppErrorRecovery::retry},
         {QStringLiteral("网络连接失败，请检查网络后重试"), AppErrorRecovery::retry},
         {QStringLiteral("操作未完成，请稍后重试"), AppErrorRecovery::retry},
@@ -74,6 +85,7 @@ const std::array<AppUserFacingError, 8>& AppUserFacingError::table() {
         {QStringLiteral("请求的内容不存在或已被移除"), AppErrorRecovery::none},
         {QStringLiteral("请检查填写内容后重试"), AppErrorRecovery::none},
         {QStringLiteral("登录状态已过期，请重新登录"), AppErrorRecovery::signIn},
+        {QStringLiteral("任务恢复状态暂时无法确认，请稍后重试"), AppErrorRecovery::retry},
     }};
     return entries;
 }

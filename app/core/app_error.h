@@ -32,18 +32,19 @@ enum class AppErrorKind {
     unauthorized,
     httpStatus,
     network,
+    taskObservationStopped,
 };
 
 enum class AppErrorRecovery { retry, none, signIn };
 QString toString(AppErrorRecovery recovery);  // "AppErrorRecovery.signIn"
 
-// What a screen shows for a failure. There are exactly eight; screens never show an
+// What a screen shows for a failure. There are exactly nine; screens never show an
 // error's own message.
 struct AppUserFacingError {
     QString message;
     AppErrorRecovery recovery = AppErrorRecovery::retry;
 
-    static const std::array<AppUserFacingError, 8>& table();
+    static const std::array<AppUserFacingError, 9>& table();
     static const AppUserFacingError& forKind(AppErrorKind kind);
 
     bool operator==(const AppUserFacingError&) const = default;
@@ -213,6 +214,18 @@ public:
     static constexpr const char kTypeName[] = "NetworkError";
     explicit NetworkError(QString message, QString stackTrace = {})
         : AppErrorOf(AppErrorKind::network, std::move(message), std::move(stackTrace)) {}
+};
+
+// The following of a service task ended before the task did (timed out, another owner, no
+// supervisor). The task may still run, so the user is told its state is not yet known, not
+// that the network failed.
+class WorkbenchTaskObservationStoppedError : public AppErrorOf<WorkbenchTaskObservationStoppedError> {
+public:
+    static constexpr const char kTypeName[] = "WorkbenchTaskObservationStoppedError";
+    // reasonName is the stop reason's member name: "Workbench task observation stopped: timedOut."
+    explicit WorkbenchTaskObservationStoppedError(const QString& reasonName)
+        : AppErrorOf(AppErrorKind::taskObservationStopped,
+                     QStringLiteral("Workbench task observation stopped: ") + reasonName + QLatin1Char('.')) {}
 };
 
 // The app error of an HTTP-client failure: by kind, and for bad responses by status.

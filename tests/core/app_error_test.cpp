@@ -129,15 +129,23 @@ TEST(AppError, EveryKindShowsItsTableEntryAndNeverItsOwnMessage) {
         {"unauthorized", std::make_shared<UnauthorizedError>(m), AppErrorKind::unauthorized, kSignIn},
         {"other status", std::make_shared<HttpStatusError>(418, m), AppErrorKind::httpStatus, kGeneric},
         {"network", std::make_shared<NetworkError>(m), AppErrorKind::network, kNetwork},
+        // A stopped observation does not blame the network: the task may still be running.
+        {"task observation stopped", std::make_shared<WorkbenchTaskObservationStoppedError>(QStringLiteral("timedOut")),
+         AppErrorKind::taskObservationStopped, QStringLiteral("任务恢复状态暂时无法确认，请稍后重试")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.error->kind(), c.kind);
         EXPECT_EQ(c.error->userMessage(), c.userMessage);
         EXPECT_EQ(userMessageForError(*c.error), c.userMessage);
-        EXPECT_EQ(QString::fromUtf8(c.error->what()), m);
+        if (c.kind != AppErrorKind::taskObservationStopped) {
+            EXPECT_EQ(QString::fromUtf8(c.error->what()), m);
+        }
     }
-    EXPECT_EQ(AppUserFacingError::table().size(), 8u);
+    EXPECT_EQ(AppUserFacingError::table().size(), 9u);
+    EXPECT_EQ(WorkbenchTaskObservationStoppedError(QStringLiteral("timedOut")).message(),
+              QStringLiteral("Workbench task observation stopped: timedOut."));
+    EXPECT_EQ(WorkbenchTaskObservationStoppedError(QStringLiteral("timedOut")).recovery(), AppErrorRecovery::retry);
     EXPECT_EQ(userMessageForError(StateError(QStringLiteral("x"))), std::nullopt);
     EXPECT_EQ(userMessageForError(std::make_exception_ptr(NotFoundError(m))), kNotFound);
     EXPECT_EQ(userMessageForError(std::make_exception_ptr(42)), std::nullopt);

@@ -41,19 +41,22 @@ QCoro::Task<void> promoteActiveSession(platform::ProviderRef ref, std::int64_t p
 
 }  // namespace
 
-const platform::Provider<const WorkbenchTaskSupervisorHandle> workbenchTaskSupervisorProvider{
-    QStringLiteral("workbenchTaskSupervisor"),
-    [](platform::ProviderRef&) { return std::make_shared<const WorkbenchTaskSupervisorHandle>(); }};
-
 ProjectScopeRetainer::ProjectScopeRetainer(std::shared_ptr<WorkbenchProjectScopeRetention> supervisor, BusyTest isBusy)
-    : m_supervisor(std::move(supervisor)), m_isBusy(std::move(isBusy)) {}
+    : m_supervisor([supervisor] { return supervisor; }), m_isBusy(std::move(isBusy)) {}
+
+ProjectScopeRetainer ProjectScopeRetainer::reading(SupervisorReader supervisor, BusyTest isBusy) {
+    ProjectScopeRetainer retainer(nullptr, std::move(isBusy));
+    retainer.m_supervisor = std::move(supervisor);
+    return retainer;
+}
 
 void ProjectScopeRetainer::follow(std::optional<std::int64_t> projectId) {
-    if (projectId && m_supervisor) m_supervisor->retainProject(*projectId);
+    const auto supervisor = m_supervisor ? m_supervisor() : nullptr;
+    if (projectId && supervisor) supervisor->retainProject(*projectId);
     const auto previous = std::exchange(m_followed, projectId);
-    if (!previous || previous == projectId || !m_supervisor) return;
+    if (!previous || previous == projectId || !supervisor) return;
     const bool busy = m_isBusy && m_isBusy(*previous);
-    if (!busy) m_supervisor->releaseProject(*previous);
+    if (!busy) supervisor->releaseProject(*previous);
 }
 
 DraftSessionActionsAdapter::DraftSessionActionsAdapter(WorkbenchDraftSessionActions actions, TraceSink trace)
@@ -99,18 +102,29 @@ const platform::Provider<const DraftSessionActionsAdapter> draftSessionActionsAd
 const platform::Provider<ActiveWorkbenchSessionStore> activeWorkbenchSessionStoreProvider{
     QStringLiteral("activeWorkbenchSessionStore"), [](platform::ProviderRef& ref) {
         std::shared_ptr<const DraftSessionActionsAdapter> adapter = ref.watch(draftSessionActionsAdapterProvider);
-        const auto supervisor = ref.watch(workbenchTaskSupervisorProvider)->supervisor;
         auto persistence = ref.watch(activeSessionPersistenceProvider);
         auto scheduler = ref.watch(activeSessionSaveSchedulerProvider);
         const auto now = ref.watch(workbenchNowProvider);
         const auto uuid = ref.read(uuidGeneratorProvider);
 
         // The keep test reads the supervisor state when it runs, not when the store is built.
-        auto retainer = std::make_shared<ProjectScopeRetainer>(supervisor, [ref](std::int64_t projectId) {
+        // The supervisor is read when the session changes, not watched: it follows the identity,
+        // and the store (with its in-flight opens) must not be rebuilt with it.
+        // Once the scope is going, the supervisor last seen gets the release.
+        auto lastSeen = std::make_shared<std::weak_ptr<WorkbenchTaskSupervisor>>();
+        ProjectScopeRetainer::SupervisorReader supervisor =
+            [ref, lastSeen]() -> std::shared_ptr<WorkbenchProjectScopeRetention> {
+            if (!ref.mounted()) return lastSeen->lock();
+            auto current = ref.read(workbenchTaskSupervisorProvider)->supervisor;
+            *lastSeen = current;
+            return current;
+        };
+        auto isBusy = [ref](std::int64_t projectId) {
             if (!ref.mounted()) return false;  // the store is going with its scope: nothing is kept
             const auto tasks = ref.read(workbenchTaskSupervisorStateProvider)->tasksFor(projectId);
             return std::any_of(tasks.begin(), tasks.end(), &WorkbenchTaskSupervisorState::isScheduledTaskActive);
-        });
+        };
+        auto retainer = std::make_shared<ProjectScopeRetainer>(ProjectScopeRetainer::reading(supervisor, isBusy));
         auto disposed = std::make_shared<bool>(false);
 
         ActiveWorkbenchSessionStore::Collaborators collaborators{

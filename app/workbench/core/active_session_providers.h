@@ -5,6 +5,7 @@
 #include "app/workbench/core/active_workbench_session_store.h"
 #include "app/workbench/core/workbench_active_session.h"
 #include "app/workbench/core/workbench_draft_session_actions.h"
+#include "app/workbench/core/workbench_task_supervisor.h"
 #include "platform/completer.h"
 #include "platform/provider_scope.h"
 
@@ -22,20 +23,11 @@
 
 namespace corvane {
 
-// What the active session asks of the task supervisor: to keep a project's task watches while
-// the project is active, and to drop them once it no longer is.
-class WorkbenchProjectScopeRetention {
-public:
-    virtual ~WorkbenchProjectScopeRetention() = default;
-    virtual void retainProject(std::int64_t projectId) = 0;
-    // Drops the project's task watches and ends its pending waits with the released result.
-    virtual void releaseProject(std::int64_t projectId) = 0;
-};
-
-// The task supervisor as the active session sees it; none until the supervisor exists.
+// The task supervisor as the active session sees it; none while nobody is signed in.
 struct WorkbenchTaskSupervisorHandle final {
-    std::shared_ptr<WorkbenchProjectScopeRetention> supervisor;
+    std::shared_ptr<WorkbenchTaskSupervisor> supervisor;
 };
+// Rebuilt when the current identity changes; disposing it disposes the supervisor.
 extern const platform::Provider<const WorkbenchTaskSupervisorHandle> workbenchTaskSupervisorProvider;
 
 // Keeps the active session's project retained by the task supervisor, and lets the previous
@@ -43,13 +35,16 @@ extern const platform::Provider<const WorkbenchTaskSupervisorHandle> workbenchTa
 class ProjectScopeRetainer {
 public:
     using BusyTest = std::function<bool(std::int64_t projectId)>;
+    using SupervisorReader = std::function<std::shared_ptr<WorkbenchProjectScopeRetention>()>;
 
     ProjectScopeRetainer(std::shared_ptr<WorkbenchProjectScopeRetention> supervisor, BusyTest isBusy);
+    // The supervisor is read at each change: it is rebuilt with the signed-in identity.
+    static ProjectScopeRetainer reading(SupervisorReader supervisor, BusyTest isBusy);
     void follow(std::optional<std::int64_t> projectId);
     std::optional<std::int64_t> followed() const { return m_followed; }
 
 private:
-    std::shared_ptr<WorkbenchProjectScopeRetention> m_supervisor;
+    SupervisorReader m_supervisor;
     BusyTest m_isBusy;
     std::optional<std::int64_t> m_followed;
 };

@@ -677,4 +677,28 @@ QCoro::Task<void> ActiveWorkbenchSessionStore::saveLocalDraft(QString userId, Wo
     }
 }
 
+QCoro::Task<std::optional<WorkbenchActiveSession>> ActiveWorkbenchSessionStore::updateStoredSession(
+    QString userId, ActiveWorkbenchSessionPersistence::Transform transform) {
+    auto self = shared_from_this();
+    const QString user = checkedUserId(userId);
+    const auto updated = co_await self->m_persistence->update(user, std::move(transform));
+    if (!updated) co_return std::nullopt;
+    const auto sameSession = [&](const std::optional<Session>& other) {
+        return other && other->sessionId == updated->sessionId && other->projectId == updated->projectId;
+    };
+    // A waiting save holds the session as it was before this write; left alone it would undo it.
+    if (sameSession(self->m_scheduler->pending())) self->scheduleSave(user, *updated);
+    if (self->m_currentUserId == user && sameSession(self->m_current) && *self->m_current != *updated) {
+        self->setCurrent(user, *updated);
+    }
+    co_return std::optional<Session>(*updated);
+}
+
+QCoro::Task<std::optional<WorkbenchActiveSession>> ActiveWorkbenchSessionStore::loadStoredSession(QString userId) {
+    auto self = shared_from_this();
+    const QString user = checkedUserId(userId);
+    std::optional<Session> loaded = co_await self->m_persistence->load(user);
+    co_return loaded;
+}
+
 }  // namespace corvane

@@ -124,6 +124,12 @@ public:
     // Records a local draft into the current draft session of the user (also in memory),
     // written at once with flush, else after the save delay. Nothing without such a session.
     QCoro::Task<void> saveLocalDraft(QString userId, WorkbenchLocalDraft draft, bool flush);
+    // The user's saved session after transform (written unless unchanged); the session in memory
+    // and a save still waiting follow it when they are the same session. None without a record.
+    QCoro::Task<std::optional<Session>> updateStoredSession(QString userId,
+                                                            ActiveWorkbenchSessionPersistence::Transform transform);
+    // The user's saved session, read under the persistence lock.
+    QCoro::Task<std::optional<Session>> loadStoredSession(QString userId);
 
     ActiveSessionToken nextToken(const QString& userId);
     bool isTokenCurrent(const ActiveSessionToken& token) const;

@@ -10,7 +10,8 @@ WorkbenchCommandReason taskFailureReason(AppErrorKind kind) {
     case AppErrorKind::format: return WorkbenchCommandReason::malformedResponse;
     case AppErrorKind::overloaded: return WorkbenchCommandReason::overloaded;
     case AppErrorKind::network:
-    case AppErrorKind::serviceUnavailable: return WorkbenchCommandReason::network;
+    case AppErrorKind::serviceUnavailable:
+    case AppErrorKind::taskObservationStopped: return WorkbenchCommandReason::network;
     case AppErrorKind::conflict: return WorkbenchCommandReason::conflict;
     case AppErrorKind::validation: return WorkbenchCommandReason::validation;
     default: return WorkbenchCommandReason::unknown;
