@@ -72,9 +72,13 @@ WorkbenchEntryHooks workbenchEntryHooksFor(platform::ProviderRef ref) {
 
 const char* appVersion() { return build::kAppVersion; }
 
-void appMain(AppHost host) {
+void prefetchFirstFrame() {
     // Decoded on a worker while start-up runs; the home page's first paint takes it.
     prefetchBackdropPicture();
+}
+
+void appMain(AppHost host) {
+    prefetchFirstFrame();
     platform::Logger::setDebugOutputEnabled(QString::fromLatin1(build::kAppEnv) == u"dev");
     auto body = [host] { return startApp(host); };
     auto handler = [services = host.services](std::exception_ptr error, QString stackTrace) {

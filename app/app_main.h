@@ -25,6 +25,11 @@ struct AppHost {
     QWidget* rootView = nullptr;
 };
 
+// Starts, on workers, the work of the first frame that needs no application object (the home
+// backdrop's decode), so that it runs while the application and the window are made. The
+// program calls it first; appMain calls it too, and later calls do nothing.
+void prefetchFirstFrame();
+
 // The library's entry: runs startApp in the guarded zone, whose error handler gives every
 // uncaught error to the crash-report client. Returns at once.
 void appMain(AppHost host);

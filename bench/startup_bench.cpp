@@ -205,14 +205,20 @@ std::function<void()> playerOpener(std::shared_ptr<VideoPlayerController>& kept)
     };
 }
 
+// The program as main runs it, with the probe set up once the application exists.
 int runAppChild(int argc, char** argv) {
-    QApplication application(argc, argv);
-    const ChildMode mode = childModeOf(QApplication::arguments());
     std::shared_ptr<VideoPlayerController> player;
-    FirstFrameProbe probe(QStringLiteral("home-page"), mode, mode.openPlayer ? playerOpener(player) : nullptr);
-    const int code = corvane::runner::runApplication(application);
-    player.reset();
-    return code;
+    std::unique_ptr<FirstFrameProbe> probe;
+    return corvane::runner::runProgram(argc, argv, [&](corvane::runner::MainWindow&) {
+        const ChildMode mode = childModeOf(QApplication::arguments());
+        probe = std::make_unique<FirstFrameProbe>(QStringLiteral("home-page"), mode,
+                                                  mode.openPlayer ? playerOpener(player) : nullptr);
+        // Both go while the application still exists.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
+            probe.reset();
+            player.reset();
+        });
+    });
 }
 
 struct ChildReport {
