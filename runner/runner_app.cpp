@@ -33,10 +33,10 @@ int runApplication(QApplication& application, const std::function<void(MainWindo
 }
 
 int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& beforeApp) {
-    prefetchFirstFrame();
     // Video players draw into textures that the video widgets' own GL contexts show.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    prefetchFirstFrame();
     return runApplication(application, beforeApp);
 }
 

@@ -1,6 +1,7 @@
 #include "app/ui/backdrop_picture.h"
 
-#include <QImageReader>
+#include "app/ui/widgets/app_image_loader.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -11,11 +12,7 @@ namespace corvane {
 
 namespace {
 
-QImage decodeBackdrop() {
-    // Named as PNG, so no image plug-in is asked whether it reads the file.
-    QImageReader reader(QString::fromLatin1(kBackdropPictureAsset), "png");
-    return reader.read();
-}
+QImage decodeBackdrop() { return readShippedPng(QString::fromLatin1(kBackdropPictureAsset)); }
 
 std::mutex g_mutex;
 std::shared_future<QImage> g_picture;
