@@ -53,15 +53,20 @@ std::optional<double> cpuSeconds(qint64 pid) {
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments, const QString& configHome) {
+std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments, const QString& configHome,
+                                     bool quiet = false) {
     auto child = std::make_unique<QProcess>();
+    if (quiet) {
+        child->setStandardOutputFile(QProcess::nullDevice());
+        child->setStandardErrorFile(QProcess::nullDevice());
+    }
     auto environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     child->setProcessEnvironment(environment);
-    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!quiet) child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child->start(program, arguments);
     child->waitForStarted();
     return child;
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
     auto standin = startChild(QString::fromLatin1(CORVANE_STANDIN_PROGRAM),
                               {QStringLiteral("--port"), QString::number(api.port()), QStringLiteral("--chat-port"),
                                QString::number(corvane::build::kChatSocketPort)},
-                              dir);
+                              dir, /*quiet=*/true);
     QThread::msleep(500);  // the stand-in listens within a few milliseconds; the app retries nothing
 
     std::vector<double> appRss, bareRss, appCpu, bareCpu;
