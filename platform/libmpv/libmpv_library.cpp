@@ -233,7 +233,7 @@ Completer<const LibmpvApi*> LibmpvLibrary::startLoad() {
     const Completer<const LibmpvApi*> loading;
     m_loading = loading;
     if (!m_path && m_loader.locate) m_path = m_loader.locate();
-    if (!m_path) {
+    if (!m_path || !m_loader.load) {
         finish(std::nullopt, QStringLiteral("libmpv (%1) was not found").arg(libmpvLibraryNames().join(u'/')));
         return loading;
     }
