@@ -1,6 +1,7 @@
 #include "app/app_main.h"
 
 #include "app/account/auth_session_store.h"
+#include "app/ui/backdrop_picture.h"
 #include "app/account/auth_session_view.h"
 #include "app/account/auth_state_notifier.h"
 #include "app/account/api_auth_interceptor.h"
@@ -80,7 +81,13 @@ WorkbenchEntryHooks workbenchEntryHooksFor(platform::ProviderRef ref) {
 
 const char* appVersion() { return build::kAppVersion; }
 
+void prefetchFirstFrame() {
+    // Decoded on a worker while start-up runs; the home page's first paint takes it.
+    prefetchBackdropPicture();
+}
+
 void appMain(AppHost host) {
+    prefetchFirstFrame();
     platform::Logger::setDebugOutputEnabled(QString::fromLatin1(build::kAppEnv) == u"dev");
     auto body = [host] { return startApp(host); };
     auto handler = [services = host.services](std::exception_ptr error, QString stackTrace) {

@@ -25,6 +25,13 @@ struct AppHost {
     QWidget* rootView = nullptr;
 };
 
+// Starts, on workers, the work of the first frame that needs nothing built (the home backdrop's
+// decode), so that it runs while the window and the app are made. Only once the application
+// object exists: Qt's image reader asks it for the plug-in paths, and reading them while it is
+// being made crashes. The program calls it first thing after; appMain calls it too, and later
+// calls do nothing.
+void prefetchFirstFrame();
+
 // The library's entry: runs startApp in the guarded zone, whose error handler gives every
 // uncaught error to the crash-report client. Returns at once.
 void appMain(AppHost host);

@@ -120,7 +120,7 @@ StartupSteps defaultStartupSteps(StartupEnvironment environment, std::function<v
     steps.initializeBinding = [] { ensureWidgetBinding(); };
     steps.readStartFlags = [env] { return env->startFlags; };
     steps.initializeMediaLayer = [env] {
-        initializeLibmpvMediaLayer(env->libmpvProbe);
+        initializeLibmpvMediaLayer(env->libmpvLoader);
         registerLibmpvVideoPlayback();
     };
     steps.loadEnvironment = [env] { return ensureAppEnvironmentLoaded(env->environmentDefines); };

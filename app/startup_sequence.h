@@ -65,7 +65,7 @@ struct StartupEnvironment {
     // The preferences singleton; by default the process's, over the registered backend.
     std::function<std::shared_ptr<AppPreferences>()> preferences;
     TokenStoreSources tokenStores;  // empty members: the process's stores
-    LibmpvProbe libmpvProbe = realLibmpvProbe();
+    platform::LibmpvLoader libmpvLoader = platform::systemLibmpvLoader();
 };
 
 // The steps of a real start with this environment; runRootApp is the last step's runner.

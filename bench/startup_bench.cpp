@@ -1,18 +1,27 @@
-// Time from process start to the first painted frame of the home route, against a bare Qt
-// program that shows one empty QMainWindow. The bench starts the program (itself, as the runner
-// does it) and the bare program (this file built alone against Qt Widgets, startup_bench_bare),
-// N times each, on the offscreen platform; each prints the wall-clock time just after its first
-// frame and quits. The figure is that time minus the moment the bench started the process.
+// Time from process start to the first painted frame of the home route, against two bare Qt
+// programs: one empty QMainWindow, and one showing a line of our text (the font set-up that
+// any text pays). The bench starts the program (itself, as the runner does it) and the bare
+// program (this file built alone against Qt Widgets, startup_bench_bare), N times each, on the
+// platform of its environment (offscreen when QT_QPA_PLATFORM is unset; run it under xvfb-run
+// with QT_QPA_PLATFORM=xcb for X11). Each child prints the wall-clock time just after its first
+// frame; the figure is that time minus the moment the bench started the process.
 //
-//   startup_bench [runs]          (default 15)
+// Then, a few more runs of the home route stay up 3 s after the first frame and report the
+// longest the UI loop was held (the longest gap of a 1 ms timer, less 1 ms), once idle and once
+// with a player created at the first frame, so that libmpv loads while the loop is watched.
+//
+//   startup_bench [runs] [hold runs]          (default 15 and 3)
 
 #if !defined(CORVANE_BARE_CHILD)
+#include "platform/video_playback.h"
 #include "runner/runner_app.h"
 #endif
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
@@ -22,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -29,6 +39,8 @@
 namespace {
 
 constexpr char kMarker[] = "FIRST_FRAME_US ";
+constexpr char kHoldMarker[] = "LOOP_HOLD_US ";
+constexpr int kWatchMs = 3000;
 
 qint64 wallMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -36,11 +48,61 @@ qint64 wallMicros() {
         .count();
 }
 
+// The longest gap between two turns of a 1 ms timer over the watch, less the interval: how long
+// something held the UI loop.
+class LoopHoldWatch : public QObject {
+public:
+    explicit LoopHoldWatch(std::function<void(qint64)> done) : m_done(std::move(done)) {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] { turn(); });
+        m_total.start();
+        m_last.start();
+        m_timer.start();
+    }
+
+private:
+    void turn() {
+        m_longest = std::max(m_longest, m_last.nsecsElapsed() / 1000 - 1000);
+        m_last.restart();
+        if (m_total.elapsed() >= kWatchMs) {
+            m_timer.stop();
+            m_done(m_longest);
+        }
+    }
+
+    std::function<void(qint64)> m_done;
+    QTimer m_timer;
+    QElapsedTimer m_total;
+    QElapsedTimer m_last;
+    qint64 m_longest = 0;
+};
+
+struct ChildMode {
+    bool watchLoop = false;  // stay 3 s after the first frame and report the loop's longest hold
+    bool stay = false;       // keep running after the first frame (the memory bench reads it)
+    bool openPlayer = false; // create a player at the first frame
+    QString shots;           // a folder: the window at its first frame and 8 s later, then quit
+};
+
+ChildMode childModeOf(const QStringList& arguments) {
+    return {.watchLoop = arguments.contains(QStringLiteral("--watch-loop")),
+            .stay = arguments.contains(QStringLiteral("--stay")),
+            .openPlayer = arguments.contains(QStringLiteral("--open-player")),
+            .shots = arguments.indexOf(QStringLiteral("--shots")) >= 0 &&
+                             arguments.indexOf(QStringLiteral("--shots")) + 1 < arguments.size()
+                         ? arguments[arguments.indexOf(QStringLiteral("--shots")) + 1]
+                         : QString()};
+}
+
 // Prints the time once the first paint of a widget named target (or inside it) has finished,
-// then quits.
+// then quits, watches the loop or stays, as the mode says.
 class FirstFrameProbe : public QObject {
 public:
-    explicit FirstFrameProbe(QString target) : m_target(std::move(target)) { qApp->installEventFilter(this); }
+    FirstFrameProbe(QString target, ChildMode mode, std::function<void()> atFirstFrame = {})
+        : m_target(std::move(target)), m_mode(mode), m_atFirstFrame(std::move(atFirstFrame)) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -48,11 +110,8 @@ protected:
         for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
             if (w->objectName() == m_target) {
                 m_seen = true;
-                QTimer::singleShot(0, qApp, [] {
-                    std::printf("%s%lld\n", kMarker, static_cast<long long>(wallMicros()));
-                    std::fflush(stdout);
-                    QCoreApplication::quit();
-                });
+                m_window = w->window();
+                QTimer::singleShot(0, qApp, [this] { reportFirstFrame(); });
                 break;
             }
         }
@@ -60,7 +119,36 @@ protected:
     }
 
 private:
+    void reportFirstFrame() {
+        std::printf("%s%lld\n", kMarker, static_cast<long long>(wallMicros()));
+        std::fflush(stdout);
+        if (m_atFirstFrame) m_atFirstFrame();
+        if (!m_mode.shots.isEmpty()) {
+            saveShot(QStringLiteral("first_frame.png"));
+            QTimer::singleShot(8000, qApp, [this] {
+                saveShot(QStringLiteral("feed_loaded.png"));
+                QCoreApplication::quit();
+            });
+        } else if (m_mode.watchLoop) {
+            m_watch = std::make_unique<LoopHoldWatch>([](qint64 longest) {
+                std::printf("%s%lld\n", kHoldMarker, static_cast<long long>(longest));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        } else if (!m_mode.stay) {
+            QCoreApplication::quit();
+        }
+    }
+
+    void saveShot(const QString& name) {
+        if (m_window) m_window->grab().toImage().save(QDir(m_mode.shots).filePath(name));
+    }
+
     QString m_target;
+    QPointer<QWidget> m_window;
+    ChildMode m_mode;
+    std::function<void()> m_atFirstFrame;
+    std::unique_ptr<LoopHoldWatch> m_watch;
     bool m_seen = false;
 };
 
@@ -70,12 +158,17 @@ private:
 
 namespace {
 
+// "empty": the window alone; "text": the window showing one line of our text.
 int runBareChild(int argc, char** argv) {
     QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
     QMainWindow window;
     window.setObjectName(QStringLiteral("bare-window"));
     window.resize(1280, 800);
-    FirstFrameProbe probe(QStringLiteral("bare-window"));
+    if (arguments.contains(QStringLiteral("text"))) {
+        window.setCentralWidget(new QLabel(QStringLiteral("澜鸢 · 灵感广场，开始创作你的第一部作品")));
+    }
+    FirstFrameProbe probe(QStringLiteral("bare-window"), childModeOf(arguments));
     window.show();
     return QApplication::exec();
 }
@@ -88,31 +181,77 @@ int main(int argc, char** argv) { return runBareChild(argc, argv); }
 
 namespace {
 
-int runAppChild(int argc, char** argv) {
-    QApplication application(argc, argv);
-    FirstFrameProbe probe(QStringLiteral("home-page"));
-    return corvane::runner::runApplication(application);
+using corvane::platform::VideoPlayback;
+using corvane::platform::VideoPlayerController;
+using corvane::platform::VideoSource;
+
+// A player of a file that is not there: enough to make libmpv load, and to end at once.
+std::function<void()> playerOpener(std::shared_ptr<VideoPlayerController>& kept) {
+    return [&kept] {
+        try {
+            kept = VideoPlayback::instance().createPlayer(VideoSource::file(QDir::temp().filePath(
+                QStringLiteral("startup-bench-no-such-clip.mp4"))));
+            auto opening = [](std::shared_ptr<VideoPlayerController> player) -> QCoro::Task<void> {
+                try {
+                    co_await player->initialize();
+                } catch (const std::exception&) {
+                    // The clip is missing on purpose; only the load matters.
+                }
+            };
+            opening(kept);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "startup_bench: no player: %s\n", error.what());
+        }
+    };
 }
 
-std::optional<double> timeChild(const QString& program, const QStringList& arguments, const QString& configHome) {
+// The program as main runs it, with the probe set up once the application exists.
+int runAppChild(int argc, char** argv) {
+    std::shared_ptr<VideoPlayerController> player;
+    std::unique_ptr<FirstFrameProbe> probe;
+    return corvane::runner::runProgram(argc, argv, [&](corvane::runner::MainWindow&) {
+        const ChildMode mode = childModeOf(QApplication::arguments());
+        probe = std::make_unique<FirstFrameProbe>(QStringLiteral("home-page"), mode,
+                                                  mode.openPlayer ? playerOpener(player) : nullptr);
+        // Both go while the application still exists.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
+            probe.reset();
+            player.reset();
+        });
+    });
+}
+
+struct ChildReport {
+    std::optional<double> firstFrameMs;
+    std::optional<double> loopHoldMs;
+};
+
+ChildReport runChild(const QString& program, const QStringList& arguments, const QString& configHome) {
     QProcess child;
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     // The app's preferences go to a scratch folder, not the user's.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 started = wallMicros();
     child.start(program, arguments);
+    ChildReport report;
     if (!child.waitForFinished(30000)) {
         child.kill();
         child.waitForFinished();
-        return std::nullopt;
+        return report;
     }
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        if (line.startsWith(kMarker)) return (line.mid(int(sizeof(kMarker)) - 1).toLongLong() - started) / 1000.0;
+        if (line.startsWith(kMarker)) {
+            report.firstFrameMs = (line.mid(int(sizeof(kMarker)) - 1).toLongLong() - started) / 1000.0;
+        } else if (line.startsWith(kHoldMarker)) {
+            report.loopHoldMs = line.mid(int(sizeof(kHoldMarker)) - 1).toLongLong() / 1000.0;
+        }
     }
-    return std::nullopt;
+    return report;
 }
 
 struct Summary {
@@ -131,37 +270,69 @@ Summary summarize(std::vector<double> values) {
             .max = values.back()};
 }
 
+void printRow(const char* name, const std::vector<double>& values) {
+    const Summary s = summarize(values);
+    std::printf("  %-45s %6.1f %6.1f %6.1f %6.1f\n", name, s.median, s.mean, s.min, s.max);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && QByteArray(argv[1]) == "--child") return runAppChild(argc, argv);
     QCoreApplication driver(argc, argv);
     const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
+    const int holdRuns = argc >= 3 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
     QTemporaryDir configHome;
     const QString app = QCoreApplication::applicationFilePath();
     const QString bareProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_bench_bare");
-    const QStringList appArguments{QStringLiteral("--child")};
+    const QString child = QStringLiteral("--child");
+    const QStringList emptyArguments{QStringLiteral("empty")};
+    const QStringList textArguments{QStringLiteral("text")};
+    const QStringList appArguments{child};
 
-    // One warm-up of each, so both start from the same file cache.
-    timeChild(bareProgram, {}, configHome.path());
-    timeChild(app, appArguments, configHome.path());
+    // One warm-up of each, so all start from the same file cache.
+    runChild(bareProgram, emptyArguments, configHome.path());
+    runChild(bareProgram, textArguments, configHome.path());
+    runChild(app, appArguments, configHome.path());
 
-    std::vector<double> bare;
+    std::vector<double> empty;
+    std::vector<double> text;
     std::vector<double> home;
+    auto keep = [](std::vector<double>& into, std::optional<double> value) {
+        if (value) into.push_back(*value);
+    };
     for (int i = 0; i < runs; ++i) {
-        if (auto t = timeChild(bareProgram, {}, configHome.path())) bare.push_back(*t);
-        if (auto t = timeChild(app, appArguments, configHome.path())) home.push_back(*t);
+        keep(empty, runChild(bareProgram, emptyArguments, configHome.path()).firstFrameMs);
+        keep(text, runChild(bareProgram, textArguments, configHome.path()).firstFrameMs);
+        keep(home, runChild(app, appArguments, configHome.path()).firstFrameMs);
     }
-    if (bare.empty() || home.empty()) {
-        std::fprintf(stderr, "startup_bench: a child did not report its first frame\n");
+    std::vector<double> holdIdle;
+    std::vector<double> holdPlayer;
+    std::vector<double> holdBare;
+    for (int i = 0; i < holdRuns; ++i) {
+        keep(holdBare, runChild(bareProgram, {QStringLiteral("text"), QStringLiteral("--watch-loop")}, configHome.path())
+                           .loopHoldMs);
+        keep(holdIdle, runChild(app, {child, QStringLiteral("--watch-loop")}, configHome.path()).loopHoldMs);
+        keep(holdPlayer,
+             runChild(app, {child, QStringLiteral("--watch-loop"), QStringLiteral("--open-player")}, configHome.path())
+                 .loopHoldMs);
+    }
+    if (empty.empty() || text.empty() || home.empty() || holdIdle.empty() || holdPlayer.empty() || holdBare.empty()) {
+        std::fprintf(stderr, "startup_bench: a child did not report\n");
         return 1;
     }
-    const Summary b = summarize(bare);
-    const Summary a = summarize(home);
-    std::printf("first frame after process start, %d runs each (ms): median  mean   min    max\n", runs);
-    std::printf("  bare QMainWindow                               %6.1f %6.1f %6.1f %6.1f\n", b.median, b.mean, b.min, b.max);
-    std::printf("  corvane home route                             %6.1f %6.1f %6.1f %6.1f\n", a.median, a.mean, a.min, a.max);
-    std::printf("  ratio of medians: %.2fx (goal under 1.5x)\n", a.median / b.median);
+    std::printf("first frame after process start, %d runs each (ms):   median   mean    min    max\n", runs);
+    printRow("bare QMainWindow, empty", empty);
+    printRow("bare QMainWindow, one line of text", text);
+    printRow("corvane home route", home);
+    const double homeMedian = summarize(home).median;
+    std::printf("  ratio to the window with text: %.2fx (goal under 1.5x)\n", homeMedian / summarize(text).median);
+    std::printf("  ratio to the empty window:     %.2fx\n", homeMedian / summarize(empty).median);
+    std::printf("longest UI-loop hold in the %d s after the first frame, %d runs each (ms):\n", kWatchMs / 1000,
+                holdRuns);
+    printRow("bare window with text", holdBare);
+    printRow("corvane home route", holdIdle);
+    printRow("corvane home route, a player opened (goal < 50)", holdPlayer);
     return 0;
 }
 

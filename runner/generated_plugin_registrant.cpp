@@ -24,7 +24,7 @@
 #include "runner/services/qt_link_opener.h"
 #include "runner/services/qt_package_info.h"
 #include "runner/services/qt_screen_info.h"
-#include "runner/services/qt_system_media_player.h"
+#include "runner/services/deferred_system_media_playback.h"
 
 #include <functional>
 #include <vector>
@@ -90,7 +90,7 @@ const std::vector<Registration>& registrations() {
          }},
         {platform::kSystemMediaChannel,
          [](ServiceRegistry& r, const QString& c, MainWindow&) {
-             r.add<platform::SystemMediaPlayback>(c, std::make_shared<QtSystemMediaPlayback>());
+             r.add<platform::SystemMediaPlayback>(c, std::make_shared<DeferredSystemMediaPlayback>());
          }},
         {platform::kDisplayWakeLockChannel,
          [](ServiceRegistry& r, const QString& c, MainWindow&) {

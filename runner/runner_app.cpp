@@ -32,4 +32,12 @@ int runApplication(QApplication& application, const std::function<void(MainWindo
     return code;
 }
 
+int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& beforeApp) {
+    // Video players draw into textures that the video widgets' own GL contexts show.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    prefetchFirstFrame();
+    return runApplication(application, beforeApp);
+}
+
 }  // namespace corvane::runner

@@ -14,4 +14,8 @@ class MainWindow;
 // watches for the first frame there).
 int runApplication(QApplication& application, const std::function<void(MainWindow&)>& beforeApp = {});
 
+// The program from main: makes the application, starts the first frame's decodes on workers
+// (prefetchFirstFrame), then runs it as above.
+int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& beforeApp = {});
+
 }  // namespace corvane::runner

@@ -10,14 +10,17 @@ namespace corvane {
 namespace {
 
 bool g_initialized = false;
+std::shared_ptr<platform::LibmpvLibrary> g_library;
+
+const QString kFailurePrefix = QStringLiteral("libmpv could not be initialised: ");
+
+// Printed once per failed attempt, however many players wait on it.
+std::exception_ptr reportMediaLayerFailure(const QString& cause) {
+    std::fputs(libmpvMissingBanner(cause).toLocal8Bit().constData(), stderr);
+    return std::make_exception_ptr(MediaLayerError(kFailurePrefix + cause));
+}
 
 }  // namespace
-
-MediaLayerError::MediaLayerError(QString message) : m_message(std::move(message)), m_what(m_message.toStdString()) {}
-
-LibmpvProbe realLibmpvProbe() {
-    return [] { return platform::probeLibmpv(); };
-}
 
 QString libmpvMissingBanner(const QString& cause) {
     const QString rule(80, u'-');
@@ -27,26 +30,39 @@ QString libmpvMissingBanner(const QString& cause) {
            u'\n' + rule + u'\n';
 }
 
-void initializeLibmpvMediaLayer(const LibmpvProbe& probe) {
+void initializeLibmpvMediaLayer(const platform::LibmpvLoader& loader) {
     if (g_initialized) return;
     // libmpv parses option values with the C library and refuses to start under a locale
-    // whose decimal separator is not a point.
+    // whose decimal separator is not a point; set here, on the UI thread, before any load.
     platform::useLibmpvNumericLocale();
-    const bool created = probe ? probe() : false;
-    if (!created) {
-        const QString cause = QStringLiteral("mpv_create returned no handle");
-        std::fputs(libmpvMissingBanner(cause).toLocal8Bit().constData(), stderr);
-        throw MediaLayerError(QStringLiteral("libmpv could not be initialised: ") + cause);
+    const std::optional<QString> located = loader.locate ? loader.locate() : std::nullopt;
+    if (!located) {
+        const QString cause =
+            QStringLiteral("its library (%1) could not be located").arg(platform::libmpvLibraryNames().join(u'/'));
+        std::rethrow_exception(reportMediaLayerFailure(cause));
     }
+    // Players made before this (tests that skip step 4) keep the library they were given.
+    if (!g_library) g_library = std::make_shared<platform::LibmpvLibrary>(loader, located, reportMediaLayerFailure);
     g_initialized = true;
 }
 
 bool isLibmpvMediaLayerInitialized() { return g_initialized; }
 
-void resetLibmpvMediaLayerForTesting() { g_initialized = false; }
+void resetLibmpvMediaLayerForTesting() {
+    g_initialized = false;
+    g_library.reset();
+}
+
+std::shared_ptr<platform::LibmpvLibrary> libmpvMediaLayer() {
+    if (!g_library) {
+        g_library = std::make_shared<platform::LibmpvLibrary>(platform::systemLibmpvLoader(), std::nullopt,
+                                                              reportMediaLayerFailure);
+    }
+    return g_library;
+}
 
 void registerLibmpvVideoPlayback() {
-    platform::VideoPlayback::instance().installBackend(platform::makeLibmpvVideoBackend());
+    platform::VideoPlayback::instance().installBackend(platform::makeLibmpvVideoBackend(libmpvMediaLayer()));
 }
 
 }  // namespace corvane

@@ -5,8 +5,9 @@
 
 namespace corvane::platform {
 
-// The libmpv functions the players call, in one table: every call into libmpv goes through it,
-// so where the functions come from (linked now) is decided in one place.
+// The libmpv functions the players call, in one table: every call into libmpv goes through it.
+// The program is not linked with libmpv; the table is filled when the library is loaded at
+// first use (LibmpvLibrary).
 struct LibmpvApi {
     decltype(&::mpv_create) create = nullptr;
     decltype(&::mpv_initialize) initialize = nullptr;
@@ -28,8 +29,5 @@ struct LibmpvApi {
     decltype(&::mpv_render_context_report_swap) renderContextReportSwap = nullptr;
     decltype(&::mpv_render_context_free) renderContextFree = nullptr;
 };
-
-// The functions of the libmpv this program is linked with.
-const LibmpvApi& linkedLibmpvApi();
 
 }  // namespace corvane::platform

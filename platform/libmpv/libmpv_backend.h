@@ -27,10 +27,11 @@ struct LibmpvPlayerOptions {
 // plays and ends on time.
 QString defaultLibmpvAudioOutputs();
 
-std::shared_ptr<VideoPlayerBackend> makeLibmpvVideoBackend(LibmpvPlayerOptions options = {});
+class LibmpvLibrary;
 
-// Creates and destroys one handle; true when libmpv could be created.
-bool probeLibmpv();
+// Players that load libmpv through library at their first initialise.
+std::shared_ptr<VideoPlayerBackend> makeLibmpvVideoBackend(std::shared_ptr<LibmpvLibrary> library,
+                                                           LibmpvPlayerOptions options = {});
 
 // Sets LC_NUMERIC to "C": libmpv refuses to start under a locale whose decimal separator is not
 // a point.

@@ -40,8 +40,9 @@ QString defaultLibmpvAudioOutputs() {
 #endif
 }
 
-LibmpvPlayer::LibmpvPlayer(const LibmpvApi& mpv, QString id, VideoSource source, LibmpvPlayerOptions options)
-    : m_mpv(mpv),
+LibmpvPlayer::LibmpvPlayer(std::shared_ptr<LibmpvLibrary> library, QString id, VideoSource source,
+                           LibmpvPlayerOptions options)
+    : m_library(std::move(library)),
       m_id(std::move(id)),
       m_source(std::move(source)),
       m_options(std::move(options)),
@@ -59,12 +60,8 @@ QCoro::Task<void> LibmpvPlayer::initialize(CancelToken cancel, std::optional<Vid
     if (m_disposed) throw VideoPlaybackError(kDisposedMessage);
     if (!m_opening) {
         m_opening = true;
-        try {
-            open();
-        } catch (const VideoPlaybackError& error) {
-            closeNative();
-            m_opened.fail(error);
-        }
+        // Opens at once when libmpv is loaded; else once the first load is done.
+        [[maybe_unused]] auto opening = openWhenLoaded();
     }
     const Completer<void> opened = m_opened;  // the player may go while we wait
     CancelSource wait = CancelSource::linkedTo(std::vector<CancelToken>{cancel});
@@ -84,14 +81,39 @@ QCoro::Task<void> LibmpvPlayer::initialize(CancelToken cancel, std::optional<Vid
     }
 }
 
+QCoro::Task<void> LibmpvPlayer::openWhenLoaded() {
+    QPointer self(this);
+    const auto library = m_library;
+    const LibmpvApi* api = nullptr;
+    std::exception_ptr failure;
+    try {
+        api = co_await library->api();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_disposed) co_return;
+    if (failure) {
+        // The load's own error (the media layer's), as every player waiting on it gets it.
+        m_opened.fail(failure);
+        co_return;
+    }
+    m_mpv = api;
+    try {
+        open();
+    } catch (const VideoPlaybackError& error) {
+        closeNative();
+        m_opened.fail(error);
+    }
+}
+
 void LibmpvPlayer::setOption(const char* name, const QByteArray& value) {
-    const int result = m_mpv.setOptionString(m_handle, name, value.constData());
+    const int result = m_mpv->setOptionString(m_handle, name, value.constData());
     if (result < 0) logWarning(kTag, QStringLiteral("Option %1 refused: %2").arg(QLatin1String(name), errorText(result)));
 }
 
 void LibmpvPlayer::open() {
     useLibmpvNumericLocale();
-    m_handle = m_mpv.create();
+    m_handle = m_mpv->create();
     if (!m_handle) throw VideoPlaybackError(QStringLiteral("libmpv could not create a player."));
     // Service addresses play as plain media: no config files, scripts or URL helpers.
     setOption("config", "no");
@@ -119,26 +141,26 @@ void LibmpvPlayer::open() {
     setOption("pause", "yes");
     setOption("volume", QByteArray::number(std::clamp(value().volume, 0.0, 1.0) * 100.0, 'f', 1));
     setOption("loop-file", value().isLooping ? "inf" : "no");
-    m_mpv.requestLogMessages(m_handle, "error");
-    if (m_mpv.initialize(m_handle) < 0) throw VideoPlaybackError(QStringLiteral("libmpv could not start a player."));
+    m_mpv->requestLogMessages(m_handle, "error");
+    if (m_mpv->initialize(m_handle) < 0) throw VideoPlaybackError(QStringLiteral("libmpv could not start a player."));
 
     m_target = makeLibmpvRenderTarget(m_renderApi);
-    if (!m_target->create(m_mpv, m_handle)) {
+    if (!m_target->create(*m_mpv, m_handle)) {
         m_target.reset();
         if (m_renderApi != LibmpvRenderApi::OpenGl) throw VideoPlaybackError(QStringLiteral("No video renderer."));
         m_renderApi = LibmpvRenderApi::Software;
         m_target = makeLibmpvRenderTarget(m_renderApi);
-        if (!m_target->create(m_mpv, m_handle)) throw VideoPlaybackError(QStringLiteral("No video renderer."));
+        if (!m_target->create(*m_mpv, m_handle)) throw VideoPlaybackError(QStringLiteral("No video renderer."));
     }
-    m_mpv.renderContextSetUpdateCallback(m_target->context(), &LibmpvPlayer::onRenderUpdate, this);
+    m_mpv->renderContextSetUpdateCallback(m_target->context(), &LibmpvPlayer::onRenderUpdate, this);
 
-    m_mpv.observeProperty(m_handle, 0, "pause", MPV_FORMAT_FLAG);
-    m_mpv.observeProperty(m_handle, 0, "eof-reached", MPV_FORMAT_FLAG);
-    m_mpv.observeProperty(m_handle, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    m_mpv.observeProperty(m_handle, 0, "duration", MPV_FORMAT_DOUBLE);
-    m_mpv.observeProperty(m_handle, 0, "dwidth", MPV_FORMAT_INT64);
-    m_mpv.observeProperty(m_handle, 0, "dheight", MPV_FORMAT_INT64);
-    m_mpv.setWakeupCallback(m_handle, &LibmpvPlayer::onWakeup, this);
+    m_mpv->observeProperty(m_handle, 0, "pause", MPV_FORMAT_FLAG);
+    m_mpv->observeProperty(m_handle, 0, "eof-reached", MPV_FORMAT_FLAG);
+    m_mpv->observeProperty(m_handle, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    m_mpv->observeProperty(m_handle, 0, "duration", MPV_FORMAT_DOUBLE);
+    m_mpv->observeProperty(m_handle, 0, "dwidth", MPV_FORMAT_INT64);
+    m_mpv->observeProperty(m_handle, 0, "dheight", MPV_FORMAT_INT64);
+    m_mpv->setWakeupCallback(m_handle, &LibmpvPlayer::onWakeup, this);
 
     // A path goes as a file URL, so that nothing in it reads as one of mpv's own protocols.
     const QString location = m_source.kind == VideoSource::Kind::File
@@ -147,17 +169,17 @@ void LibmpvPlayer::open() {
     const QByteArray target = location.toUtf8();
     const char* command[] = {"loadfile", target.constData(), nullptr};
     m_loadReplyId = ++m_lastReplyId;
-    const int sent = m_mpv.commandAsync(m_handle, m_loadReplyId, command);
+    const int sent = m_mpv->commandAsync(m_handle, m_loadReplyId, command);
     if (sent < 0) throw VideoPlaybackError(QStringLiteral("The video could not be loaded: ") + errorText(sent));
 }
 
 void LibmpvPlayer::closeNative() {
     if (!m_handle) return;
     // No callback runs once these return: libmpv calls them under the locks these take.
-    m_mpv.setWakeupCallback(m_handle, nullptr, nullptr);
+    m_mpv->setWakeupCallback(m_handle, nullptr, nullptr);
     if (m_target) m_target->destroy();
     m_target.reset();
-    m_mpv.terminateDestroy(m_handle);
+    m_mpv->terminateDestroy(m_handle);
     m_handle = nullptr;
 }
 
@@ -179,7 +201,7 @@ void LibmpvPlayer::drainEvents() {
     VideoPlayerValue next = value();
     Pending pending;
     for (;;) {
-        const mpv_event* event = m_mpv.waitEvent(m_handle, 0);
+        const mpv_event* event = m_mpv->waitEvent(m_handle, 0);
         if (!event || event->event_id == MPV_EVENT_NONE) break;
         handleEvent(*event, next, pending);
     }
@@ -275,7 +297,7 @@ void LibmpvPlayer::handleProperty(const mpv_event_property& property, VideoPlaye
 
 void LibmpvPlayer::readProperty(const char* name, mpv_format format) {
     const auto id = ++m_lastReplyId;
-    if (m_mpv.getPropertyAsync(m_handle, id, name, format) >= 0) m_reads.emplace(id, QByteArray(name));
+    if (m_mpv->getPropertyAsync(m_handle, id, name, format) >= 0) m_reads.emplace(id, QByteArray(name));
 }
 
 void LibmpvPlayer::readAfterRestart(VideoPlayerValue& next, Pending& pending) {
@@ -321,7 +343,7 @@ void LibmpvPlayer::refreshPlayState(VideoPlayerValue& next) const {
 void LibmpvPlayer::renderFrame() {
     m_renderPosted = false;
     if (!m_target || !m_target->context()) return;
-    const std::uint64_t flags = m_mpv.renderContextUpdate(m_target->context());
+    const std::uint64_t flags = m_mpv->renderContextUpdate(m_target->context());
     if ((flags & MPV_RENDER_UPDATE_FRAME) != 0) drawFrame();
 }
 
@@ -336,7 +358,7 @@ void LibmpvPlayer::drawFrame() {
     emit frameRendered();
 }
 
-QString LibmpvPlayer::errorText(int error) const { return QString::fromUtf8(m_mpv.errorString(error)); }
+QString LibmpvPlayer::errorText(int error) const { return QString::fromUtf8(m_mpv->errorString(error)); }
 
 std::uint64_t LibmpvPlayer::nextReplyId() {
     const auto id = ++m_lastReplyId;
@@ -359,7 +381,7 @@ QCoro::Task<void> LibmpvPlayer::setFlag(const char* name, bool on) {
     if (!m_handle) co_return;
     int flag = on ? 1 : 0;
     const auto id = nextReplyId();
-    const int sent = m_mpv.setPropertyAsync(m_handle, id, name, MPV_FORMAT_FLAG, &flag);
+    const int sent = m_mpv->setPropertyAsync(m_handle, id, name, MPV_FORMAT_FLAG, &flag);
     co_await awaitReply(id, sent);
 }
 
@@ -386,7 +408,7 @@ QCoro::Task<void> LibmpvPlayer::seekTo(std::chrono::microseconds position) {
     const Completer<void> landed;
     m_seekWaiters.push_back(landed);
     const auto id = nextReplyId();
-    const int sent = m_mpv.commandAsync(m_handle, id, command);
+    const int sent = m_mpv->commandAsync(m_handle, id, command);
     co_await awaitReply(id, sent);
     co_await landed.wait();
 }
@@ -399,7 +421,7 @@ QCoro::Task<void> LibmpvPlayer::setVolume(double volume) {
     if (!m_handle) co_return;
     double mpvVolume = clamped * 100.0;
     const auto id = nextReplyId();
-    const int sent = m_mpv.setPropertyAsync(m_handle, id, "volume", MPV_FORMAT_DOUBLE, &mpvVolume);
+    const int sent = m_mpv->setPropertyAsync(m_handle, id, "volume", MPV_FORMAT_DOUBLE, &mpvVolume);
     co_await awaitReply(id, sent);
 }
 
@@ -412,7 +434,7 @@ QCoro::Task<void> LibmpvPlayer::setLooping(bool looping) {
     const QByteArray mode = looping ? "inf" : "no";
     char* data = const_cast<char*>(mode.constData());
     const auto id = nextReplyId();
-    const int sent = m_mpv.setPropertyAsync(m_handle, id, "loop-file", MPV_FORMAT_STRING, &data);
+    const int sent = m_mpv->setPropertyAsync(m_handle, id, "loop-file", MPV_FORMAT_STRING, &data);
     co_await awaitReply(id, sent);
 }
 
@@ -442,16 +464,17 @@ unsigned int LibmpvPlayer::frameTexture() const { return m_target ? m_target->te
 
 QSize LibmpvPlayer::frameSize() const { return m_target ? m_target->frameSize() : QSize(); }
 
-std::shared_ptr<VideoPlayerBackend> makeLibmpvVideoBackend(LibmpvPlayerOptions options) {
-    return std::make_shared<LibmpvVideoBackend>(std::move(options));
+std::shared_ptr<VideoPlayerBackend> makeLibmpvVideoBackend(std::shared_ptr<LibmpvLibrary> library,
+                                                           LibmpvPlayerOptions options) {
+    return std::make_shared<LibmpvVideoBackend>(std::move(library), std::move(options));
 }
 
-LibmpvVideoBackend::LibmpvVideoBackend(LibmpvPlayerOptions options, const LibmpvApi& mpv)
-    : m_mpv(mpv), m_options(std::move(options)) {}
+LibmpvVideoBackend::LibmpvVideoBackend(std::shared_ptr<LibmpvLibrary> library, LibmpvPlayerOptions options)
+    : m_library(std::move(library)), m_options(std::move(options)) {}
 
 std::shared_ptr<VideoPlayerController> LibmpvVideoBackend::createPlayer(VideoSource source) {
     const QString id = QStringLiteral("libmpv-%1").arg(++m_created);
-    return std::make_shared<LibmpvPlayer>(m_mpv, id, std::move(source), m_options);
+    return std::make_shared<LibmpvPlayer>(m_library, id, std::move(source), m_options);
 }
 
 }  // namespace corvane::platform

@@ -3,6 +3,7 @@
 #include "platform/completer.h"
 #include "platform/libmpv/libmpv_api.h"
 #include "platform/libmpv/libmpv_backend.h"
+#include "platform/libmpv/libmpv_library.h"
 #include "platform/libmpv/libmpv_render_target.h"
 #include "platform/video_playback.h"
 
@@ -25,7 +26,8 @@ class LibmpvPlayer final : public VideoPlayerController {
     Q_OBJECT
 
 public:
-    LibmpvPlayer(const LibmpvApi& mpv, QString id, VideoSource source, LibmpvPlayerOptions options);
+    // Loads libmpv through library at the first initialise, if nothing loaded it yet.
+    LibmpvPlayer(std::shared_ptr<LibmpvLibrary> library, QString id, VideoSource source, LibmpvPlayerOptions options);
     // Frees the native player when dispose() never ran.
     ~LibmpvPlayer() override;
 
@@ -59,6 +61,7 @@ private:
     static void onWakeup(void* self);
     static void onRenderUpdate(void* self);
 
+    QCoro::Task<void> openWhenLoaded();
     void open();
     void setOption(const char* name, const QByteArray& value);
     void closeNative();
@@ -80,7 +83,8 @@ private:
     std::uint64_t nextReplyId();
     QCoro::Task<void> setFlag(const char* name, bool on);
 
-    const LibmpvApi& m_mpv;
+    const std::shared_ptr<LibmpvLibrary> m_library;
+    const LibmpvApi* m_mpv = nullptr;  // set once libmpv is loaded, before the native player exists
     const QString m_id;
     const VideoSource m_source;
     const LibmpvPlayerOptions m_options;
@@ -116,13 +120,13 @@ private:
 // Makes libmpv players; the implementation behind the video playback service.
 class LibmpvVideoBackend final : public VideoPlayerBackend {
 public:
-    explicit LibmpvVideoBackend(LibmpvPlayerOptions options = {}, const LibmpvApi& mpv = linkedLibmpvApi());
+    explicit LibmpvVideoBackend(std::shared_ptr<LibmpvLibrary> library, LibmpvPlayerOptions options = {});
 
     QString name() const override { return QString::fromLatin1(kLibmpvBackendName); }
     std::shared_ptr<VideoPlayerController> createPlayer(VideoSource source) override;
 
 private:
-    const LibmpvApi& m_mpv;
+    std::shared_ptr<LibmpvLibrary> m_library;
     LibmpvPlayerOptions m_options;
     int m_created = 0;
 };

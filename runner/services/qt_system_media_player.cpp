@@ -41,3 +41,8 @@ std::unique_ptr<platform::SystemMediaPlayer> QtSystemMediaPlayback::createPlayer
 }
 
 }  // namespace corvane::runner
+
+// The module's entry: the runner opens this library at the first use of the system player.
+extern "C" Q_DECL_EXPORT corvane::platform::SystemMediaPlayback* corvaneCreateSystemMediaPlayback() {
+    return new corvane::runner::QtSystemMediaPlayback;
+}

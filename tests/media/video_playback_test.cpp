@@ -1,4 +1,6 @@
+#include "app/core/startup_media_layer.h"
 #include "platform/libmpv/libmpv_backend.h"
+#include "platform/libmpv/libmpv_library.h"
 #include "platform/manual_clock.h"
 #include "platform/video_playback.h"
 #include "tests/media/media_test_support.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -197,6 +200,71 @@ TEST_F(VideoPlaybackTest, OpeningFailsAsAnErrorATimeOutOrACancellation) {
         standin().releaseHeldRequests();
         ASSERT_TRUE(waitUntil([&] { return standin().heldRequestCount() == 0; }));
     }
+}
+
+// libmpv loads at the first player's initialise, off the UI thread, and once: two players that
+// ask while it loads share that load and both open; a later player opens without another load.
+TEST_F(VideoPlaybackTest, TwoPlayersAskingDuringTheLoadShareOneLoad) {
+    std::atomic<int> loads = 0;
+    const platform::LibmpvLoader system = platform::systemLibmpvLoader();
+    const auto library = std::make_shared<platform::LibmpvLibrary>(platform::LibmpvLoader{
+        .locate = system.locate,
+        .load = [&loads, system](const QString& path) {
+            ++loads;
+            return system.load(path);
+        }});
+    const auto backend = platform::makeLibmpvVideoBackend(library);
+    const auto first = backend->createPlayer(VideoSource::network(clipUrl({.colour = "red", .seconds = 1})));
+    const auto second = backend->createPlayer(VideoSource::network(clipUrl({.colour = "blue", .seconds = 1})));
+    EXPECT_FALSE(library->isLoaded()) << "making a player loads nothing";
+    auto firstOpening = first->initialize();
+    auto secondOpening = second->initialize();
+    // The outcome comes back through the UI loop, which has not turned yet: both wait on it.
+    EXPECT_FALSE(library->isLoaded());
+    awaitTask(secondOpening);
+    awaitTask(firstOpening);
+    EXPECT_TRUE(first->value().isInitialized);
+    EXPECT_TRUE(second->value().isInitialized);
+    EXPECT_EQ(loads, 1);
+
+    const auto third = backend->createPlayer(VideoSource::network(clipUrl({.colour = "green", .seconds = 1})));
+    awaitTask(third->initialize());
+    EXPECT_TRUE(third->value().isInitialized);
+    EXPECT_EQ(loads, 1);
+    for (const auto& player : {first, second, third}) awaitTask(player->dispose());
+}
+
+// libmpv is located at start-up but fails to load at the first player: every player waiting on
+// that load fails to open with the media layer's error, and the banner is printed once.
+TEST_F(VideoPlaybackTest, AFailedLoadGivesEveryWaitingPlayerTheMediaLayerError) {
+    resetLibmpvMediaLayerForTesting();
+    initializeLibmpvMediaLayer({.locate = [] { return std::optional(QStringLiteral("/nonexistent/libmpv.so.2")); },
+                                .load = platform::systemLibmpvLoader().load});
+    registerLibmpvVideoPlayback();
+    std::vector<std::shared_ptr<VideoPlayerController>> players;
+    std::vector<QCoro::Task<void>> openings;
+    for (const char* colour : {"red", "blue"}) {
+        players.push_back(VideoPlayback::instance().createPlayer(VideoSource::network(clipUrl({.colour = colour}))));
+        openings.push_back(players.back()->initialize());
+    }
+    ::testing::internal::CaptureStderr();
+    for (size_t i = 0; i < players.size(); ++i) {
+        SCOPED_TRACE(i);
+        try {
+            awaitTask(openings[i]);
+            ADD_FAILURE() << "initialise did not fail";
+        } catch (const MediaLayerError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("libmpv could not be initialised: ")))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("/nonexistent/libmpv.so.2")));
+        }
+        EXPECT_FALSE(players[i]->value().isInitialized);
+    }
+    const QString printed = QString::fromLocal8Bit(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(printed.count(QString(80, u'-')), 2) << printed.toStdString();
+    for (const auto& player : players) awaitTask(player->dispose());
+    EXPECT_TRUE(VideoPlayback::instance().playerIds().isEmpty());
+    resetLibmpvMediaLayerForTesting();
 }
 
 // A network source must have a network address, and without a backend nothing plays.

@@ -14,11 +14,13 @@
 #include "platform/window_manager.h"
 #include "runner/generated_plugin_registrant.h"
 #include "runner/main_window.h"
+#include "runner/services/deferred_system_media_playback.h"
 #include "runner/services/local_crash_report_client.h"
 #include "runner/services/main_window_manager.h"
 #include "runner/services/qt_link_opener.h"
 #include "tests/support/await_task.h"
 
+#include <QLibrary>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,19 @@ TEST(RunnerTest, RegistersTheFifteenServicesInOrderUnderTheirInterfaces) {
     EXPECT_TRUE(registry.get<platform::SystemMediaPlayback>(channel(platform::kSystemMediaChannel)));
     EXPECT_TRUE(registry.get<platform::DisplayWakeLock>(channel(platform::kDisplayWakeLockChannel)));
     EXPECT_TRUE(registry.get<platform::WindowManager>(channel(platform::kWindowManagerChannel)));
+}
+
+// The system player lives in a module of its own, opened at the first player: the module the
+// build made has the entry the service opens, and a module that is missing gives no player
+// instead of failing. (No QMediaPlayer is made here: Qt's GStreamer backend crashes in a headless
+// test run on this machine.)
+TEST(RunnerTest, TheSystemPlayerComesFromItsOwnModule) {
+    QLibrary module(DeferredSystemMediaPlayback::builtModulePath());
+    EXPECT_NE(module.resolve("corvaneCreateSystemMediaPlayback"), nullptr) << module.errorString().toStdString();
+
+    DeferredSystemMediaPlayback missing(QStringLiteral("/nonexistent/corvane_system_media.so"));
+    EXPECT_EQ(missing.createPlayer(), nullptr);
+    EXPECT_EQ(missing.createPlayer(), nullptr) << "tried once, still none";
 }
 
 TEST(RunnerTest, InstallingTheRootViewKeepsTheWindowFrame) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -245,10 +246,17 @@ public:
         environment.preferences = [this] { return preferences; };
         environment.tokenStores = {.keychain = std::make_shared<platform::InMemorySecureStorage>(),
                                    .inMemory = std::make_shared<InMemoryTokenStore>()};
-        environment.libmpvProbe = [this] {
-            ++probeCalls;
-            return probeSucceeds;
-        };
+        // The system's loader, counted, and blind while libmpvLocatable is false.
+        environment.libmpvLoader = {.locate =
+                                        [this]() -> std::optional<QString> {
+                                            ++locateCalls;
+                                            if (!libmpvLocatable) return std::nullopt;
+                                            return platform::systemLibmpvLoader().locate();
+                                        },
+                                    .load = [this](const QString& path) {
+                                        ++loadCalls;
+                                        return platform::systemLibmpvLoader().load(path);
+                                    }};
     }
     // Forgets what a start leaves in the process.
     void TearDown() override {
@@ -276,8 +284,9 @@ public:
             {QStringLiteral("app_settings"), QStringLiteral("{}")}});
     std::shared_ptr<AppPreferences> preferences = AppPreferences::create(backend);
     StartupEnvironment environment;
-    int probeCalls = 0;
-    bool probeSucceeds = true;
+    int locateCalls = 0;
+    std::atomic<int> loadCalls = 0;  // counted on the loading thread
+    bool libmpvLocatable = true;
     int rootAppRuns = 0;
     std::optional<StartupContext> rootContext;
 };
@@ -285,7 +294,8 @@ public:
 TEST_F(RealStartupTest, AStartBringsEverythingUpAndRunsTheAppDirectly) {
     ASSERT_FALSE(start());
     EXPECT_EQ(rootAppRuns, 1);
-    EXPECT_EQ(probeCalls, 1);
+    EXPECT_EQ(locateCalls, 1);
+    EXPECT_EQ(loadCalls, 0) << "libmpv loads at the first player, not during start-up";
     EXPECT_TRUE(isLibmpvMediaLayerInitialized());
     EXPECT_EQ(platform::VideoPlayback::instance().backend(), QString::fromLatin1(kLibmpvPlaybackBackend));
     EXPECT_TRUE(platform::VideoPlayback::instance().playerIds().isEmpty());
@@ -336,8 +346,9 @@ TEST_F(RealStartupTest, EachFailureEndsTheStartAtItsStep) {
         {"the sample rate is no number",
          [](RealStartupTest& t) { t.environment.crashReportDefines.traceSampleRate = QStringLiteral("abc"); },
          QStringLiteral("CRASH_REPORT_TRACES_SAMPLE_RATE must be a number between 0 and 1."), false, false, false},
-        {"libmpv cannot be created", [](RealStartupTest& t) { t.probeSucceeds = false; },
-         QStringLiteral("libmpv could not be initialised: mpv_create returned no handle"), false, false, false},
+        {"libmpv's library cannot be located", [](RealStartupTest& t) { t.libmpvLocatable = false; },
+         QStringLiteral("libmpv could not be initialised: its library (libmpv.so.2/libmpv.so) could not be located"),
+         false, false, false},
         {"the environment is invalid",
          [](RealStartupTest& t) { t.environment.environmentDefines.appEnv = QStringLiteral("qa"); },
          ArgumentError(QStringLiteral("name"), QStringLiteral("Expected dev, stage, or prod"), QStringLiteral("qa"))
@@ -369,7 +380,7 @@ TEST_F(RealStartupTest, EachFailureEndsTheStartAtItsStep) {
         backend = std::make_shared<platform::InMemoryPreferencesBackend>();
         preferences = AppPreferences::create(backend);
         configureEnvironment();
-        probeSucceeds = true;
+        libmpvLocatable = true;
         c.arrange(*this);
         rootAppRuns = 0;
         const auto error = start();
@@ -392,10 +403,31 @@ TEST_F(RealStartupTest, AFailedPreferencesLoadIsTriedAgainOnTheNextStart) {
     EXPECT_EQ(rootAppRuns, 1);
 }
 
+TEST_F(RealStartupTest, ALibmpvThatCannotBeLocatedEndsTheStartWithTheBanner) {
+    libmpvLocatable = false;
+    ::testing::internal::CaptureStderr();
+    const auto error = start();
+    const QStringList lines = QString::fromLocal8Bit(::testing::internal::GetCapturedStderr()).split(u'\n');
+    ASSERT_TRUE(error);
+    EXPECT_THROW(std::rethrow_exception(error), MediaLayerError);
+    EXPECT_EQ(rootAppRuns, 0);
+    EXPECT_FALSE(isAppEnvironmentLoaded()) << "step 5 must not run";
+    EXPECT_FALSE(platform::VideoPlayback::instance().hasBackend());
+    EXPECT_EQ(loadCalls, 0);
+    const qsizetype top = lines.indexOf(QString(80, u'-'));
+    ASSERT_GE(top, 0);
+    EXPECT_GT(lines.lastIndexOf(QString(80, u'-')), top + 1);
+    EXPECT_TRUE(lines.join(u' ').contains(QStringLiteral("missing dependencies")));
+    // Not remembered: once the library is there, the next start goes through.
+    libmpvLocatable = true;
+    ASSERT_FALSE(start());
+    EXPECT_EQ(rootAppRuns, 1);
+}
+
 TEST_F(RealStartupTest, TheMediaLayerComesUpOncePerProcess) {
-    initializeLibmpvMediaLayer(environment.libmpvProbe);
-    initializeLibmpvMediaLayer(environment.libmpvProbe);
-    EXPECT_EQ(probeCalls, 1);
+    initializeLibmpvMediaLayer(environment.libmpvLoader);
+    initializeLibmpvMediaLayer(environment.libmpvLoader);
+    EXPECT_EQ(locateCalls, 1);
     // The real library, as the program uses it.
     resetLibmpvMediaLayerForTesting();
     EXPECT_NO_THROW(initializeLibmpvMediaLayer());

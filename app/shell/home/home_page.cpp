@@ -3,6 +3,7 @@
 #include "app/core/app_exceptions.h"
 #include "app/account/root_scope_providers.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/backdrop_picture.h"
 #include "app/shell/home/home_banner_carousel.h"
 #include "app/shell/home/home_banner_repository.h"
 #include "app/shell/home/home_inspiration_section.h"
@@ -14,6 +15,7 @@
 #include "platform/logger.h"
 #include "platform/router.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -84,7 +86,6 @@ QCoro::Task<void> openHomeBannerTarget(QWidget* page, platform::ProviderRef ref,
 HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     : QWidget(parent), m_ref(ref), m_capabilities(*ref.read(appCapabilitiesProvider)) {
     setObjectName(QString::fromLatin1(kKey));
-    m_backdrop = QImage(QString::fromLatin1(kBackdropAsset));
     m_feed = ref.read(homeFeedControllerProvider);
     auto& clock = *ref.read(shellClockProvider);
 
@@ -169,17 +170,22 @@ void HomePage::openInspirationSquare() {
     if (auto* router = platform::Router::of(this)) router->go(kCommercialRoutePath);
 }
 
-void HomePage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), appColor(AppPalette::kBackground));
-    if (!m_backdrop.isNull()) {
-        // Covering the page, aligned to the top.
-        const qreal scale = std::max(qreal(width()) / m_backdrop.width(), qreal(height()) / m_backdrop.height());
-        const QSizeF drawn = QSizeF(m_backdrop.size()) * scale;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, 0), drawn), m_backdrop);
+void HomePage::paintEvent(QPaintEvent* event) {
+    // Taken at the first paint, so the decode started with the app has the most time to finish.
+    if (!m_backdropTaken) {
+        m_backdrop = backdropPicture();
+        m_backdropTaken = true;
     }
-    painter.fillRect(rect(), appColor(AppPalette::kBackground, 0.68));
+    const qreal ratio = devicePixelRatioF();
+    if (m_covered.isNull() || m_covered.deviceIndependentSize().toSize() != size() ||
+        m_covered.devicePixelRatio() != ratio) {
+        m_covered = coveredBackdrop(m_backdrop, size(), ratio, appColor(AppPalette::kBackground),
+                                    appColor(AppPalette::kBackground, 0.68));
+    }
+    // A repaint under the translucent content copies the part it covers (the painter clips to it).
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(QPoint(0, 0), m_covered);
 }
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -40,7 +41,6 @@ class HomePage : public QWidget {
 
 public:
     static constexpr char kKey[] = "home-page";
-    static constexpr char kBackdropAsset[] = ":/assets/images/home/RNU9LFV.png";
 
     explicit HomePage(platform::ProviderRef ref, QWidget* parent = nullptr);
     ~HomePage() override;
@@ -68,6 +68,8 @@ private:
     AppCapabilities m_capabilities;
     std::shared_ptr<HomeFeedController> m_feed;
     QImage m_backdrop;
+    bool m_backdropTaken = false;
+    QPixmap m_covered;  // the backdrop at the page's size, under its dimming layer
     QScrollArea* m_scroll = nullptr;
     HomeBannerCarousel* m_carousel = nullptr;
     HomeInspirationSection* m_section = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ui/app_theme.h"
 #include "app/shell/navigation/customer_service_button.h"
 #include "app/shell/navigation/sidebar_avatar_menu.h"
+#include "app/ui/widgets/app_image_loader.h"
 #include "app/ui/widgets/sidebar_nav_item.h"
 
 #include <QImage>
@@ -17,7 +18,7 @@ namespace {
 class SidebarLogo : public QWidget {
 public:
     explicit SidebarLogo(QWidget* parent)
-        : QWidget(parent), m_image(QStringLiteral(":/") + QString::fromLatin1(AppSidebar::kLogoAsset)) {}
+        : QWidget(parent), m_image(readShippedPng(QStringLiteral(":/") + QString::fromLatin1(AppSidebar::kLogoAsset))) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {

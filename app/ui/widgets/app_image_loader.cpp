@@ -28,6 +28,13 @@ QImage decodeBounded(const QByteArray& bytes, QSize bound) {
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(&buffer);
+    // PNG is built into Qt: read as one, a PNG does not first ask every image plug-in whether
+    // it reads it, which loads them all (and QtSvg with them). Other formats are detected.
+    static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+    if (data.startsWith(kPngSignature)) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(true);
     const QSize original = reader.size();
     const QSize target = appImageDecodeSize(original, bound);
@@ -44,6 +51,12 @@ QByteArray readFirstFile(const QStringList& candidates) {
 }
 
 }  // namespace
+
+QImage readShippedPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 QSize appImageDecodeSize(QSize original, QSize bound) {
     if (!original.isValid() || original.isEmpty()) return original;

@@ -85,4 +85,8 @@ private:
 // The size a picture of `original` size is decoded at so that it still covers `bound`.
 QSize appImageDecodeSize(QSize original, QSize bound);
 
+// A PNG the app ships (a resource path), read as the PNG it is: asking the image plug-ins first
+// whether they read it would load every one of them, QtSvg with them, on the first picture.
+QImage readShippedPng(const QString& path);
+
 }  // namespace corvane

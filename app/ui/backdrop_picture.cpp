@@ -1,0 +1,54 @@
+#include "app/ui/backdrop_picture.h"
+
+#include "app/ui/widgets/app_image_loader.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <future>
+#include <mutex>
+
+namespace corvane {
+
+namespace {
+
+QImage decodeBackdrop() { return readShippedPng(QString::fromLatin1(kBackdropPictureAsset)); }
+
+std::mutex g_mutex;
+std::shared_future<QImage> g_picture;
+
+}  // namespace
+
+void prefetchBackdropPicture() {
+    const std::lock_guard lock(g_mutex);
+    if (!g_picture.valid()) g_picture = std::async(std::launch::async, decodeBackdrop).share();
+}
+
+QImage backdropPicture() {
+    std::shared_future<QImage> picture;
+    {
+        const std::lock_guard lock(g_mutex);
+        if (!g_picture.valid()) g_picture = std::async(std::launch::deferred, decodeBackdrop).share();
+        picture = g_picture;
+    }
+    return picture.get();
+}
+
+QPixmap coveredBackdrop(const QImage& picture, QSize size, qreal devicePixelRatio, const QColor& fill,
+                        const QColor& dim) {
+    QPixmap covered(size * devicePixelRatio);
+    covered.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&covered);
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    painter.fillRect(area, fill);
+    if (!picture.isNull()) {
+        const qreal scale = std::max(qreal(size.width()) / picture.width(), qreal(size.height()) / picture.height());
+        const QSizeF drawn = QSizeF(picture.size()) * scale;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF((size.width() - drawn.width()) / 2, 0), drawn), picture);
+    }
+    painter.fillRect(area, dim);
+    return covered;
+}
+
+}  // namespace corvane

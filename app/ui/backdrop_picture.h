@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+
+namespace corvane {
+
+// The picture behind the home page (a 1600×1000 PNG). Decoding it whole takes ~30 ms, so start-up
+// begins it on a worker thread before it builds anything, and the first paint finds it done.
+inline constexpr char kBackdropPictureAsset[] = ":/assets/images/home/RNU9LFV.png";
+
+// Starts the decode on a worker; later calls do nothing.
+void prefetchBackdropPicture();
+// The decoded picture: the prefetched one (waiting for it if it is not done yet), or decoded
+// here when nothing prefetched it.
+QImage backdropPicture();
+
+// The picture covering a surface of size (scaled to fill it, aligned to the top, centred across)
+// under a layer of dim, drawn once into a pixmap so that a paint copies it without scaling.
+QPixmap coveredBackdrop(const QImage& picture, QSize size, qreal devicePixelRatio, const QColor& fill,
+                        const QColor& dim);
+
+}  // namespace corvane
