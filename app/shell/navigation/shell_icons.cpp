@@ -1,6 +1,7 @@
 #include "app/shell/navigation/shell_icons.h"
 
-#include <QIconEngine>
+#include "app/ui/widgets/painted_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -105,27 +106,6 @@ void drawAddCircle(QPainter& p) {
     p.drawLine(QPointF(12.0, 8.0), QPointF(12.0, 16.0));
     p.drawLine(QPointF(8.0, 12.0), QPointF(16.0, 12.0));
 }
-
-class ShellIconEngine final : public QIconEngine {
-public:
-    explicit ShellIconEngine(ShellGlyph glyph) : m_glyph(glyph) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        paintShellGlyph(*painter, m_glyph, rect, Qt::white);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-    QIconEngine* clone() const override { return new ShellIconEngine(m_glyph); }
-    QString key() const override { return QStringLiteral("corvane-shell-glyph"); }
-
-private:
-    ShellGlyph m_glyph;
-};
 
 void drawLogout(QPainter& p) {
     p.drawPolyline(QPolygonF({{13.0, 4.0}, {5.0, 4.0}, {5.0, 20.0}, {13.0, 20.0}}));
@@ -232,6 +212,9 @@ void paintShellGlyph(QPainter& painter, ShellGlyph glyph, const QRectF& rect, co
     p.restore();
 }
 
-QIcon shellIcon(ShellGlyph glyph) { return QIcon(new ShellIconEngine(glyph)); }
+QIcon shellIcon(ShellGlyph glyph) {
+    return paintedIcon([glyph](QPainter& painter, const QRect& rect) { paintShellGlyph(painter, glyph, rect, Qt::white); },
+                       QStringLiteral("corvane-shell-glyph"));
+}
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "app/workbench/assets/workbench_icons.h"
 
-#include <QIconEngine>
+#include "app/ui/widgets/painted_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -140,27 +141,6 @@ void draw(QPainter& p, WorkbenchGlyph glyph, const QColor& color) {
     }
 }
 
-class WorkbenchIconEngine final : public QIconEngine {
-public:
-    explicit WorkbenchIconEngine(WorkbenchGlyph glyph) : m_glyph(glyph) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        paintWorkbenchGlyph(*painter, m_glyph, rect, Qt::white);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-    QIconEngine* clone() const override { return new WorkbenchIconEngine(m_glyph); }
-    QString key() const override { return QStringLiteral("corvane-workbench-glyph"); }
-
-private:
-    WorkbenchGlyph m_glyph;
-};
-
 }  // namespace
 
 void paintWorkbenchGlyph(QPainter& painter, WorkbenchGlyph glyph, const QRectF& rect, const QColor& color) {
@@ -176,6 +156,9 @@ void paintWorkbenchGlyph(QPainter& painter, WorkbenchGlyph glyph, const QRectF& 
     painter.restore();
 }
 
-QIcon workbenchIcon(WorkbenchGlyph glyph) { return QIcon(new WorkbenchIconEngine(glyph)); }
+QIcon workbenchIcon(WorkbenchGlyph glyph) {
+    return paintedIcon([glyph](QPainter& painter, const QRect& rect) { paintWorkbenchGlyph(painter, glyph, rect, Qt::white); },
+                       QStringLiteral("corvane-workbench-glyph"));
+}
 
 }  // namespace corvane
