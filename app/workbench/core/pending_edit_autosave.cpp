@@ -13,8 +13,7 @@ struct SaveAnswer {
     std::optional<QString> errorText;
 };
 
-QCoro::Task<SaveAnswer> saveOrFalse(const std::function<QCoro::Task<bool>(QString)>& save, QString text,
-                                    const QString& what) {
+QCoro::Task<SaveAnswer> saveOrFalse(std::function<QCoro::Task<bool>(QString)> save, QString text, QString what) {
     if (!save) co_return SaveAnswer{};
     std::optional<QString> errorText;
     try {
