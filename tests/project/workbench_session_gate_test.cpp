@@ -241,6 +241,41 @@ TEST_F(WorkbenchSessionGateTest, ARestoreMissingItsProjectHandsTheProjectBackAnd
     EXPECT_EQ(homes, 1) << "the hand-off runs once";
 }
 
+TEST_F(WorkbenchSessionGateTest, AnotherRestoreFailureOffersARetryThatRestoresAgain) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    standin().injectFault("GET", kProjectPattern, standin::Fault::business("project_archived"));
+    open(projectId);
+    ASSERT_TRUE(waitForView(View::failure));
+    EXPECT_TRUE(gate->viewMessage().startsWith(WorkbenchSessionGate::kRestoreFailedPrefix))
+        << gate->viewMessage().toStdString();
+    ASSERT_NE(shownButton(WorkbenchSessionGate::kRetryLabel), nullptr);
+    clickInWindow(shownButton(WorkbenchSessionGate::kRetryLabel));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_EQ(homes, 0);
+}
+
+TEST(WorkbenchLeaveRefusedMessageTest, TheFirstFailedSaveNamesTheText) {
+    using Field = PendingEditFailure::Field;
+    const QString conflict = AppUserFacingError::forKind(AppErrorKind::conflict).message;
+    struct Case {
+        const char* name;
+        std::optional<PendingEditFailure> failure;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a title save with an app error", PendingEditFailure{.field = Field::title, .errorText = conflict}, conflict},
+        {"a stale title save", PendingEditFailure{.field = Field::title, .errorText = std::nullopt},
+         QStringLiteral("项目名称保存失败，请稍后重试")},
+        {"a failed script save", PendingEditFailure{.field = Field::scriptText, .errorText = conflict},
+         ScriptStepController::kSaveFailedText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(leaveRefusedMessage(c.failure), c.text);
+    }
+}
+
 TEST_F(WorkbenchSessionGateTest, TheTitleIsCommittedOnceTwoSecondsAfterTheLastKeystroke) {
     const auto projectId = seedProject([](auto& project) { project.title = "旧名"; });
     makeActive(projectId);
