@@ -136,6 +136,7 @@ public:
     }
     void fillCommandQueue(std::int64_t projectId) {
         const auto queue = scope().read(projectCommandQueueProvider);
+        m_queueGate = platform::Completer<void>();
         for (int i = 0; i < 21; ++i) {
             std::function<QCoro::Task<void>(ProjectCommandHandle)> body =
                 [gate = m_queueGate](ProjectCommandHandle) -> QCoro::Task<void> { co_await gate.wait(); };
@@ -426,6 +427,13 @@ TEST_F(WorkbenchSessionGateTest, ARefusedLeaveTellsWhyOnceAndTheSecondRequestLea
              t.scope().invalidate(workbenchControllerProvider, projectId);
          },
          QStringLiteral("项目名称保存失败，请稍后重试")},
+        {"a failed script save",
+         [](WorkbenchSessionGateTest& t, std::int64_t projectId) {
+             // A full command queue refuses the text's save.
+             t.fillCommandQueue(projectId);
+             t.gate->bindings()->autosave->scriptTextChanged(QStringLiteral("第一场 夜 外"));
+         },
+         ScriptStepController::kSaveFailedText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
