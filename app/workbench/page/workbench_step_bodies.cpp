@@ -15,6 +15,9 @@ QWidget* buildWorkbenchStepBody(platform::ProviderRef, std::int64_t, WorkbenchSt
     auto* label = new QLabel(wideStepLabel(step), body);
     label->setObjectName(QStringLiteral("workbench-step-body-title"));
     label->setAlignment(Qt::AlignCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, appColor(AppPalette::kMutedText));
+    label->setPalette(palette);
     column->addWidget(label, 1);
     return body;
 }
