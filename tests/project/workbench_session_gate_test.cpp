@@ -353,6 +353,47 @@ TEST_F(WorkbenchSessionGateTest, ABlockingTaskInTheStateCoversThePage) {
     EXPECT_EQ(scaffold()->pageOverlay(), nullptr) << "the overlay goes with the task";
 }
 
+TEST_F(WorkbenchSessionGateTest, ANewNoticeIsToastedOnceAndNotWithAFinishedExport) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    const auto publishNotice = [&](const QString& notice, bool exported) {
+        auto state = controller(projectId)->currentState();
+        state.notice = notice;
+        state.exportCompleted = exported;
+        controller(projectId)->setWorkbenchState(state);
+    };
+    publishNotice(QStringLiteral("项目步骤同步失败，请稍后重试"), false);
+    ASSERT_EQ(toastTexts(), QStringList{QStringLiteral("项目步骤同步失败，请稍后重试")});
+    EXPECT_EQ(toasts.front().tone, AppFeedbackTone::info);
+    ASSERT_TRUE(testing::waitUntil([&] { return controller(projectId)->currentState().notice.isEmpty(); }))
+        << "the shown notice is cleared right after";
+
+    publishNotice(QStringLiteral("已导出到下载目录"), true);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(toasts.size(), 1u) << "a finished export's notice belongs to its dialog";
+    EXPECT_EQ(controller(projectId)->currentState().notice, QStringLiteral("已导出到下载目录"));
+}
+
+TEST_F(WorkbenchSessionGateTest, ClosingTheExportSuccessDialogClearsTheFinishedExport) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    auto state = controller(projectId)->currentState();
+    state.exportCompleted = true;
+    state.notice = QStringLiteral("已导出到下载目录");
+    controller(projectId)->setWorkbenchState(state);
+    ASSERT_TRUE(testing::waitUntil([&] { return AppDialogRoute::topOf(m_window.get()) != nullptr; }));
+    EXPECT_TRUE(toasts.empty()) << "the finished export's notice is the dialog's message";
+    auto* route = AppDialogRoute::topOf(m_window.get());
+    clickInWindow(route->findChild<QWidget*>(QString::fromLatin1(kWorkbenchExportSuccessConfirmKey)));
+    ASSERT_TRUE(testing::waitUntil([&] { return !controller(projectId)->currentState().exportCompleted; }));
+    EXPECT_TRUE(controller(projectId)->currentState().notice.isEmpty());
+    ASSERT_TRUE(testing::waitUntil([&] { return AppDialogRoute::topOf(m_window.get()) == nullptr; }));
+}
+
 TEST_F(WorkbenchSessionGateTest, APendingScriptFileIsHandedToTheNewProjectOnce) {
     const auto projectId = seedProject();
     makeActive(projectId);
