@@ -9,6 +9,7 @@
 #include "app/shell/pages/login_route_page.h"
 #include "app/shell/pages/profile_page.h"
 #include "app/shell/pages/route_pages.h"
+#include "app/shell/pages/workbench_page.h"
 #include "app/workbench/assets/library/asset_library_page.h"
 
 #include <QPointer>
@@ -51,8 +52,8 @@ std::vector<AppRouteEntry> routeTable(platform::ProviderRef ref) {
     table.push_back(
         {fixedRoute(kAssetLibraryRoutePath, [ref] { return new AssetLibraryPage(ref); }), AppCapabilityId::assetLibrary});
     table.push_back({{.path = kWorkbenchRoutePath,
-                      .build = [](const platform::RouterState& state) {
-                          return new WorkbenchPage(WorkbenchRoute::fromState(state).projectId);
+                      .build = [ref](const platform::RouterState& state) {
+                          return new WorkbenchPage(ref, WorkbenchRoute::fromState(state).projectId);
                       },
                       .pageKey = [](const platform::RouterState& state) {
                           return WorkbenchRoute::fromState(state).pageKey();

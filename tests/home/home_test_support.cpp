@@ -105,9 +105,10 @@ HomeHarness::HomeHarness(Options options)
     extra.push_back(homeBannerRemoteDataSourceProvider.overrideWithValue(std::make_shared<HomeBannerRemoteDataSource>(api)));
     // The frame's avatar follows the profile, which asks this stand-in (and, unsigned, is refused).
     extra.push_back(profileRemoteDataSourceProvider.overrideWithValue(std::make_shared<ProfileRemoteDataSource>(api)));
+    // The workbench page a test opens talks to this stand-in on the manual clock.
+    extra.push_back(apiClientProvider.overrideWithValue(api));
+    extra.push_back(workbenchClockProvider.overrideWithValue(clock));
     if (options.rootWorkbenchSessionHooks) {
-        extra.push_back(apiClientProvider.overrideWithValue(api));
-        extra.push_back(workbenchClockProvider.overrideWithValue(clock));
         extra.push_back(draftSessionActionsAdapterProvider.overrideWith([journal](platform::ProviderRef& ref) {
             return std::make_shared<const DraftSessionActionsAdapter>(
                 *ref.watch(workbenchDraftSessionActionsProvider),
@@ -150,6 +151,15 @@ HomeHarness::HomeHarness(Options options)
 
 HomeHarness::~HomeHarness() {
     m_window.reset();
+    // Work a page started (the workbench gate's takeover and what follows it) ends before the
+    // scope goes, so no request is left waiting on a client that is gone.
+    for (int round = 0; api && round < 20; ++round) {
+        const auto before = standin().requests().size();
+        clock->advance(std::chrono::minutes(1));  // a retry waits on the manual clock
+        waitUntil([this] { return api->httpClient().activeReplyCount() == 0; });
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        if (standin().requests().size() == before && api->httpClient().activeReplyCount() == 0) break;
+    }
     m_scope.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     api.reset();

@@ -1,3 +1,4 @@
+#include "app/core/app_error.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/pending_edit_autosave.h"
 #include "app/workbench/core/workbench_draft_registry.h"
@@ -76,6 +77,37 @@ TEST(PendingEditFlusherTest, SavesTheTitleThenTheScriptTextAndKeepsWhatDidNotSav
     EXPECT_FALSE(awaitTask(throwing->flush())) << "a save that throws counts as failed";
     throwing->dispose();
     EXPECT_FALSE(awaitTask(throwing->flush()));
+}
+
+TEST(PendingEditFlusherTest, AFailedFlushKeepsItsFirstFailedSaveAndEditsAreCounted) {
+    using Field = PendingEditFailure::Field;
+    bool titleSaves = false;
+    bool scriptSaves = false;
+    const auto flusher = PendingEditFlusher::create(
+        {.saveTitle = [&titleSaves](QString) -> QCoro::Task<bool> {
+             if (!titleSaves) throw ConflictError(QStringLiteral("title version mismatch"));
+             co_return true;
+         },
+         .saveScriptText = [&scriptSaves](QString) -> QCoro::Task<bool> { co_return scriptSaves; }});
+    EXPECT_EQ(flusher->editCount(), 0);
+    flusher->setPendingTitle(QStringLiteral("雨夜"));
+    flusher->setPendingScriptText(QStringLiteral("第一场"));
+    EXPECT_EQ(flusher->editCount(), 2);
+
+    EXPECT_FALSE(awaitTask(flusher->flush()));
+    EXPECT_EQ(flusher->lastFailure(),
+              (PendingEditFailure{.field = Field::title,
+                                  .errorText = AppUserFacingError::forKind(AppErrorKind::conflict).message}))
+        << "the title failed first; its app error's user-facing text is kept";
+
+    titleSaves = true;
+    EXPECT_FALSE(awaitTask(flusher->flush()));
+    EXPECT_EQ(flusher->lastFailure(), (PendingEditFailure{.field = Field::scriptText, .errorText = std::nullopt}));
+    EXPECT_EQ(flusher->editCount(), 2) << "a flush is no edit";
+
+    scriptSaves = true;
+    EXPECT_TRUE(awaitTask(flusher->flush()));
+    EXPECT_FALSE(flusher->lastFailure());
 }
 
 TEST(PendingEditAutosaveTest, TypingRestartsTheDebounceAndItsEndFlushesOnce) {

@@ -5,6 +5,7 @@
 #include "app/shell/home/home_page.h"
 #include "app/shell/pages/login_route_page.h"
 #include "app/shell/pages/route_pages.h"
+#include "app/shell/pages/workbench_page.h"
 #include "app/shell/routes.h"
 #include "app/shell/routes_login_gate.h"
 #include "platform/completer.h"

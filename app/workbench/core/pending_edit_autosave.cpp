@@ -1,22 +1,31 @@
 #include "app/workbench/core/pending_edit_autosave.h"
 
+#include "app/core/app_error.h"
 #include "platform/logger.h"
 
 namespace corvane {
 
 namespace {
 
-QCoro::Task<bool> saveOrFalse(const std::function<QCoro::Task<bool>(QString)>& save, QString text,
-                              const QString& what) {
-    if (!save) co_return false;
+// A save's answer; a raised app error leaves its user-facing text for the page's message.
+struct SaveAnswer {
+    bool saved = false;
+    std::optional<QString> errorText;
+};
+
+QCoro::Task<SaveAnswer> saveOrFalse(std::function<QCoro::Task<bool>(QString)> save, QString text, QString what) {
+    if (!save) co_return SaveAnswer{};
+    std::optional<QString> errorText;
     try {
         auto running = save(std::move(text));
         const bool saved = co_await std::move(running);
-        co_return saved;
+        co_return SaveAnswer{.saved = saved, .errorText = std::nullopt};
+    } catch (const AppError& error) {
+        errorText = error.userMessage();
     } catch (...) {
-        platform::logWarning(QStringLiteral("workbench.pending_edit.save_failed"), what);
-        co_return false;
     }
+    platform::logWarning(QStringLiteral("workbench.pending_edit.save_failed"), what);
+    co_return SaveAnswer{.saved = false, .errorText = errorText};
 }
 
 }  // namespace
@@ -26,11 +35,15 @@ std::shared_ptr<PendingEditFlusher> PendingEditFlusher::create(PendingEditSaves 
 }
 
 void PendingEditFlusher::setPendingTitle(QString title) {
-    if (!m_disposed) m_pendingTitle = std::move(title);
+    if (m_disposed) return;
+    m_pendingTitle = std::move(title);
+    ++m_editCount;
 }
 
 void PendingEditFlusher::setPendingScriptText(QString text) {
-    if (!m_disposed) m_pendingScriptText = std::move(text);
+    if (m_disposed) return;
+    m_pendingScriptText = std::move(text);
+    ++m_editCount;
 }
 
 QCoro::Task<bool> PendingEditFlusher::flush() {
@@ -47,18 +60,23 @@ QCoro::Task<bool> PendingEditFlusher::flush() {
 }
 
 QCoro::Task<void> PendingEditFlusher::run(std::shared_ptr<PendingEditFlusher> self, platform::Completer<bool> result) {
-    bool failed = false;
+    std::optional<PendingEditFailure> failure;
     if (const std::optional<QString> title = self->m_pendingTitle) {
-        const bool saved = co_await saveOrFalse(self->m_saves.saveTitle, *title, QStringLiteral("title"));
-        if (!saved) failed = true;
+        auto saving = saveOrFalse(self->m_saves.saveTitle, *title, QStringLiteral("title"));
+        const SaveAnswer answer = co_await std::move(saving);
+        if (!answer.saved) failure = PendingEditFailure{.field = PendingEditFailure::Field::title, .errorText = answer.errorText};
         // A title typed while the save ran stays pending for the next flush.
         else if (self->m_pendingTitle == title) self->m_pendingTitle.reset();
     }
     if (const std::optional<QString> text = self->m_pendingScriptText) {
-        const bool saved = co_await saveOrFalse(self->m_saves.saveScriptText, *text, QStringLiteral("script_text"));
-        if (!saved) failed = true;
-        else if (self->m_pendingScriptText == text) self->m_pendingScriptText.reset();
+        auto saving = saveOrFalse(self->m_saves.saveScriptText, *text, QStringLiteral("script_text"));
+        const SaveAnswer answer = co_await std::move(saving);
+        if (!answer.saved && !failure)
+            failure = PendingEditFailure{.field = PendingEditFailure::Field::scriptText, .errorText = answer.errorText};
+        else if (answer.saved && self->m_pendingScriptText == text) self->m_pendingScriptText.reset();
     }
+    const bool failed = failure.has_value();
+    self->m_lastFailure = std::move(failure);
     if (self->m_running && self->m_running->sharesStateWith(result)) self->m_running.reset();
     result.complete(!failed && !self->m_pendingTitle && !self->m_pendingScriptText);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,16 @@ namespace corvane {
 struct PendingEditSaves final {
     std::function<QCoro::Task<bool>(QString title)> saveTitle;
     std::function<QCoro::Task<bool>(QString text)> saveScriptText;
+};
+
+// Which save of a flush failed first, and the user-facing text of its app error when it raised
+// one (a stale save raises nothing).
+struct PendingEditFailure final {
+    enum class Field { title, scriptText };
+    Field field = Field::title;
+    std::optional<QString> errorText;
+
+    bool operator==(const PendingEditFailure&) const = default;
 };
 
 // The title and script text the user typed that are not saved yet. One flush runs at a time;
@@ -37,6 +48,11 @@ public:
     // otherwise true only when nothing is pending afterwards. False at once after dispose.
     QCoro::Task<bool> flush();
 
+    // The first failed save of the last finished flush; none when it saved everything.
+    const std::optional<PendingEditFailure>& lastFailure() const { return m_lastFailure; }
+    // Counts the edits set pending, so a caller can tell whether the user typed since.
+    std::int64_t editCount() const { return m_editCount; }
+
     void dispose() { m_disposed = true; }
     bool isDisposed() const { return m_disposed; }
 
@@ -48,6 +64,8 @@ private:
     std::optional<QString> m_pendingTitle;
     std::optional<QString> m_pendingScriptText;
     std::optional<platform::Completer<bool>> m_running;
+    std::optional<PendingEditFailure> m_lastFailure;
+    std::int64_t m_editCount = 0;
     bool m_disposed = false;
 };
 

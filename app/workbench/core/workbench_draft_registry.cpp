@@ -146,6 +146,16 @@ std::optional<WorkbenchLocalDraft> readLocalDraftSnapshot(const platform::Provid
         .styleId = state.selectedStyle ? QString::number(state.selectedStyle->styleId) : QString()};
 }
 
+void seedPageDrafts(const platform::ProviderRef& ref, const WorkbenchPageViewState& viewState) {
+    const auto identity = draftIdentityOf(viewState);
+    const auto registry = ref.read(workbenchDraftRegistryProvider, identity);
+    if (registry->isDisposed()) return;
+    for (const auto kind : {WorkbenchDraftKind::scriptIdea, WorkbenchDraftKind::scriptText, WorkbenchDraftKind::projectTitle}) {
+        const auto key = pageDraftKey(identity, kind);
+        if (!registry->hasDraft(key)) registry->seedDraft(key, seedOf(viewState.state, kind));
+    }
+}
+
 void updateDraftField(const platform::ProviderRef& ref, const WorkbenchPageViewState& viewState,
                       WorkbenchDraftKind kind, const QString& text) {
     if (kind == WorkbenchDraftKind::regenerationPrompt) {

@@ -78,6 +78,9 @@ WorkbenchDraftKey pageDraftKey(const WorkbenchDraftIdentity& identity, Workbench
 std::optional<WorkbenchLocalDraft> readLocalDraftSnapshot(const platform::ProviderRef& ref,
                                                           const WorkbenchPageViewState& viewState);
 
+// Seeds, each only when missing, the idea, script text and title drafts from the state.
+void seedPageDrafts(const platform::ProviderRef& ref, const WorkbenchPageViewState& viewState);
+
 // Seeds the page's draft of kind from the state when missing, then replaces its text, keeping
 // its list. ArgumentError on "kind" for a regeneration prompt.
 void updateDraftField(const platform::ProviderRef& ref, const WorkbenchPageViewState& viewState,

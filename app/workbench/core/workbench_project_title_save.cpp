@@ -67,9 +67,10 @@ QCoro::Task<WorkbenchTitleSaveOutcome> saveProjectTitle(std::shared_ptr<Workbenc
     co_return outcome;
 }
 
-QCoro::Task<bool> saveTitleEdit(std::shared_ptr<WorkbenchController> controller, platform::ProviderRef ref,
-                                QString title) {
+QCoro::Task<bool> saveTitleEditRaising(std::shared_ptr<WorkbenchController> controller, platform::ProviderRef ref,
+                                       QString title) {
     const auto projectId = controller->currentState().projectId;
+    std::exception_ptr failure;
     try {
         auto save = saveProjectTitle(controller, ref, title);
         const auto outcome = co_await std::move(save);
@@ -82,9 +83,22 @@ QCoro::Task<bool> saveTitleEdit(std::shared_ptr<WorkbenchController> controller,
         }
         co_return true;
     } catch (...) {
-        workbenchTrace(QStringLiteral("page.save_title_edit.failed"),
-                       {{QStringLiteral("projectId"), projectId ? std::optional(QString::number(*projectId)) : std::nullopt},
-                        {QStringLiteral("title"), title}});
+        failure = std::current_exception();
+    }
+    workbenchTrace(QStringLiteral("page.save_title_edit.failed"),
+                   {{QStringLiteral("projectId"), projectId ? std::optional(QString::number(*projectId)) : std::nullopt},
+                    {QStringLiteral("title"), title}});
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> saveTitleEdit(std::shared_ptr<WorkbenchController> controller, platform::ProviderRef ref,
+                                QString title) {
+    try {
+        auto save = saveTitleEditRaising(std::move(controller), ref, std::move(title));
+        const bool saved = co_await std::move(save);
+        co_return saved;
+    } catch (...) {
+        // Traced by the raising form; the caller keeps its pending title and tries again.
     }
     co_return false;
 }

@@ -27,5 +27,8 @@ QCoro::Task<WorkbenchTitleSaveOutcome> saveProjectTitle(std::shared_ptr<Workbenc
 // (the caller keeps its pending title) when it failed or was not sent.
 QCoro::Task<bool> saveTitleEdit(std::shared_ptr<WorkbenchController> controller, platform::ProviderRef ref,
                                 QString title);
+// The same, but a failure is traced and raised, so the page's flusher can tell the user why.
+QCoro::Task<bool> saveTitleEditRaising(std::shared_ptr<WorkbenchController> controller, platform::ProviderRef ref,
+                                       QString title);
 
 }  // namespace corvane

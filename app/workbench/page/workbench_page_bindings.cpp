@@ -44,13 +44,13 @@ QCoro::Task<void> runDraftSessionFlush(std::shared_ptr<DraftSessionFlush> shared
     try {
         auto flushing = autosave->flushNow();
         const bool flushed = co_await std::move(flushing);
-        if (flushed) {
-            if (std::optional<WorkbenchLocalDraft> draft = readDraft()) {
-                auto saving = saveLocalDraftToSession(ref, std::move(*draft), true);
-                co_await std::move(saving);
-            }
-            recorded = true;
+        // A failed flush still keeps what the page holds: a draft page's edits survive in its
+        // saved local draft even when the user leaves after being told.
+        if (std::optional<WorkbenchLocalDraft> draft = readDraft()) {
+            auto saving = saveLocalDraftToSession(ref, std::move(*draft), true);
+            co_await std::move(saving);
         }
+        recorded = flushed;
     } catch (...) {
         recorded = false;
     }
@@ -99,7 +99,10 @@ std::shared_ptr<WorkbenchPageBindings> createWorkbenchPageBindings(platform::Pro
                                   std::move(text));
     };
 
-    auto flusher = PendingEditFlusher::create({.saveTitle = bindings->saveTitleEdit,
+    // The flusher hears the title save's failure itself, to tell the user why the page stays.
+    auto flusher = PendingEditFlusher::create({.saveTitle = [ref, controllerOf](QString title) {
+                                                   return saveTitleEditRaising(controllerOf(), ref, std::move(title));
+                                               },
                                                .saveScriptText = bindings->saveScriptTextEdit});
     const auto updateField = bindings->updateDraftField;
     bindings->autosave = std::make_shared<PendingEditAutosave>(

@@ -31,8 +31,9 @@ struct WorkbenchPageBindings final {
     std::shared_ptr<PendingEditAutosave> autosave;
 
     std::function<std::optional<WorkbenchLocalDraft>()> readLocalDraftSnapshot;
-    // Flushes the pending edits, then records the live draft in the active session; one shared
-    // run at a time, false when the flush did not save everything or the page is gone.
+    // Flushes the pending edits, then records the live draft in the active session (also when
+    // the flush failed); one shared run at a time, false when the flush did not save everything
+    // or the page is gone.
     std::function<QCoro::Task<bool>()> flushDraftIntoSession;
     std::function<QCoro::Task<bool>(QString text)> saveScriptTextEdit;
     std::function<QCoro::Task<bool>(QString title)> saveTitleEdit;

@@ -1,0 +1,25 @@
+#include "app/workbench/page/workbench_step_bodies.h"
+
+#include "app/ui/app_theme.h"
+#include "app/workbench/page/workbench_step_bar.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+QWidget* buildWorkbenchStepBody(platform::ProviderRef, std::int64_t, WorkbenchStep step) {
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("workbench-step-body-") + memberName(step));
+    auto* column = new QVBoxLayout(body);
+    auto* label = new QLabel(wideStepLabel(step), body);
+    label->setObjectName(QStringLiteral("workbench-step-body-title"));
+    label->setAlignment(Qt::AlignCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, appColor(AppPalette::kMutedText));
+    label->setPalette(palette);
+    column->addWidget(label, 1);
+    return body;
+}
+
+}  // namespace corvane

@@ -1,0 +1,539 @@
+#include "app/core/app_error.h"
+#include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_text_field.h"
+#include "app/workbench/core/active_session_providers.h"
+#include "app/workbench/core/pending_script_uploads.h"
+#include "app/workbench/core/project_command_queue_providers.h"
+#include "platform/completer.h"
+#include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/core/workbench_draft_registry.h"
+#include "app/workbench/core/workbench_step_rules.h"
+#include "app/workbench/page/workbench_headers.h"
+#include "app/workbench/page/workbench_page_bindings.h"
+#include "app/workbench/page/workbench_page_scaffold.h"
+#include "app/workbench/page/workbench_session_gate.h"
+#include "app/workbench/page/workbench_step_bar.h"
+#include "app/workbench/page/workbench_task_overlay.h"
+#include "app/workbench/page/workbench_task_recovery_hook.h"
+#include "app/workbench/script/script_step_controller.h"
+#include "tests/media/media_test_support.h"
+#include "tests/project/workbench_scope_support.h"
+#include "tests/ui/shell_test_support.h"
+#include "tests/support/wait_until.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using corvane::testing::awaitTask;
+using corvane::testing::clickInWindow;
+using View = WorkbenchSessionGate::View;
+
+const std::string kProjectPattern = "/api/mobile/v2/workbench/projects/{id}";
+const std::string kTitlePattern = "/api/mobile/v2/workbench/projects/{id}/title";
+const std::string kScriptFilesPattern = "/api/mobile/v2/workbench/projects/{id}/script-files";
+
+// The gate of a signed-in user's workbench page on the stand-in, in a shown window; what it asked
+// of its page (toasts, going home) is noted.
+class WorkbenchSessionGateTest : public testing::WorkbenchScopeFixture {
+public:
+    WorkbenchSessionGateTest() { buildSignedInRootScope(m_backend, m_user); }
+    ~WorkbenchSessionGateTest() override {
+        m_window.reset();
+        settle();
+    }
+
+    // Lets the work the page started end (a new draft reloads the shared workbench state), so
+    // that no reply of this test lands in the next one.
+    void settle() {
+        const auto answered = [this] {
+            if (m_api->httpClient().activeReplyCount() != 0) return false;
+            const auto requests = standin().requests();
+            return std::all_of(requests.begin(), requests.end(),
+                               [](const auto& request) { return request.status || request.dropped; });
+        };
+        for (int round = 0; round < 20; ++round) {
+            const auto before = standin().requests().size();
+            EXPECT_TRUE(testing::waitUntil(answered));
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            if (standin().requests().size() == before && answered()) return;
+        }
+    }
+
+    ActiveWorkbenchSessionStore& store() { return *scope().read(activeWorkbenchSessionStoreProvider); }
+    // The active session already names the project, so the takeover answers at once.
+    void makeActive(std::int64_t projectId) {
+        store().setCurrent(m_user, {.sessionId = QStringLiteral("s-%1").arg(projectId),
+                                    .projectId = projectId,
+                                    .updatedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)});
+    }
+
+    WorkbenchSessionGate* open(std::optional<std::int64_t> projectId, int width = 1440, int height = 900) {
+        m_window = std::make_unique<testing::TestWindow>(width, height);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        WorkbenchGateHost host{.showToast = [this](QWidget*, AppToastMessage toast) { toasts.push_back(toast); },
+                               .navigateHome =
+                                   [this](QWidget*) {
+                                       ++homes;
+                                       return true;
+                                   },
+                               .buildStepBody = {}};
+        gate = new WorkbenchSessionGate(ref(), projectId, std::move(host));
+        layout->addWidget(gate);
+        m_window->show();
+        EXPECT_TRUE(testing::waitUntilExposed(m_window.get()));
+        return gate;
+    }
+    bool waitForView(View view) {
+        return testing::waitUntil([&] { return gate->view() == view; });
+    }
+    bool waitForFrame() { return waitForView(View::frame); }
+
+    // Every text the user can read on the gate, labels and buttons.
+    QStringList shownTexts() const {
+        QStringList texts;
+        for (auto* label : gate->findChildren<QLabel*>())
+            if (label->isVisibleTo(m_window.get()) && !label->text().isEmpty()) texts.append(label->text());
+        for (auto* button : gate->findChildren<AppButton*>())
+            if (button->isVisibleTo(m_window.get())) texts.append(button->label());
+        return texts;
+    }
+    AppButton* shownButton(const QString& label) const {
+        for (auto* button : gate->findChildren<AppButton*>())
+            if (button->isVisibleTo(m_window.get()) && button->label() == label) return button;
+        return nullptr;
+    }
+    WorkbenchPageScaffold* scaffold() const { return gate->scaffold(); }
+    QStringList toastTexts() const {
+        QStringList texts;
+        for (const auto& toast : toasts) texts.append(toast.message);
+        return texts;
+    }
+    std::vector<std::string> sentTitles() {
+        std::vector<std::string> titles;
+        for (const auto& request : standin().requestsMatching("PUT", kTitlePattern))
+            titles.push_back(nlohmann::json::parse(request.body).value("title", std::string()));
+        return titles;
+    }
+    // Starts editing the wide title and types text, key by key.
+    QLineEdit* typeTitle(const QString& text) {
+        auto* header = scaffold()->wideHeader();
+        if (!header->isEditing()) clickInWindow(header->titleButton());
+        auto* line = header->titleInput()->lineEdit();
+        testing::typeText(line, text);
+        return line;
+    }
+    void fillCommandQueue(std::int64_t projectId) {
+        const auto queue = scope().read(projectCommandQueueProvider);
+        m_queueGate = platform::Completer<void>();
+        for (int i = 0; i < 21; ++i) {
+            std::function<QCoro::Task<void>(ProjectCommandHandle)> body =
+                [gate = m_queueGate](ProjectCommandHandle) -> QCoro::Task<void> { co_await gate.wait(); };
+            m_held.push_back(queue->enqueue<void>(std::move(body), QStringLiteral("hold-%1").arg(i), projectId));
+        }
+    }
+    void pressBackHome() {
+        auto* back = scaffold()->findChild<AppButton*>(QString::fromLatin1(kWorkbenchBackHomeKey));
+        ASSERT_NE(back, nullptr);
+        clickInWindow(back);
+    }
+
+    std::shared_ptr<platform::InMemoryPreferencesBackend> m_backend = std::make_shared<platform::InMemoryPreferencesBackend>();
+    QString m_user = QString::fromLatin1(kUserId);
+    std::unique_ptr<testing::TestWindow> m_window;
+    WorkbenchSessionGate* gate = nullptr;
+    std::vector<AppToastMessage> toasts;
+    int homes = 0;
+    platform::Completer<void> m_queueGate;
+    std::vector<QCoro::Task<void>> m_held;
+};
+
+TEST_F(WorkbenchSessionGateTest, AProjectIsTakenOverThenRestoredBeforeTheFrameShows) {
+    const auto projectId = seedProject([](auto& project) { project.title = "雨夜来信"; });
+    standin().injectFault("GET", kProjectPattern, standin::Fault::hold());
+    open(projectId);
+    ASSERT_TRUE(testing::waitUntilHeld(standin(), 1));
+    EXPECT_EQ(gate->view(), View::takingOver);
+    EXPECT_TRUE(shownTexts().contains(WorkbenchSessionGate::kTakingOverText)) << shownTexts().join(u'|').toStdString();
+
+    standin().releaseHeldRequests();
+
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_EQ(scaffold()->wideHeader()->titleButton()->text(), QStringLiteral("雨夜来信"));
+    EXPECT_EQ(store().current()->projectId, projectId) << "the active session is the project's";
+    EXPECT_NE(scaffold()->frame()->body(WorkbenchStep::script), nullptr) << "the current step's body is built";
+}
+
+TEST_F(WorkbenchSessionGateTest, ADraftPageSkipsTheTakeoverAndSeedsItsDrafts) {
+    ASSERT_EQ(awaitTask(store().startNewDraft(m_user)).kind, WorkbenchSessionTakeoverResult::Kind::takenOver);
+    open(std::nullopt);
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_EQ(gate->sessionKey(), 0);
+    const auto viewState = controller(0)->currentViewState();
+    const auto registry = scope().read(workbenchDraftRegistryProvider, draftIdentityOf(viewState));
+    for (const auto kind : {WorkbenchDraftKind::scriptIdea, WorkbenchDraftKind::scriptText, WorkbenchDraftKind::projectTitle})
+        EXPECT_TRUE(registry->hasDraft(pageDraftKey(draftIdentityOf(viewState), kind)));
+}
+
+// A failure view: its message, whether "重试" is offered, and "返回首页" always.
+struct FailureCase {
+    const char* name;
+    std::function<std::int64_t(WorkbenchSessionGateTest&)> arrange;
+    QString message;
+    bool retry;
+};
+
+TEST_F(WorkbenchSessionGateTest, FailuresShowTheirMessageWithOrWithoutRetry) {
+    const auto unknownProject = 987654;
+    const std::vector<FailureCase> cases{
+        {"signed out",
+         [](WorkbenchSessionGateTest& t) {
+             testing::signOut(t.scope());
+             return t.seedProject();
+         },
+         WorkbenchSessionGate::kRouteIncompleteText, true},
+        {"a project the service does not know", [unknownProject](WorkbenchSessionGateTest&) { return unknownProject; },
+         WorkbenchSessionGate::kProjectInvalidText, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildSignedInRootScope(std::make_shared<platform::InMemoryPreferencesBackend>(), m_user);
+        const auto projectId = c.arrange(*this);
+        open(projectId);
+        ASSERT_TRUE(waitForView(View::failure));
+        const auto texts = shownTexts();
+        EXPECT_TRUE(texts.contains(c.message)) << texts.join(u'|').toStdString();
+        EXPECT_EQ(texts.contains(WorkbenchSessionGate::kRetryLabel), c.retry);
+        ASSERT_NE(shownButton(WorkbenchSessionGate::kGoHomeLabel), nullptr);
+        if (c.retry) {
+            clickInWindow(shownButton(WorkbenchSessionGate::kRetryLabel));
+            EXPECT_EQ(gate->viewMessage(), c.message) << "a retry without a user changes nothing";
+        }
+        clickInWindow(shownButton(WorkbenchSessionGate::kGoHomeLabel));
+        EXPECT_TRUE(testing::waitUntil([&] { return homes == 1; }));
+        homes = 0;
+        m_window.reset();
+        settle();
+    }
+}
+
+TEST_F(WorkbenchSessionGateTest, ARestoreMissingItsProjectHandsTheProjectBackAndGoesHomeByItself) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    standin().injectFault("GET", kProjectPattern, standin::Fault::status(404));
+    open(projectId);
+    ASSERT_TRUE(waitForView(View::failure));
+    EXPECT_TRUE(shownTexts().contains(WorkbenchSessionGate::kProjectInvalidText));
+    EXPECT_FALSE(shownTexts().contains(WorkbenchSessionGate::kRetryLabel));
+    ASSERT_TRUE(testing::waitUntil([&] { return homes == 1; })) << "a new draft took the project's place";
+    EXPECT_TRUE(store().current() && store().current()->isDraft());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(homes, 1) << "the hand-off runs once";
+}
+
+TEST_F(WorkbenchSessionGateTest, AnotherRestoreFailureOffersARetryThatRestoresAgain) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    standin().injectFault("GET", kProjectPattern, standin::Fault::business("project_archived"));
+    open(projectId);
+    ASSERT_TRUE(waitForView(View::failure));
+    EXPECT_TRUE(gate->viewMessage().startsWith(WorkbenchSessionGate::kRestoreFailedPrefix))
+        << gate->viewMessage().toStdString();
+    ASSERT_NE(shownButton(WorkbenchSessionGate::kRetryLabel), nullptr);
+    clickInWindow(shownButton(WorkbenchSessionGate::kRetryLabel));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_EQ(homes, 0);
+}
+
+TEST(WorkbenchLeaveRefusedMessageTest, TheFirstFailedSaveNamesTheText) {
+    using Field = PendingEditFailure::Field;
+    const QString conflict = AppUserFacingError::forKind(AppErrorKind::conflict).message;
+    struct Case {
+        const char* name;
+        std::optional<PendingEditFailure> failure;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a title save with an app error", PendingEditFailure{.field = Field::title, .errorText = conflict}, conflict},
+        {"a stale title save", PendingEditFailure{.field = Field::title, .errorText = std::nullopt},
+         QStringLiteral("项目名称保存失败，请稍后重试")},
+        {"a failed script save", PendingEditFailure{.field = Field::scriptText, .errorText = conflict},
+         ScriptStepController::kSaveFailedText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(leaveRefusedMessage(c.failure), c.text);
+    }
+}
+
+TEST_F(WorkbenchSessionGateTest, TheTitleIsCommittedOnceTwoSecondsAfterTheLastKeystroke) {
+    const auto projectId = seedProject([](auto& project) { project.title = "旧名"; });
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+
+    auto* line = typeTitle(QStringLiteral("R"));
+    m_clock.advance(1500ms);
+    testing::typeText(line, QStringLiteral("ain"));
+    m_clock.advance(1999ms);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(sentTitles().empty()) << "each keystroke restarts the 2 s wait";
+    EXPECT_EQ(controller(projectId)->currentState().projectTitle, QStringLiteral("旧名"));
+
+    m_clock.advance(1ms);
+    ASSERT_TRUE(testing::waitUntil([&] { return !sentTitles().empty(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !gate->bindings()->autosave->flusher()->pendingTitle(); }));
+    EXPECT_EQ(sentTitles(), std::vector<std::string>{"Rain"});
+    EXPECT_EQ(storedProject(projectId).title, "Rain");
+    m_clock.advance(5s);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(sentTitles().size(), 1u);
+}
+
+TEST_F(WorkbenchSessionGateTest, TheStepBarMovesThePageOrTellsWhyNot) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    auto* steps = scaffold()->wideHeader()->stepList();
+    EXPECT_TRUE(steps->button(WorkbenchStep::script)->isEnabled()) << "a project without a copy may still go back";
+
+    clickInWindow(steps->button(WorkbenchStep::storyboard));
+    ASSERT_TRUE(testing::waitUntil([&] { return toastTexts().contains(blockedStepMessage(WorkbenchStep::storyboard)); }))
+        << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(scaffold()->header().currentStep, WorkbenchStep::script);
+    ASSERT_TRUE(testing::waitUntil([&] { return controller(projectId)->currentState().notice.isEmpty(); }))
+        << "a shown notice is cleared";
+    EXPECT_EQ(toastTexts().count(blockedStepMessage(WorkbenchStep::storyboard)), 1);
+}
+
+TEST_F(WorkbenchSessionGateTest, AClosedScriptStepIsLockedInTheBar) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    // The first copy closes the script step.
+    auto state = controller(projectId)->currentState();
+    state.scriptCopyId = 11;
+    controller(projectId)->setWorkbenchState(state);
+    auto* steps = scaffold()->wideHeader()->stepList();
+    EXPECT_FALSE(steps->button(WorkbenchStep::script)->isEnabled());
+    EXPECT_TRUE(steps->button(WorkbenchStep::preview)->isEnabled());
+    m_window->resize(599, 900);
+    ASSERT_TRUE(testing::waitUntil([&] { return !scaffold()->isWide(); }));
+    EXPECT_FALSE(scaffold()->compactHeader()->stepStrip()->chip(WorkbenchStep::script)->isEnabled());
+    m_window->resize(600, 900);
+    ASSERT_TRUE(testing::waitUntil([&] { return scaffold()->isWide(); }));
+}
+
+TEST_F(WorkbenchSessionGateTest, ABlockingTaskInTheStateCoversThePage) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    auto state = controller(projectId)->currentState();
+    state.blockingTask = WorkbenchBlockingTask::storyboardGeneration;
+    controller(projectId)->setWorkbenchState(state);
+    ASSERT_NE(scaffold()->pageOverlay(), nullptr);
+    EXPECT_EQ(scaffold()->bodyOverlay(), nullptr);
+
+    state.blockingTask.reset();
+    controller(projectId)->setWorkbenchState(state);
+    EXPECT_EQ(scaffold()->pageOverlay(), nullptr) << "the overlay goes with the task";
+}
+
+TEST_F(WorkbenchSessionGateTest, ANewNoticeIsToastedOnceAndNotWithAFinishedExport) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    const auto publishNotice = [&](const QString& notice, bool exported) {
+        auto state = controller(projectId)->currentState();
+        state.notice = notice;
+        state.exportCompleted = exported;
+        controller(projectId)->setWorkbenchState(state);
+    };
+    publishNotice(QStringLiteral("项目步骤同步失败，请稍后重试"), false);
+    ASSERT_EQ(toastTexts(), QStringList{QStringLiteral("项目步骤同步失败，请稍后重试")});
+    EXPECT_EQ(toasts.front().tone, AppFeedbackTone::info);
+    ASSERT_TRUE(testing::waitUntil([&] { return controller(projectId)->currentState().notice.isEmpty(); }))
+        << "the shown notice is cleared right after";
+
+    publishNotice(QStringLiteral("已导出到下载目录"), true);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(toasts.size(), 1u) << "a finished export's notice belongs to its dialog";
+    EXPECT_EQ(controller(projectId)->currentState().notice, QStringLiteral("已导出到下载目录"));
+}
+
+TEST_F(WorkbenchSessionGateTest, ClosingTheExportSuccessDialogClearsTheFinishedExport) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    auto state = controller(projectId)->currentState();
+    state.exportCompleted = true;
+    state.notice = QStringLiteral("已导出到下载目录");
+    controller(projectId)->setWorkbenchState(state);
+    ASSERT_TRUE(testing::waitUntil([&] { return AppDialogRoute::topOf(m_window.get()) != nullptr; }));
+    EXPECT_TRUE(toasts.empty()) << "the finished export's notice is the dialog's message";
+    auto* route = AppDialogRoute::topOf(m_window.get());
+    clickInWindow(route->findChild<QWidget*>(QString::fromLatin1(kWorkbenchExportSuccessConfirmKey)));
+    ASSERT_TRUE(testing::waitUntil([&] { return !controller(projectId)->currentState().exportCompleted; }));
+    EXPECT_TRUE(controller(projectId)->currentState().notice.isEmpty());
+    ASSERT_TRUE(testing::waitUntil([&] { return AppDialogRoute::topOf(m_window.get()) == nullptr; }));
+}
+
+TEST_F(WorkbenchSessionGateTest, APendingScriptFileIsHandedToTheNewProjectOnce) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    const auto uploads = scope().read(pendingScriptImportsProvider);
+    uploads->put(projectId, {.fileName = QStringLiteral("剧本.txt"), .bytes = QByteArray("第一场 夜 外")});
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(testing::waitUntil([&] { return standin().requestsMatching("POST", kScriptFilesPattern).size() == 1; }));
+    EXPECT_FALSE(uploads->find(projectId)) << "the entry leaves the map before the upload";
+
+    // Another page of the same project finds nothing left to hand over.
+    m_window.reset();
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(standin().requestsMatching("POST", kScriptFilesPattern).size(), 1u);
+}
+
+TEST_F(WorkbenchSessionGateTest, APageClosedBeforeTheFrameLeavesThePendingFileInTheMap) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    hydrate(projectId);
+    const auto uploads = scope().read(pendingScriptImportsProvider);
+    uploads->put(projectId, {.fileName = QStringLiteral("剧本.txt"), .bytes = QByteArray("第一场")});
+    auto closing = std::make_unique<WorkbenchSessionGate>(ref(), projectId);
+    closing.reset();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(uploads->find(projectId));
+    EXPECT_TRUE(standin().requestsMatching("POST", kScriptFilesPattern).empty());
+}
+
+TEST_F(WorkbenchSessionGateTest, TaskRecoveryStartsForTheProjectsSessionWithTaskReferences) {
+    std::vector<WorkbenchActiveSession> recovered;
+    m_scope.reset();
+    m_scope = std::make_unique<platform::ProviderScope>(m_harness.rootOverrides(workbenchOverrides(
+        {workbenchTaskRecoveryHookProvider.overrideWithValue(std::make_shared<const WorkbenchTaskRecoveryHook>(
+            WorkbenchTaskRecoveryHook{.recover = [&recovered](platform::ProviderRef, const WorkbenchActiveSession& s) {
+                recovered.push_back(s);
+            }}))})));
+    testing::signInAs(scope(), m_user);
+    const auto projectId = seedProject();
+    store().setCurrent(m_user, {.sessionId = QStringLiteral("s-1"),
+                                .projectId = projectId,
+                                .updatedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+                                .taskRefs = {WorkbenchTaskRef{.taskId = 5, .projectId = projectId,
+                                                              .startedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)}}});
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered.front().taskRefs.front().taskId, 5);
+}
+
+// Leaving with pending edits: the first request stays and tells why, the second leaves.
+struct LeaveCase {
+    const char* name;
+    std::function<void(WorkbenchSessionGateTest&, std::int64_t projectId)> arrange;
+    QString toast;
+};
+
+TEST_F(WorkbenchSessionGateTest, ARefusedLeaveTellsWhyOnceAndTheSecondRequestLeaves) {
+    const std::vector<LeaveCase> cases{
+        {"a title conflict",
+         [](WorkbenchSessionGateTest& t, std::int64_t) {
+             t.standin().injectFault("PUT", kTitlePattern, standin::Fault::status(409));
+             t.typeTitle(QStringLiteral("新名"));
+         },
+         AppUserFacingError::forKind(AppErrorKind::conflict).message},
+        {"a stale title save",
+         [](WorkbenchSessionGateTest& t, std::int64_t projectId) {
+             t.typeTitle(QStringLiteral("新名"));
+             // The page's controller is rebuilt before the rename's turn: nothing is sent.
+             t.scope().invalidate(workbenchControllerProvider, projectId);
+         },
+         QStringLiteral("项目名称保存失败，请稍后重试")},
+        {"a failed script save",
+         [](WorkbenchSessionGateTest& t, std::int64_t projectId) {
+             // A full command queue refuses the text's save.
+             t.fillCommandQueue(projectId);
+             t.gate->bindings()->autosave->scriptTextChanged(QStringLiteral("第一场 夜 外"));
+         },
+         ScriptStepController::kSaveFailedText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildSignedInRootScope(std::make_shared<platform::InMemoryPreferencesBackend>(), m_user);
+        standin().clearFaults();
+        const auto projectId = seedProject();
+        makeActive(projectId);
+        open(projectId);
+        ASSERT_TRUE(waitForFrame());
+        c.arrange(*this, projectId);
+
+        pressBackHome();
+        ASSERT_TRUE(testing::waitUntil([&] { return !toasts.empty() && toasts.back().tone == AppFeedbackTone::warning; }))
+            << toastTexts().join(u'|').toStdString();
+        EXPECT_EQ(toasts.back().message, c.toast);
+        EXPECT_EQ(homes, 0) << "the first request stays on the workbench";
+        const auto titlesSent = sentTitles().size();
+
+        pressBackHome();
+        ASSERT_TRUE(testing::waitUntil([&] { return homes == 1; })) << "asked again with no edit since, it leaves";
+        EXPECT_EQ(sentTitles().size(), titlesSent) << "without flushing again";
+        homes = 0;
+        toasts.clear();
+        m_window.reset();
+        m_queueGate.complete();
+        settle();
+    }
+}
+
+TEST_F(WorkbenchSessionGateTest, ASavedTitleLeavesAtOnceAndADraftPageKeepsItsDraft) {
+    ASSERT_EQ(awaitTask(store().startNewDraft(m_user)).kind, WorkbenchSessionTakeoverResult::Kind::takenOver);
+    open(std::nullopt);
+    ASSERT_TRUE(waitForFrame());
+    typeTitle(QStringLiteral("雨夜"));
+    gate->bindings()->autosave->scriptTextChanged(QStringLiteral("第一场"));
+    pressBackHome();
+    ASSERT_TRUE(testing::waitUntil([&] { return homes == 1; }));
+    EXPECT_TRUE(toasts.empty());
+    const auto saved = awaitTask(scope().read(activeSessionPersistenceProvider)->load(m_user));
+    ASSERT_TRUE(saved && saved->localDraft) << "the draft is written at once";
+    EXPECT_EQ(saved->localDraft->projectTitle, QStringLiteral("雨夜"));
+    EXPECT_EQ(saved->localDraft->pastedScriptText, QStringLiteral("第一场"));
+    EXPECT_TRUE(standin().requestsMatching("PUT", kTitlePattern).empty());
+}
+
+TEST_F(WorkbenchSessionGateTest, Screenshots) {
+    const auto projectId = seedProject([](auto& project) { project.title = "雨夜来信"; });
+    makeActive(projectId);
+    for (const auto& [width, height] : {std::pair{1440, 900}, std::pair{500, 800}}) {
+        open(projectId, width, height);
+        ASSERT_TRUE(waitForFrame());
+        m_window->grab().save(testing::screenshotPath(QStringLiteral("workbench_gate_frame_%1x%2.png").arg(width).arg(height)));
+        m_window.reset();
+    }
+    testing::signOut(scope());
+    open(projectId);
+    ASSERT_TRUE(waitForView(View::failure));
+    m_window->grab().save(testing::screenshotPath(QStringLiteral("workbench_gate_failure_1440.png")));
+}
+
+}  // namespace
+}  // namespace corvane
