@@ -1,6 +1,7 @@
 #include "app/core/app_error.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_field.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/pending_script_uploads.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <algorithm>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -33,6 +35,8 @@
 
 namespace corvane {
 namespace {
+
+const std::string kScriptGeneratePattern = "/api/mobile/v2/workbench/projects/{id}/script-copies/generate";
 
 using namespace std::chrono_literals;
 using corvane::testing::awaitTask;
@@ -184,6 +188,28 @@ TEST_F(WorkbenchSessionGateTest, ADraftPageSkipsTheTakeoverAndSeedsItsDrafts) {
     const auto registry = scope().read(workbenchDraftRegistryProvider, draftIdentityOf(viewState));
     for (const auto kind : {WorkbenchDraftKind::scriptIdea, WorkbenchDraftKind::scriptText, WorkbenchDraftKind::projectTitle})
         EXPECT_TRUE(registry->hasDraft(pageDraftKey(draftIdentityOf(viewState), kind)));
+}
+
+TEST_F(WorkbenchSessionGateTest, TheDraftPagesScriptStepWritesAnIdeaAndGeneratesItsScript) {
+    ASSERT_EQ(awaitTask(store().startNewDraft(m_user)).kind, WorkbenchSessionTakeoverResult::Kind::takenOver);
+    open(std::nullopt);
+    ASSERT_TRUE(waitForFrame());
+    auto* idea = gate->findChild<AppTextArea*>(QStringLiteral("workbench-idea-input"));
+    ASSERT_NE(idea, nullptr) << "the script step shows its composer, not a placeholder";
+    clickInWindow(idea);
+    testing::typeText(idea->plainTextEdit(), QStringLiteral("一个灯塔看守人"));
+    const auto viewState = controller(0)->currentViewState();
+    const auto registry = scope().read(workbenchDraftRegistryProvider, draftIdentityOf(viewState));
+    EXPECT_EQ(registry->requireDraft(pageDraftKey(draftIdentityOf(viewState), WorkbenchDraftKind::scriptIdea)).current.text,
+              QStringLiteral("一个灯塔看守人"));
+
+    auto* generate = gate->findChild<AppButton*>(QStringLiteral("workbench-generate-script"));
+    ASSERT_NE(generate, nullptr);
+    clickInWindow(generate);
+    ASSERT_TRUE(testing::waitUntil([&] { return !standin().requestsMatching("POST", kScriptGeneratePattern).empty(); }));
+    EXPECT_EQ(standin().requestsMatching("POST", "/api/mobile/v2/workbench/projects").size(), 1u)
+        << "the draft became a project once";
+    EXPECT_TRUE(controller(0)->currentState().projectId);
 }
 
 // A failure view: its message, whether "重试" is offered, and "返回首页" always.

@@ -361,7 +361,7 @@ void WorkbenchSessionGate::showReady(const WorkbenchPageViewState& viewState) {
             .onTitleChanged = [this](const QString& title) { titleChanged(title); },
             .onCloseExportSuccess = [this] { closeExportSuccess(); },
             .buildStepBody = [this](WorkbenchStep step) -> QWidget* {
-                return m_host.buildStepBody ? m_host.buildStepBody(step) : buildWorkbenchStepBody(m_ref, m_key, step);
+                return m_host.buildStepBody ? m_host.buildStepBody(step) : buildWorkbenchStepBody(m_ref, m_key, step, m_bindings);
             }};
         m_scaffold = new WorkbenchPageScaffold(std::move(handlers), m_headerStore->header(),
                                                m_ref.read(workbenchClockProvider).get(), this);

@@ -1,6 +1,7 @@
 #include "app/workbench/page/workbench_step_bodies.h"
 
 #include "app/ui/app_theme.h"
+#include "app/workbench/page/workbench_script_step_host.h"
 #include "app/workbench/page/workbench_step_bar.h"
 
 #include <QLabel>
@@ -8,7 +9,9 @@
 
 namespace corvane {
 
-QWidget* buildWorkbenchStepBody(platform::ProviderRef, std::int64_t, WorkbenchStep step) {
+QWidget* buildWorkbenchStepBody(platform::ProviderRef ref, std::int64_t sessionKey, WorkbenchStep step,
+                                std::shared_ptr<WorkbenchPageBindings> bindings) {
+    if (step == WorkbenchStep::script && bindings) return new WorkbenchScriptStepHost(ref, sessionKey, std::move(bindings));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("workbench-step-body-") + memberName(step));
     auto* column = new QVBoxLayout(body);

@@ -4,13 +4,17 @@
 #include "platform/provider_scope.h"
 
 #include <cstdint>
+#include <memory>
 
 class QWidget;
 
 namespace corvane {
 
+struct WorkbenchPageBindings;
+
 // The body of one step of the workbench page of sessionKey, built the first time the step is
-// shown. Until the steps' own screens exist each step shows its name.
-QWidget* buildWorkbenchStepBody(platform::ProviderRef ref, std::int64_t sessionKey, WorkbenchStep step);
+// shown. The steps without screens of their own yet show their name.
+QWidget* buildWorkbenchStepBody(platform::ProviderRef ref, std::int64_t sessionKey, WorkbenchStep step,
+                                std::shared_ptr<WorkbenchPageBindings> bindings = nullptr);
 
 }  // namespace corvane

@@ -8,7 +8,7 @@
 namespace corvane {
 
 // How the workbench page starts following the open tasks of its active session again once its
-// session is ready. The task recovery binds it; by default nothing is recovered.
+// session is ready: by default, the task recovery of the session record. Tests may replace it.
 struct WorkbenchTaskRecoveryHook final {
     std::function<void(platform::ProviderRef ref, const WorkbenchActiveSession& session)> recover;
 };

@@ -1,0 +1,120 @@
+#include "app/workbench/page/workbench_script_step_host.h"
+
+#include "app/ui/widgets/app_text_controller.h"
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/core/workbench_step_navigator.h"
+#include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/script/script_file_commands.h"
+#include "app/workbench/script/script_step_body.h"
+#include "app/workbench/script/script_step_controller.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+ScriptStepViewState viewStateOf(const WorkbenchState& state, bool pendingGeneration) {
+    const bool generating = state.scriptTaskStatus.has_value() || state.blockingTask == WorkbenchBlockingTask::scriptGeneration;
+    ScriptStepViewState view;
+    if (state.inputFile) view.uploadedFileName = state.inputFile->name;
+    view.uploadProcessing = state.scriptFileBusy;
+    view.styleName = state.selectedStyle ? state.selectedStyle->name : QString();
+    view.busy = state.busy != WorkbenchBusy::none || state.blockingTask.has_value();
+    if (const auto& settings = state.generationSettings) {
+        view.selection = ScriptModelSelection{.textModelId = settings->textModelId,
+                                              .imageModelId = settings->imageModelId,
+                                              .videoModelId = settings->videoModelId,
+                                              .videoSetting1 = settings->videoRatio,
+                                              .videoSetting2 = settings->videoResolution,
+                                              .videoDuration = settings->videoDuration};
+    }
+    view.generating = generating;
+    view.pendingGeneration = pendingGeneration && !generating;
+    view.canGenerate = !generating;
+    return view;
+}
+
+// Holds the step controller while the generation runs: the page may go meanwhile.
+QCoro::Task<void> generateOn(std::shared_ptr<ScriptStepController> script, QString idea,
+                             std::vector<nlohmann::json> assets) {
+    auto generating = script->generateScript(std::move(idea), std::move(assets));
+    co_await std::move(generating);
+}
+
+QCoro::Task<void> removeFileOn(std::shared_ptr<ScriptStepController> script) {
+    auto removing = script->files().deleteScriptFile();
+    co_await std::move(removing);
+}
+
+QCoro::Task<void> uploadFileOn(std::shared_ptr<ScriptStepController> script, PickedScriptFile file) {
+    auto uploading = script->files().uploadScriptFile(file.bytes, file.fileName);
+    co_await std::move(uploading);
+}
+
+}  // namespace
+
+WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std::int64_t sessionKey,
+                                                 std::shared_ptr<WorkbenchPageBindings> bindings, QWidget* parent)
+    : QWidget(parent),
+      m_ref(ref),
+      m_key(sessionKey),
+      m_bindings(std::move(bindings)),
+      m_controller(ref.read(workbenchControllerProvider, sessionKey)),
+      m_idea(new AppTextController(QString(), this)),
+      m_script(new AppTextController(QString(), this)) {
+    setObjectName(QStringLiteral("workbench-step-body-script"));
+    const WorkbenchState state = m_controller->currentState();
+    m_idea->setText(state.ideaText);
+    m_script->setText(state.pastedScriptText);
+    m_lastStateScript = state.pastedScriptText;
+
+    ScriptStepHandlers handlers;
+    const std::weak_ptr<WorkbenchPageBindings> weakBindings = m_bindings;
+    handlers.ideaTextChanged = [weakBindings](const QString& text) {
+        if (const auto alive = weakBindings.lock()) alive->autosave->ideaTextChanged(text);
+    };
+    handlers.scriptTextChanged = [weakBindings](const QString& text) {
+        if (const auto alive = weakBindings.lock()) alive->autosave->scriptTextChanged(text);
+    };
+    QPointer<WorkbenchScriptStepHost> self(this);
+    handlers.generate = [self, ref, sessionKey]() -> QCoro::Task<void> {
+        if (!self) return []() -> QCoro::Task<void> { co_return; }();
+        self->m_pendingGeneration = true;
+        self->follow();
+        const WorkbenchState current = self->m_controller->currentState();
+        return generateOn(ref.read(scriptStepControllerProvider, sessionKey), self->m_idea->text(),
+                          current.referencedAssets);
+    };
+    handlers.removeUploadedFile = [ref, sessionKey] { removeFileOn(ref.read(scriptStepControllerProvider, sessionKey)); };
+    handlers.importScriptFile = [ref, sessionKey](PickedScriptFile file) {
+        return uploadFileOn(ref.read(scriptStepControllerProvider, sessionKey), std::move(file));
+    };
+    const std::weak_ptr<WorkbenchController> weakController = m_controller;
+    handlers.goToStep = [weakController](WorkbenchStep step) {
+        if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(step);
+    };
+
+    m_body = new ScriptStepBody(viewStateOf(state, false), std::move(handlers), m_idea, m_script, {}, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+    connect(m_controller.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
+}
+
+void WorkbenchScriptStepHost::follow() {
+    const WorkbenchState state = m_controller->currentState();
+    const ScriptStepViewState view = viewStateOf(state, m_pendingGeneration);
+    if (view.generating) m_pendingGeneration = false;
+    // A text the state moved to (a generated or loaded script) reaches the editor; the user's own
+    // typing reaches the state later with the same text, so it is never written over.
+    if (state.pastedScriptText != m_lastStateScript) {
+        m_lastStateScript = state.pastedScriptText;
+        if (m_script->text() != state.pastedScriptText) m_script->setText(state.pastedScriptText);
+    }
+    if (m_body->viewState() != view) m_body->setViewState(view);
+}
+
+}  // namespace corvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/workbench/page/workbench_page_bindings.h"
+#include "platform/provider_scope.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace corvane {
+
+class AppTextController;
+class ScriptStepBody;
+class WorkbenchController;
+
+// The script step of the workbench page: the step's body over the page's controller, its
+// script commands and the page's autosave; it follows every state the controller publishes.
+class WorkbenchScriptStepHost final : public QWidget {
+    Q_OBJECT
+
+public:
+    WorkbenchScriptStepHost(platform::ProviderRef ref, std::int64_t sessionKey,
+                            std::shared_ptr<WorkbenchPageBindings> bindings, QWidget* parent = nullptr);
+
+    ScriptStepBody* body() const { return m_body; }
+
+private:
+    void follow();
+
+    platform::ProviderRef m_ref;
+    std::int64_t m_key;
+    std::shared_ptr<WorkbenchPageBindings> m_bindings;
+    std::shared_ptr<WorkbenchController> m_controller;
+    AppTextController* m_idea;
+    AppTextController* m_script;
+    ScriptStepBody* m_body = nullptr;
+    bool m_pendingGeneration = false;
+    QString m_lastStateScript;
+};
+
+}  // namespace corvane
