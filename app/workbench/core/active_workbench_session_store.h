@@ -125,6 +125,10 @@ public:
     // written at once with flush, else after the save delay. Nothing without such a session.
     QCoro::Task<void> saveLocalDraft(QString userId, WorkbenchLocalDraft draft, bool flush);
 
+    // The project was deleted on the service: a saved session of the user on it is removed, and
+    // so is the current one in memory (its pending save too). Other projects stay as they are.
+    QCoro::Task<void> forgetDeletedActiveSession(QString userId, std::int64_t projectId);
+
     ActiveSessionToken nextToken(const QString& userId);
     bool isTokenCurrent(const ActiveSessionToken& token) const;
     void setCurrent(const QString& userId, const Session& session);
