@@ -14,6 +14,7 @@
 #include "app/ui/widgets/app_label.h"
 #include "app/ui/widgets/app_loading_indicator.h"
 #include "app/ui/widgets/app_pressable.h"
+#include "app/ui/widgets/app_scroll_style.h"
 #include "app/ui/widgets/app_search_field.h"
 #include "app/ui/widgets/app_snack_bar.h"
 #include "app/ui/widgets/app_text_field.h"
@@ -307,6 +308,7 @@ MyDramasPage::MyDramasPage(platform::ProviderRef ref, QWidget* parent)
     m_listLayout = new QVBoxLayout(list);
     m_listLayout->setContentsMargins(0, 0, 0, 24);
     m_scroll->setWidget(list);
+    applyAppScrollStyle(m_scroll);
     column->addWidget(m_scroll, 1);
 
     m_connections.push_back(connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,

@@ -175,6 +175,8 @@ AppOptionMenu::AppOptionMenu(AppOptionMenuStyle style, const QList<AppOptionMenu
         m_columnLayout->addWidget(row);
         m_rows.push_back(row);
     }
+    // A surface taller than its rows (a window's least height) leaves the rows their own height.
+    m_columnLayout->addStretch(1);
     m_scroll->setWidget(m_column);
     m_column->setAutoFillBackground(false);  // setWidget() turns it on; the surface shows through
     m_fade.setEasingCurve(AppMotion::curve());
