@@ -42,22 +42,10 @@ constexpr const char* kTitlePath = "/api/mobile/v2/workbench/projects/{id}/title
 constexpr const char* kPreflightPath = "/api/mobile/v2/workbench/projects/{id}/delete-preflight";
 constexpr const char* kDeletePath = "/api/mobile/v2/workbench/projects/{id}/delete";
 
-nlohmann::json projectItem(qint64 id) {
-    return {{"projectId", id},
-            {"name", "作品" + std::to_string(id)},
-            {"status", "active"},
-            {"updatedAt", 1700000000},
-            {"progressStep", 2},
-            {"resumeStep", 2},
-            {"cover", {{"coverSource", "default"}, {"coverUrl", nullptr}, {"coverVersion", "v1"}, {"fallback", true}}},
-            {"publication", nlohmann::json::object()},
-            {"unfinishedTasks", nlohmann::json::array()}};
-}
-
 // A page of count items from firstId on; more pages follow while hasMore.
 standin::StandinResponse listPage(qint64 firstId, int count, bool hasMore) {
     nlohmann::json items = nlohmann::json::array();
-    for (int i = 0; i < count; ++i) items.push_back(projectItem(firstId + i));
+    for (int i = 0; i < count; ++i) items.push_back(testing::projectListItem(firstId + i, 1700000000, 2));
     return standin::ok({{"items", items},
                         {"querySnapshotId", "qs-fill"},
                         {"hasMore", hasMore},

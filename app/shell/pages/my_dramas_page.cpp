@@ -5,6 +5,7 @@
 #include "app/discover/dramas_repository.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_layout_items.h"
 #include "app/ui/shell_clock.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_confirm_dialog.h"
@@ -106,18 +107,6 @@ private:
     AppTween* m_selection;
     bool m_selected = false;
 };
-
-// Views are let go later: one of them may hold the control whose tap is being handled.
-void clearLayout(QLayout* layout) {
-    while (auto* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // The body of "重命名项目": one line prefilled with the name, at most 100 characters.
 class ProjectRenameDialog : public AppDialog {
@@ -360,7 +349,7 @@ void MyDramasPage::refreshList() {
     const MyDramasState state = m_notifier->state();
     if (m_shown && *m_shown == state) return;
     m_shown = state;
-    clearLayout(m_listLayout);
+    clearLayoutItems(m_listLayout);
     m_grid = nullptr;
     if (state.isLoading()) {
         auto* loading = new AppLoadingIndicator(QString(), 40);
