@@ -213,7 +213,8 @@ void seedDemoProjects(StandinServer& server, const std::string& ownerId) {
     for (const auto& seed : seeds) add(seed.title, seed.step, seed.status, seed.pending, seed.deletable, seed.cover);
     for (int i = 0; i < kMoreProjects; ++i) {
         const std::string title = std::string(kMoreTitles[i % 5]) + " " + std::to_string(i / 5 + 1);
-        add(title, i % 4 + 1, i % 7 == 6 ? "completed" : "active", false, true, i % 3 == 0);
+        const bool completed = i % 7 == 6;  // a completed project has reached the preview
+        add(title, completed ? 4 : i % 4 + 1, completed ? "completed" : "active", false, true, i % 3 == 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/router.h"
 #include "tests/project/gated_preferences_backend.h"
 #include "tests/project/workbench_scope_support.h"
+#include "standin/workbench_project_endpoints.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,10 @@ TEST_F(WorkbenchEntryTest, TwoImportsFromTheHomePageMakeTwoProjectsThatKeepTheir
         EXPECT_EQ(file->fileName, e.fileName);
         EXPECT_EQ(file->bytes, e.bytes);
         EXPECT_EQ(e.title, e.shownTitle.toStdString()) << "the workbench titles the project after its file";
+        auto lock = standin().lockState();
+        const auto* made = standin().state<standin::StandinWorkbenchProjects>().find(projectId, kUserId);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->title, e.title) << "and so does the service, for the project list";
     }
     EXPECT_NE(first, second);
     EXPECT_TRUE(m_toasts->isEmpty());
