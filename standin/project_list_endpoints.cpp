@@ -1,5 +1,6 @@
 #include "standin/project_list_endpoints.h"
 
+#include "standin/home_endpoints.h"
 #include "standin/request_fields.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
@@ -159,6 +160,19 @@ void installProjectListEndpoints(StandinServer& server) {
                  [handlers](const StandinRequest& r) { return handlers->preflight(r); }, bearer);
     server.route("POST", project + "/delete", [handlers](const StandinRequest& r) { return handlers->remove(r); },
                  bearer);
+    // The covers are drawn once per project and kept, like the home page's pictures.
+    server.route("GET", "/standin/assets/projects/{id}/cover.png", [&server](const StandinRequest& request) {
+        const auto id = parseId(request.pathParam("id"));
+        if (!id) return httpError(404, "not found");
+        auto& covers = server.state<StandinProjectListSnapshots>().covers;
+        auto found = covers.find(*id);
+        if (found == covers.end()) found = covers.emplace(*id, standinPicturePng(480, 400, *id + 11)).first;
+        return rawResponse(200, found->second, "image/png");
+    });
+}
+
+std::string projectCoverPath(std::int64_t projectId) {
+    return "/standin/assets/projects/" + std::to_string(projectId) + "/cover.png";
 }
 
 void seedDemoProjects(StandinServer& server, const std::string& ownerId) {
@@ -167,25 +181,40 @@ void seedDemoProjects(StandinServer& server, const std::string& ownerId) {
         int step;
         const char* status;
         bool pending;
+        bool deletable;
+        bool cover;
     };
     static const Seed seeds[] = {
-        {"雾港夜行", 1, "active", false},  {"长街尽头的灯", 2, "active", false},
-        {"星河信使", 3, "active", true},   {"潮汐之约", 4, "completed", false},
-        {"第七个夏天", 2, "active", false},
+        {"雾港夜行", 1, "active", false, true, false},  {"长街尽头的灯", 2, "active", false, true, true},
+        {"星河信使", 3, "active", true, true, true},    {"潮汐之约", 4, "completed", false, true, true},
+        {"第七个夏天", 2, "active", false, false, false},
     };
+    // Enough further projects for three pages of 20, every third with a cover.
+    static const char* const kMoreTitles[] = {"山城旧事", "午夜电台", "归途", "白鹭洲", "风起时"};
+    constexpr int kMoreProjects = 40;
+    const std::string base = server.baseUrl();
     const auto lock = server.lockState();
     auto& store = server.state<StandinWorkbenchProjects>();
     std::int64_t at = nowSeconds();
-    for (const auto& seed : seeds) {
+    const auto add = [&](const std::string& title, int step, const std::string& status, bool pending, bool deletable,
+                         bool cover) {
         auto& project = store.addProject(ownerId);
-        project.title = seed.title;
+        project.title = title;
         project.titleSource = "user";
-        project.progressStep = seed.step;
-        project.resumeStep = seed.step;
-        project.status = seed.status;
-        project.pendingPublication = seed.pending;
+        project.progressStep = step;
+        project.resumeStep = step;
+        project.status = status;
+        project.pendingPublication = pending;
+        project.deletable = deletable;
+        if (cover) project.coverUrl = base + projectCoverPath(project.projectId);
         project.updatedAt = at;
         at -= 3 * 3600;
+    };
+    for (const auto& seed : seeds) add(seed.title, seed.step, seed.status, seed.pending, seed.deletable, seed.cover);
+    for (int i = 0; i < kMoreProjects; ++i) {
+        const std::string title = std::string(kMoreTitles[i % 5]) + " " + std::to_string(i / 5 + 1);
+        const bool completed = i % 7 == 6;  // a completed project has reached the preview
+        add(title, completed ? 4 : i % 4 + 1, completed ? "completed" : "active", false, true, i % 3 == 0);
     }
 }
 

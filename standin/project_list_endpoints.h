@@ -23,6 +23,8 @@ struct StandinProjectListSnapshots {
     // When set, an account's first list gets a few demo projects (the program sets it).
     bool seedNewOwners = false;
     std::set<std::string> seededOwners;
+    // The PNG covers drawn so far, by project id.
+    std::map<std::int64_t, std::string> covers;
 
     // Every snapshot issued so far answers "query_snapshot_expired" from now on.
     void expireAll();
@@ -32,7 +34,11 @@ struct StandinProjectListSnapshots {
 // POST ".../projects/{id}/delete-preflight" and ".../projects/{id}/delete".
 void installProjectListEndpoints(StandinServer& server);
 
-// A few projects of the owner at different steps, one completed.
+// The path of a project's cover picture on the stand-in.
+std::string projectCoverPath(std::int64_t projectId);
+
+// The owner's demo list: projects at each step, completed ones, one awaiting publication, one
+// the service refuses to delete, a few with covers, and enough for three pages.
 void seedDemoProjects(StandinServer& server, const std::string& ownerId);
 
 }  // namespace corvane::standin

@@ -1,14 +1,18 @@
 #include "app/discover/drama_work_card.h"
 
 #include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_badge.h"
+#include "app/ui/widgets/app_icon_button.h"
 #include "app/ui/widgets/app_image.h"
 #include "app/ui/widgets/app_label.h"
+#include "app/ui/widgets/app_option_menu.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +25,7 @@ namespace {
 constexpr int kRadius = 12;
 constexpr int kInfoHeight = 78;
 constexpr int kInfoHeightCompact = 92;  // the date may take two lines
+constexpr int kMyDramasInfoHeight = 96;  // two lines of name over the badge row
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
@@ -61,6 +66,18 @@ private:
     QWidget* m_icon;
 };
 
+// Three horizontal dots, tinted by the button like a glyph.
+QIcon moreIcon() {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (int i = -1; i <= 1; ++i) p.drawEllipse(QPointF(24 + i * 12, 24), 4, 4);
+    return QIcon(pixmap);
+}
+
 QLabel* textLine(const QString& text, const AppTextStyle& style, QWidget* parent) {
     auto* label = appLabel(text, style, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -80,8 +97,13 @@ QString formatWorkDate(qint64 updatedAt) {
 }
 
 DramaWorkCard::DramaWorkCard(MyDramaProject item, int index, DramaWorkCardVariant variant, DramaWorkAction onTap,
-                             DramaWorkAction, DramaWorkAction, QWidget* parent)
-    : AppPressable(nullptr, parent), m_item(std::move(item)), m_index(index), m_variant(variant) {
+                             DramaWorkAction onDelete, DramaWorkAction onRename, QWidget* parent)
+    : AppPressable(nullptr, parent),
+      m_item(std::move(item)),
+      m_index(index),
+      m_variant(variant),
+      m_onDelete(std::move(onDelete)),
+      m_onRename(std::move(onRename)) {
     setObjectName(keyFor(m_item.projectId));
     setSemanticLabel(m_item.name + QStringLiteral("，编辑作品"));
     setBorderRadius(kRadius);
@@ -108,6 +130,31 @@ DramaWorkCard::DramaWorkCard(MyDramaProject item, int index, DramaWorkCardVarian
     m_name->setWordWrap(true);
     m_name->setObjectName(QStringLiteral("drama-work-name"));
     info->addWidget(m_name);
+    if (m_variant == DramaWorkCardVariant::myDramas) {
+        buildMyDramasInfo(info);
+    } else {
+        buildProfileInfo(info);
+    }
+    column->addWidget(m_info);
+    setChild(body);
+    if (onTap) {
+        connect(this, &AppPressable::tapped, this, [this, onTap] { onTap(m_item); });
+    }
+    // Only a card that can delete offers the menu; rename alone is not enough.
+    if (m_variant == DramaWorkCardVariant::myDramas && m_onDelete) {
+        m_actions = new AppIconButton(moreIcon(), kActionsTooltip, this);
+        m_actions->setObjectName(QString::fromLatin1(kActionsKey));
+        m_actions->setSquareSize(32);
+        m_actions->setGlyphSize(20);
+        m_actions->setColor(theme.status.lightText());
+        m_actions->resize(m_actions->sizeHint());
+        connect(m_actions, &QAbstractButton::clicked, this, [this] { openActionsMenu(); });
+        m_actions->raise();
+    }
+}
+
+void DramaWorkCard::buildProfileInfo(QVBoxLayout* info) {
+    const AppTheme& theme = appTheme();
     const AppTextStyle detail = theme.text.smallBody.withColor(theme.status.mutedText());
     if (m_item.viewCount) {
         info->addWidget(textLine(QStringLiteral("浏览 ") + QString::number(*m_item.viewCount), detail, m_info));
@@ -124,11 +171,65 @@ DramaWorkCard::DramaWorkCard(MyDramaProject item, int index, DramaWorkCardVarian
     bottom->addWidget(episodes);
     bottom->addWidget(date, 1);
     info->addLayout(bottom);
-    column->addWidget(m_info);
-    setChild(body);
-    if (onTap) {
-        connect(this, &AppPressable::tapped, this, [this, onTap] { onTap(m_item); });
+}
+
+void DramaWorkCard::buildMyDramasInfo(QVBoxLayout* info) {
+    const AppTheme& theme = appTheme();
+    const AppTextStyle detail = theme.text.smallBody.withColor(theme.status.mutedText());
+    // The list never carries the counts; a card shows each one only when it has it.
+    auto* counts = new QHBoxLayout;
+    counts->setSpacing(12);
+    if (m_item.viewCount) {
+        auto* views = textLine(QStringLiteral("浏览 ") + QString::number(*m_item.viewCount), detail, m_info);
+        views->setObjectName(QStringLiteral("drama-work-views"));
+        counts->addWidget(views);
+        m_counts.push_back(views);
     }
+    if (m_item.copyCount) {
+        auto* copies = textLine(QStringLiteral("复制 ") + QString::number(*m_item.copyCount), detail, m_info);
+        copies->setObjectName(QStringLiteral("drama-work-copies"));
+        counts->addWidget(copies);
+        m_counts.push_back(copies);
+    }
+    counts->addStretch(1);
+    info->addLayout(counts);
+    info->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    const bool completed = m_item.workflow.status == DramaLifecycleStatus::completed;
+    auto* badge = new AppBadge(badgeText(), completed ? AppBadgeTone::success : AppBadgeTone::info, AppBadgeSize::small,
+                               m_info);
+    badge->setObjectName(QStringLiteral("drama-work-badge"));
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* step = textLine(stepText(), detail, m_info);
+    step->setObjectName(QStringLiteral("drama-work-step"));
+    step->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bottom->addWidget(badge);
+    bottom->addStretch(1);
+    bottom->addWidget(step);
+    info->addLayout(bottom);
+}
+
+void DramaWorkCard::openActionsMenu() {
+    if (m_menu) return;
+    QList<AppOptionMenuItem> items;
+    QList<DramaWorkAction> actions;
+    if (m_onRename) {
+        items.push_back({.label = kRenameLabel, .selected = false});
+        actions.push_back(m_onRename);
+    }
+    items.push_back({.label = kDeleteLabel, .selected = false});
+    actions.push_back(m_onDelete);
+    m_menu = new AppOptionMenu(AppOptionMenuStyle::actions, items, true, m_actions);
+    m_menu->setObjectName(QStringLiteral("drama-work-actions-menu"));
+    // The action runs after the menu closed, with the card's item as it is now.
+    connect(m_menu, &AppOptionMenu::chosen, this, [this, actions](int index) {
+        if (index < 0 || index >= actions.size()) return;
+        const DramaWorkAction action = actions[index];
+        const MyDramaProject item = m_item;
+        QMetaObject::invokeMethod(this, [action, item] { action(item); }, Qt::QueuedConnection);
+    });
+    m_menu->popup(4, 120, 200);
 }
 
 QString DramaWorkCard::keyFor(qint64 projectId) { return QStringLiteral("drama-work-card-") + QString::number(projectId); }
@@ -137,9 +238,24 @@ QString DramaWorkCard::episodeText() const { return QString::number(m_item.episo
 
 QString DramaWorkCard::dateText() const { return formatWorkDate(m_item.updatedAt); }
 
+QString DramaWorkCard::badgeText() const {
+    return m_item.workflow.status == DramaLifecycleStatus::completed ? QStringLiteral("已完成") : QStringLiteral("制作中");
+}
+
+QString DramaWorkCard::stepText() const {
+    if (m_item.workflow.step == DramaWorkflowStep::preview && m_item.episodeCount > 0) return episodeText();
+    return QString::number(stepNumber(m_item.workflow.step).value_or(1)) + QStringLiteral("/4 步");
+}
+
 void DramaWorkCard::resizeEvent(QResizeEvent* event) {
     AppPressable::resizeEvent(event);
-    m_info->setFixedHeight(isCompact() ? kInfoHeightCompact : kInfoHeight);
+    if (m_variant == DramaWorkCardVariant::myDramas) {
+        m_info->setFixedHeight(kMyDramasInfoHeight);
+    } else {
+        m_info->setFixedHeight(isCompact() ? kInfoHeightCompact : kInfoHeight);
+    }
+    for (QLabel* count : m_counts) count->setVisible(!isCompact());
+    if (m_actions) m_actions->move(width() - m_actions->width() - 6, 6);
     // Two lines at most, cut with an ellipsis.
     const QFontMetrics metrics(m_name->font());
     const int textWidth = std::max(1, width() - 24);

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "app/discover/my_drama_records.h"
+#include "app/ui/widgets/app_option_menu.h"
 #include "app/ui/widgets/app_pressable.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace corvane {
 
+class AppBadge;
+class AppIconButton;
 class AppImage;
 
 // updatedAt (seconds) in local time as "2026/6/17   14:15"; "--" below 1 and for a time that
@@ -29,6 +34,10 @@ public:
     static constexpr int kCompactWidth = 220;
     static constexpr char kPlaceholderKey[] = "drama-cover-placeholder";
     static constexpr char kPlaceholderIconKey[] = "drama-cover-placeholder-icon";
+    static constexpr char kActionsKey[] = "drama-work-actions";
+    static inline const QString kActionsTooltip = QStringLiteral("项目操作");
+    static inline const QString kRenameLabel = QStringLiteral("重命名");
+    static inline const QString kDeleteLabel = QStringLiteral("删除");
 
     DramaWorkCard(MyDramaProject item, int index, DramaWorkCardVariant variant, DramaWorkAction onTap,
                   DramaWorkAction onDelete = {}, DramaWorkAction onRename = {}, QWidget* parent = nullptr);
@@ -40,19 +49,36 @@ public:
     bool isCompact() const { return width() < kCompactWidth; }
     QString episodeText() const;
     QString dateText() const;
+    // The myDramas bottom row: "已完成" or "制作中", and "N集" for a previewed project with
+    // episodes, else its step as "N/4 步".
+    QString badgeText() const;
+    QString stepText() const;
     AppImage* cover() const { return m_cover; }
+    // The actions button, or null when the card has no actions menu.
+    AppIconButton* actionsButton() const { return m_actions; }
+    // The actions menu while it is open, else null.
+    AppOptionMenu* actionsMenu() const { return m_menu; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildProfileInfo(QVBoxLayout* info);
+    void buildMyDramasInfo(QVBoxLayout* info);
+    void openActionsMenu();
+
     MyDramaProject m_item;
     int m_index;
     DramaWorkCardVariant m_variant;
+    DramaWorkAction m_onDelete;
+    DramaWorkAction m_onRename;
     AppImage* m_cover;
     QLabel* m_name;
     QWidget* m_info;
+    QList<QLabel*> m_counts;  // hidden while compact
+    AppIconButton* m_actions = nullptr;
+    QPointer<AppOptionMenu> m_menu;
 };
 
 struct DramaWorkGridConfig {

@@ -2,6 +2,7 @@
 
 #include "app/account/auth_state_notifier.h"
 #include "app/account/root_scope_providers.h"
+#include "app/shell/pages/my_dramas_page.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/home/home_page.h"
 #include "app/shell/pages/app_settings_page.h"
@@ -48,7 +49,7 @@ std::vector<AppRouteEntry> routeTable(platform::ProviderRef ref) {
     table.push_back({fixedRoute(kSettingsRoutePath, [ref] { return new AppSettingsPage(ref); }), std::nullopt});
     table.push_back({fixedRoute(kFeatureUnavailableRoutePath, [] { return new FeatureUnavailablePage; }), std::nullopt});
     table.push_back({fixedRoute(kProfileRoutePath, [ref] { return new ProfilePage(ref); }), std::nullopt});
-    table.push_back({fixedRoute(kMyDramasRoutePath, [] { return new MyDramasPage; }), std::nullopt});
+    table.push_back({fixedRoute(kMyDramasRoutePath, [ref] { return new MyDramasPage(ref); }), std::nullopt});
     table.push_back(
         {fixedRoute(kAssetLibraryRoutePath, [ref] { return new AssetLibraryPage(ref); }), AppCapabilityId::assetLibrary});
     table.push_back({{.path = kWorkbenchRoutePath,

@@ -171,6 +171,43 @@ TEST_F(HomePageWithoutFeaturesTest, NoStartButtonsAndNoMoreLink) {
     EXPECT_EQ(find(QStringLiteral("home-inspiration-more")), nullptr);
 }
 
+// Each flag gates its own entries: creation the start and import buttons, commercial the link
+// to the inspiration square; a banner and an inspiration card open whatever the flags.
+TEST(HomeCreationEntriesTest, EachFlagOffersOnlyItsOwnEntries) {
+    testing::ScopedReducedMotion still;
+    struct Case {
+        const char* name;
+        FeatureFlags flags;
+        bool creation;
+        bool commercial;
+    };
+    const std::vector<Case> cases = {
+        {"both", {.commercial = true, .mvMaker = true}, true, true},
+        {"creation only", {.commercial = false, .mvMaker = true}, true, false},
+        {"commercial only", {.commercial = true, .mvMaker = false}, false, true},
+        {"neither", {.commercial = false, .mvMaker = false}, false, false},
+    };
+    const auto shared = std::make_shared<testing::ScopedStandin>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeHarness harness({.flags = c.flags, .standin = shared});
+        harness.showApp(1440, 900);
+        ASSERT_TRUE(harness.waitForHomeContent());
+        auto* window = harness.window();
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("home-start-creation")) != nullptr, c.creation);
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("home-upload-script")) != nullptr, c.creation);
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("home-inspiration-more")) != nullptr, c.commercial);
+
+        const auto entries = HomeCreationEntries::build({.creation = c.flags.mvMaker, .commercial = c.flags.commercial},
+                                                        harness.homePage(), harness.ref());
+        EXPECT_EQ(bool(entries.startCreation), c.creation);
+        EXPECT_EQ(bool(entries.importScript), c.creation);
+        EXPECT_EQ(bool(entries.openCommercial), c.commercial);
+        EXPECT_TRUE(entries.openBanner && entries.openInspirationWork);
+        harness.closeApp();
+    }
+}
+
 // Quitting while the pictures load leaves none of their requests running: the pages' pictures
 // end their fetches as the pages go.
 TEST_F(HomePageTest, APageThatGoesAwayEndsItsPictureFetches) {

@@ -36,18 +36,6 @@ constexpr const char* kProfilePath = "/api/mobile/user/profile";
 constexpr const char* kListPath = "/api/mobile/v2/workbench/projects";
 constexpr const char* kOrdersPath = "/api/mobile/user/orders";
 
-nlohmann::json projectItem(qint64 id) {
-    return {{"projectId", id},
-            {"name", "作品" + std::to_string(id)},
-            {"status", "active"},
-            {"updatedAt", 0},
-            {"progressStep", 1},
-            {"resumeStep", 1},
-            {"cover", {{"coverSource", "default"}, {"coverUrl", nullptr}, {"coverVersion", "v1"}, {"fallback", true}}},
-            {"publication", nlohmann::json::object()},
-            {"unfinishedTasks", nlohmann::json::array()}};
-}
-
 class ProfilePageTest : public testing::ProfileFixture {
 protected:
     ~ProfilePageTest() override {
@@ -157,12 +145,12 @@ TEST_F(ProfilePageTest, AShortFirstPageLoadsTheNextOneWithoutScrolling) {
     auto* page = openProfile();
     ASSERT_NE(page, nullptr);
     standin().injectFault("GET", kListPath,
-                          Fault::answerWith(standin::ok({{"items", {projectItem(1), projectItem(2), projectItem(3)}},
+                          Fault::answerWith(standin::ok({{"items", {testing::projectListItem(1), testing::projectListItem(2), testing::projectListItem(3)}},
                                                          {"querySnapshotId", "qs"},
                                                          {"hasMore", true},
                                                          {"nextCursor", "3"}})));
     standin().injectFault("GET", kListPath,
-                          Fault::answerWith(standin::ok({{"items", {projectItem(4)}},
+                          Fault::answerWith(standin::ok({{"items", {testing::projectListItem(4)}},
                                                          {"querySnapshotId", "qs"},
                                                          {"hasMore", false},
                                                          {"nextCursor", nullptr}})));

@@ -9,6 +9,8 @@
 
 #include <QWindow>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -21,6 +23,19 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace corvane::testing {
 
 inline bool eventually(const std::function<bool()>& condition) { return waitUntil(condition); }
+
+// One project of the list as the service sends it: "作品" + id, active, without a cover.
+inline nlohmann::json projectListItem(qint64 id, qint64 updatedAt = 0, int step = 1) {
+    return {{"projectId", id},
+            {"name", "作品" + std::to_string(id)},
+            {"status", "active"},
+            {"updatedAt", updatedAt},
+            {"progressStep", step},
+            {"resumeStep", step},
+            {"cover", {{"coverSource", "default"}, {"coverUrl", nullptr}, {"coverVersion", "v1"}, {"fallback", true}}},
+            {"publication", nlohmann::json::object()},
+            {"unfinishedTasks", nlohmann::json::array()}};
+}
 
 // A click where the user sees the control, once what is pending has been laid out.
 inline void clickOn(QWidget* control) {

@@ -1,3 +1,4 @@
+#include "app/shell/home/script_import.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/shell/routes.h"
 #include "app/workbench/core/active_session_providers.h"
@@ -7,12 +8,15 @@
 #include "platform/router.h"
 #include "tests/project/gated_preferences_backend.h"
 #include "tests/project/workbench_scope_support.h"
+#include "standin/workbench_project_endpoints.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace corvane {
@@ -25,6 +29,16 @@ using Kind = WorkbenchSessionTakeoverResult::Kind;
 const std::string kProjectPattern = "/api/mobile/v2/workbench/projects/{id}";
 const std::string kCreatePattern = "/api/mobile/v2/workbench/projects";
 
+// Answers each pick with the next of its paths.
+class QueuedFilePicker : public platform::FilePicker {
+public:
+    QCoro::Task<std::optional<QStringList>> pickFiles(platform::FilePickRequest, QWidget*) override {
+        if (paths.isEmpty()) co_return std::nullopt;
+        co_return QStringList{paths.takeFirst()};
+    }
+    QStringList paths;
+};
+
 // The root scope as start-up composes it for a signed-in user, with a page inside the app's
 // router and the toasts recorded.
 class WorkbenchEntryTest : public testing::WorkbenchScopeFixture {
@@ -34,7 +48,8 @@ protected:
         buildSignedInRootScope(
             m_backend, m_user,
             {shellToastPresenterProvider.overrideWithValue(std::make_shared<const ToastPresenter>(
-                [toasts](QWidget*, AppToastMessage toast) { toasts->push_back(toast); }))});
+                 [toasts](QWidget*, AppToastMessage toast) { toasts->push_back(toast); })),
+             scriptFilePickerProvider.overrideWithValue(m_picker)});
         m_router = scope().read(appRouterProvider);
         m_page = new QWidget(m_router->view());
     }
@@ -49,6 +64,7 @@ protected:
     std::shared_ptr<QList<AppToastMessage>> m_toasts = std::make_shared<QList<AppToastMessage>>();
     std::shared_ptr<platform::Router> m_router;
     QPointer<QWidget> m_page;
+    std::shared_ptr<QueuedFilePicker> m_picker = std::make_shared<QueuedFilePicker>();
 };
 
 TEST_F(WorkbenchEntryTest, TheRootEntriesReachTheSessionStoreAndMakeAProjectForAnImportedScript) {
@@ -78,6 +94,54 @@ TEST_F(WorkbenchEntryTest, TheRootEntriesReachTheSessionStoreAndMakeAProjectForA
     EXPECT_FALSE(awaitTask(hooks().createProjectForImportedScript({QStringLiteral("空.md"), QByteArray()})))
         << "an empty file makes no project";
     EXPECT_EQ(standin().requestsMatching("POST", kCreatePattern).size(), 1u);
+}
+
+TEST_F(WorkbenchEntryTest, TwoImportsFromTheHomePageMakeTwoProjectsThatKeepTheirOwnFiles) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    m_picker->paths = {write(QStringLiteral("第一集.md"), "第一场"), write(QStringLiteral("第二集.txt"), "第二场")};
+    m_router->go(kHomeRoutePath);
+    awaitTask(importScriptFromHome(m_page, ref()));
+    const QString first = location();
+    const QString firstTitle = controller(0)->currentState().projectTitle;
+    awaitTask(importScriptFromHome(m_page, ref()));
+    const QString second = location();
+    const QString secondTitle = controller(0)->currentState().projectTitle;
+
+    const auto posts = standin().requestsMatching("POST", kCreatePattern);
+    ASSERT_EQ(posts.size(), 2u) << "each import starts a new draft and makes its own project";
+    const auto pending = scope().read(pendingScriptImportsProvider);
+    struct Expected {
+        QString location;
+        QString fileName;
+        QByteArray bytes;
+        std::string title;
+        QString shownTitle;
+    };
+    const std::vector<Expected> expected = {{first, QStringLiteral("第一集.md"), "第一场", "第一集", firstTitle},
+                                            {second, QStringLiteral("第二集.txt"), "第二场", "第二集", secondTitle}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& e = expected[i];
+        ASSERT_TRUE(e.location.startsWith(QStringLiteral("/mv-maker?project-id="))) << e.location.toStdString();
+        const qint64 projectId = e.location.section(u'=', 1).toLongLong();
+        const auto file = pending->find(projectId);
+        ASSERT_TRUE(file) << "the file waits for its own project";
+        EXPECT_EQ(file->fileName, e.fileName);
+        EXPECT_EQ(file->bytes, e.bytes);
+        EXPECT_EQ(e.title, e.shownTitle.toStdString()) << "the workbench titles the project after its file";
+        auto lock = standin().lockState();
+        const auto* made = standin().state<standin::StandinWorkbenchProjects>().find(projectId, kUserId);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->title, e.title) << "and so does the service, for the project list";
+    }
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(m_toasts->isEmpty());
 }
 
 TEST_F(WorkbenchEntryTest, OpeningAProjectLandsOnItsWorkbenchOnceHoweverOftenItIsAsked) {

@@ -27,15 +27,6 @@ namespace corvane {
 
 namespace {
 
-// Runs an action of the page without waiting for it; its failure is traced, never shown raw.
-QCoro::Task<void> runDetached(QCoro::Task<void> action, QString tag) {
-    try {
-        co_await action;
-    } catch (const std::exception& error) {
-        platform::logDebug(tag, exceptionText(error));
-    }
-}
-
 // A slim bar in the page's muted tones instead of the platform's light one.
 QString scrollBarStyle() {
     const QColor handle = appColor(AppPalette::kMainText, 0.18);
@@ -89,7 +80,8 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     m_feed = ref.read(homeFeedControllerProvider);
     auto& clock = *ref.read(shellClockProvider);
 
-    const bool canCreate = m_capabilities.canUseWorkbench();
+    m_entries = HomeCreationEntries::build(HomeFeatureFlags::of(m_capabilities), this, ref);
+    const bool canCreate = bool(m_entries.startCreation);
     if (canCreate) {
         m_startActions = new HomeStartActions;
         connect(m_startActions, &HomeStartActions::startCreationRequested, this, &HomePage::startCreation);
@@ -102,7 +94,7 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     m_carousel = new HomeBannerCarousel(clock, m_startActions, [this](const HomeBanner& banner) { openBanner(banner); },
                                         content);
     std::function<void()> openSquare;
-    if (m_capabilities.canBrowseInspirations()) openSquare = [this] { openInspirationSquare(); };
+    if (m_entries.openCommercial) openSquare = [this] { openInspirationSquare(); };
     std::function<void()> start;
     if (canCreate) start = [this] { startCreation(); };
     m_section = new HomeInspirationSection(&clock, openSquare, start, content);
@@ -147,27 +139,19 @@ void HomePage::showFeed() {
 }
 
 void HomePage::startCreation() {
-    if (!m_capabilities.canUseWorkbench()) return;
-    runDetached(startCreationFromHome(this, m_ref), QStringLiteral("home.start_creation.failed"));
+    if (m_entries.startCreation) m_entries.startCreation();
 }
 
 void HomePage::uploadScript() {
-    if (!m_capabilities.canUseWorkbench()) return;
-    runDetached(importScriptFromHome(this, m_ref), QStringLiteral("home.import_script.failed"));
+    if (m_entries.importScript) m_entries.importScript();
 }
 
-void HomePage::openCard(const HomeCardModel& card) {
-    const auto opener = m_ref.read(inspirationWorkOpenerProvider);
-    runDetached((*opener)(this, card.ref), QStringLiteral("home.open_work.failed"));
-}
+void HomePage::openCard(const HomeCardModel& card) { m_entries.openInspirationWork(card); }
 
-void HomePage::openBanner(const HomeBanner& banner) {
-    runDetached(openHomeBannerTarget(this, m_ref, banner), QStringLiteral("home.open_banner.failed"));
-}
+void HomePage::openBanner(const HomeBanner& banner) { m_entries.openBanner(banner); }
 
 void HomePage::openInspirationSquare() {
-    if (!m_capabilities.canBrowseInspirations()) return;
-    if (auto* router = platform::Router::of(this)) router->go(kCommercialRoutePath);
+    if (m_entries.openCommercial) m_entries.openCommercial();
 }
 
 void HomePage::paintEvent(QPaintEvent* event) {

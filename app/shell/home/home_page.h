@@ -3,6 +3,7 @@
 #include "app/core/app_capabilities.h"
 #include "app/discover/inspiration_records.h"
 #include "app/shell/home/home_banner.h"
+#include "app/shell/home/home_creation_entries.h"
 #include "app/shell/home/home_feed_controller.h"
 #include "platform/provider_scope.h"
 
@@ -35,7 +36,8 @@ inline const QString kBannerLinkFailedMessage = QStringLiteral("无法打开链�
 QCoro::Task<void> openHomeBannerTarget(QWidget* page, platform::ProviderRef ref, HomeBanner banner);
 
 // The page of "/": the banner carousel with the start buttons, then the inspiration preview,
-// over the dark backdrop.
+// over the dark backdrop. Its controls run the entries of HomeCreationEntries; an entry its
+// flags leave out has no control.
 class HomePage : public QWidget {
     Q_OBJECT
 
@@ -66,6 +68,7 @@ private:
 
     platform::ProviderRef m_ref;
     AppCapabilities m_capabilities;
+    HomeCreationEntries m_entries;
     std::shared_ptr<HomeFeedController> m_feed;
     QImage m_backdrop;
     bool m_backdropTaken = false;

@@ -1,10 +1,13 @@
 #include "app/shell/home/script_import.h"
 
 #include "app/shell/navigation/workbench_entry.h"
+#include "app/core/app_exceptions.h"
 #include "app/workbench/core/pending_script_uploads.h"
+#include "app/workbench/core/workbench_project_title_save.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/shell/routes_login_gate.h"
+#include "platform/logger.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/router.h"
 
@@ -33,11 +36,19 @@ QCoro::Task<std::optional<qint64>> createProjectForImportedScript(platform::Prov
     auto building = controller->ready();
     co_await std::move(building);
     if (file.bytes.isEmpty() || !ref.mounted()) co_return std::nullopt;
-    auto ensuring = controller->ensureWorkbenchProject(WorkbenchProjectCreateSource::upload,
-                                                       projectTitleFromFileName(file.fileName));
+    const QString title = projectTitleFromFileName(file.fileName);
+    auto ensuring = controller->ensureWorkbenchProject(WorkbenchProjectCreateSource::upload, title);
     const std::optional<std::int64_t> projectId = co_await std::move(ensuring);
     if (!projectId || !ref.mounted()) co_return std::nullopt;
     ref.read(pendingScriptImportsProvider)->put(*projectId, {.fileName = file.fileName, .bytes = file.bytes});
+    // A new project is created without a title: without this rename the project list would
+    // show it unnamed. The project and its file stand even when the rename fails.
+    try {
+        auto saving = saveProjectTitle(controller, ref, title);
+        co_await std::move(saving);
+    } catch (const std::exception& error) {
+        platform::logDebug(QStringLiteral("home.import_script.title_failed"), exceptionText(error));
+    }
     co_return projectId;
 }
 

@@ -11,6 +11,7 @@
 #include "app/shell/navigation/shell_icons.h"
 #include "app/shell/routes.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_layout_items.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_avatar.h"
 #include "app/ui/widgets/app_badge.h"
@@ -66,18 +67,6 @@ QString tabTitle(ProfileTab tab) {
         return QStringLiteral("订单");
     }
     return {};
-}
-
-// Views are let go later: one of them may be the control whose tap is being handled.
-void clearLayout(QLayout* layout) {
-    while (auto* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // A rounded card on the page background.
@@ -398,7 +387,7 @@ void ProfilePage::refreshBody() {
     const ProfileLoadState& state = notifier->state();
     if (!state.value) {
         if (state.isError()) {
-            clearLayout(m_errorHost->layout());
+            clearLayoutItems(m_errorHost->layout());
             m_errorHost->layout()->addWidget(new AppErrorState(state.message, QStringLiteral("重试"), [this] {
                 if (m_ref.mounted()) runInZone(profileOverviewModel(m_ref).reloadProfile());
             }));
@@ -426,8 +415,8 @@ void ProfilePage::refreshTopCard(const UserProfile& profile) {
     if (!m_avatarShown || m_shownAvatar != profile.avatar) {
         m_avatarShown = true;
         m_shownAvatar = profile.avatar;
-        clearLayout(m_topAvatarHost->layout());
-        clearLayout(m_infoAvatarHost->layout());
+        clearLayoutItems(m_topAvatarHost->layout());
+        clearLayoutItems(m_infoAvatarHost->layout());
         m_topAvatarHost->layout()->addWidget(new AppAvatar(profile.avatar, compact ? 56 : 72));
         m_infoAvatarHost->layout()->addWidget(new AppAvatar(profile.avatar, 48));
     }
@@ -435,8 +424,8 @@ void ProfilePage::refreshTopCard(const UserProfile& profile) {
     const QString number = profile.userNumber && !profile.userNumber->isEmpty() ? *profile.userNumber : profile.id;
     m_uid->setText(QStringLiteral("UID:") + number);
 
-    clearLayout(m_topBadgeHost->layout());
-    clearLayout(m_infoBadgeHost->layout());
+    clearLayoutItems(m_topBadgeHost->layout());
+    clearLayoutItems(m_infoBadgeHost->layout());
     if (m_tab != ProfileTab::info) return;
     const RealNameAuthStatus* status = badgeStatus(profile);
     for (QWidget* host : {m_topBadgeHost, m_infoBadgeHost}) {
@@ -488,7 +477,7 @@ void ProfilePage::refreshWorks() {
         m_grid->setColumns(columns, compact ? 10 : 20, ratio);
         return;
     }
-    clearLayout(m_worksLayout);
+    clearLayoutItems(m_worksLayout);
     m_grid = nullptr;
     const MyDramasState& projects = m_slice.projects;
     if (projects.isLoading()) {

@@ -2,9 +2,6 @@
 
 namespace corvane {
 
-MyDramasPage::MyDramasPage(QWidget* parent)
-    : PlaceholderPage(QStringLiteral("我的短剧"), QString::fromLatin1(kKey), parent) {}
-
 InspirationSquarePage::InspirationSquarePage(QWidget* parent)
     : PlaceholderPage(QStringLiteral("灵感广场"), QString::fromLatin1(kKey), parent) {}
 

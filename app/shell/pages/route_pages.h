@@ -7,13 +7,6 @@ namespace corvane {
 
 // The pages behind the routes, each for now a placeholder with the route's title.
 
-class MyDramasPage : public PlaceholderPage {
-    Q_OBJECT
-public:
-    static constexpr char kKey[] = "my-dramas-page";
-    explicit MyDramasPage(QWidget* parent = nullptr);
-};
-
 class InspirationSquarePage : public PlaceholderPage {
     Q_OBJECT
 public:

@@ -43,12 +43,18 @@ RowMetrics rowMetrics(AppOptionMenuStyle style) {
     case AppOptionMenuStyle::select: return {38, 10, 0, 16, 18, 8, 0, 6};
     case AppOptionMenuStyle::desktopFlyout: return {28, 6, 2, 14, 14, 8, 228, 4};
     case AppOptionMenuStyle::dropdown: return {36, 12, 0, 0, 0, 0, 0, 0};
+    case AppOptionMenuStyle::actions: return {48, 16, 0, 0, 0, 0, 0, 0};
     }
     return {38, 10, 0, 16, 18, 8, 0, 6};
 }
 
+// The dropdown and the actions menu: plain rows on the surface, no selection mark.
+bool isPlainList(AppOptionMenuStyle style) {
+    return style == AppOptionMenuStyle::dropdown || style == AppOptionMenuStyle::actions;
+}
+
 QFont rowFont(AppOptionMenuStyle style, bool selected) {
-    const int weight = style == AppOptionMenuStyle::dropdown ? 500 : (selected ? 800 : 600);
+    const int weight = isPlainList(style) ? 500 : (selected ? 800 : 600);
     return AppTextStyle{.size = 13, .weight = weight, .lineHeight = 1.3, .textFallbacks = false}.font();
 }
 
@@ -100,9 +106,9 @@ protected:
         if (m.maxLabelWidth > 0) labelWidth = std::min<qreal>(labelWidth, m.maxLabelWidth);
         const bool hovered = m_pressable->isHovered();
         QColor color = (m_item.selected || hovered) ? c.lightText() : c.mutedText();
-        if (m_style == AppOptionMenuStyle::dropdown) color = m_pressable->isTapEnabled() ? c.lightText() : appTheme().scheme.disabled;
+        if (isPlainList(m_style)) color = m_pressable->isTapEnabled() ? c.lightText() : appTheme().scheme.disabled;
         paintElidedText(p, QRectF(x, area.top(), labelWidth, area.height()), m_item.label, rowFont(m_style, m_item.selected),
-                        color, m_style == AppOptionMenuStyle::dropdown ? 1 : 2);
+                        color, isPlainList(m_style) ? 1 : 2);
     }
 
 private:
@@ -115,6 +121,7 @@ private:
         case AppOptionMenuStyle::desktopFlyout:
             return withOpacity(QColor(Qt::white), hovered ? 0.06 : 0.0);
         case AppOptionMenuStyle::dropdown:
+        case AppOptionMenuStyle::actions:
             return hovered ? appColor(AppPalette::kSurfaceHigh) : withOpacity(appColor(AppPalette::kSurfaceHigh), 0);
         }
         return Qt::transparent;
@@ -168,6 +175,8 @@ AppOptionMenu::AppOptionMenu(AppOptionMenuStyle style, const QList<AppOptionMenu
         m_columnLayout->addWidget(row);
         m_rows.push_back(row);
     }
+    // A surface taller than its rows (a window's least height) leaves the rows their own height.
+    m_columnLayout->addStretch(1);
     m_scroll->setWidget(m_column);
     m_column->setAutoFillBackground(false);  // setWidget() turns it on; the surface shows through
     m_fade.setEasingCurve(AppMotion::curve());
@@ -232,7 +241,7 @@ void AppOptionMenu::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(box, kRadius, kRadius);
     QColor background = appColor(AppPalette::kInputFill);
     QColor border = m_style == AppOptionMenuStyle::select ? appColor(AppPalette::kOutlineStrong) : appColor(AppPalette::kBorder);
-    if (m_style == AppOptionMenuStyle::dropdown) {
+    if (isPlainList(m_style)) {
         background = appTheme().scheme.surface;
         border = Qt::transparent;
     }

@@ -13,9 +13,9 @@ namespace corvane {
 
 class AppPressable;
 
-// The three menus of the choice controls: the select field's standard menu, its desktop
-// flyout, and the compact dropdown's menu.
-enum class AppOptionMenuStyle { select, desktopFlyout, dropdown };
+// The menus of the choice controls: the select field's standard menu, its desktop flyout, the
+// compact dropdown's menu, and an item's actions menu (the dropdown's look with rows 48 high).
+enum class AppOptionMenuStyle { select, desktopFlyout, dropdown, actions };
 
 struct AppOptionMenuItem {
     QString label;

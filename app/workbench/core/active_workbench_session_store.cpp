@@ -664,6 +664,20 @@ QCoro::Task<void> ActiveWorkbenchSessionStore::recordLocation(QString userId, st
     }
 }
 
+QCoro::Task<void> ActiveWorkbenchSessionStore::forgetDeletedActiveSession(QString userId, std::int64_t projectId) {
+    auto self = shared_from_this();
+    const QString user = checkedUserId(userId);
+    checkPositive("projectId", projectId);
+    auto guard = co_await self->m_lock.lock();
+    const auto saved = co_await self->m_persistence->load(user);
+    if (saved && saved->projectId == projectId) co_await self->m_persistence->remove(activeSessionKey(user));
+    if (self->m_currentUserId == user && self->m_current && self->m_current->projectId == projectId) {
+        self->m_current.reset();
+        if (self->m_collaborators.listener) self->m_collaborators.listener(std::nullopt);
+        self->m_scheduler->reset();
+    }
+}
+
 QCoro::Task<void> ActiveWorkbenchSessionStore::saveLocalDraft(QString userId, WorkbenchLocalDraft draft, bool flush) {
     auto self = shared_from_this();
     if (self->m_currentUserId != userId || !self->m_current || !self->m_current->isDraft()) co_return;

@@ -131,6 +131,10 @@ public:
     // The user's saved session, read under the persistence lock.
     QCoro::Task<std::optional<Session>> loadStoredSession(QString userId);
 
+    // The project was deleted on the service: a saved session of the user on it is removed, and
+    // so is the current one in memory (its pending save too). Other projects stay as they are.
+    QCoro::Task<void> forgetDeletedActiveSession(QString userId, std::int64_t projectId);
+
     ActiveSessionToken nextToken(const QString& userId);
     bool isTokenCurrent(const ActiveSessionToken& token) const;
     void setCurrent(const QString& userId, const Session& session);
