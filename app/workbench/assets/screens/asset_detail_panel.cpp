@@ -114,19 +114,6 @@ private:
     int m_radius;
 };
 
-// A scroll area that lets the panel's own background show through.
-QScrollArea* clearScroll(QWidget* content) {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    applyAppScrollStyle(scroll);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
-}
-
 // A widget that keeps a child over its whole area.
 class Overlaying : public QWidget {
 public:
@@ -751,7 +738,7 @@ QWidget* AssetDetailPanel::buildHistoryColumn() {
         }
     }
     column->addStretch();
-    QScrollArea* scroll = clearScroll(history);
+    QScrollArea* scroll = appVerticalScrollArea(history);
     scroll->setObjectName(QStringLiteral("asset-history-scroll"));
     return scroll;
 }
@@ -788,7 +775,7 @@ QWidget* AssetDetailPanel::buildWide() {
     auto* body = new QHBoxLayout;
     body->setSpacing(16);
     body->addWidget(buildReferencePanel());
-    body->addWidget(clearScroll(buildGrid()), 1);
+    body->addWidget(appVerticalScrollArea(buildGrid()), 1);
     if (m_historyOpen) {
         QWidget* history = buildHistoryColumn();
         // Slides in by growing to its width.
@@ -1105,7 +1092,7 @@ QWidget* AssetDetailPanel::buildNarrow() {
     innerColumn->addWidget(tabPanel);
     innerColumn->addWidget(buildSwitcher());
     innerColumn->addStretch();
-    column->addWidget(clearScroll(inner), 1);
+    column->addWidget(appVerticalScrollArea(inner), 1);
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("asset-detail-mobile-bottom-bar"));
     auto* barRow = new QHBoxLayout(bar);

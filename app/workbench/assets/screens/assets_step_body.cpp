@@ -201,12 +201,8 @@ AssetGridPanel::AssetGridPanel(const WorkbenchAssetsStepActions* actions, std::f
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = appVerticalScrollArea();
     m_scroll->setObjectName(QStringLiteral("workbench-assets-mobile-scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    applyAppScrollStyle(m_scroll);
     m_column->addWidget(m_scroll, 1);
 }
 
@@ -300,6 +296,7 @@ void AssetGridPanel::setState(const AssetsStepViewState& state) {
     column->addStretch();
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    applyAppScrollStyle(m_scroll);
     if (m_scroll->verticalScrollBar()) m_scroll->verticalScrollBar()->setValue(scrolled);
 
     delete m_footer;
@@ -453,14 +450,9 @@ void WorkbenchAssetsStepBody::arrange() {
     m_composer = new ScriptRevisionComposer(&m_boardHandlers, m_revisionDraft, left);
     leftColumn->addWidget(m_composer);
     row->addWidget(left);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("workbench-assets-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    applyAppScrollStyle(scroll);
     m_board = new ScriptResultBoard(&m_boardHandlers);
-    scroll->setWidget(m_board);
+    auto* scroll = appVerticalScrollArea(m_board);
+    scroll->setObjectName(QStringLiteral("workbench-assets-scroll"));
     row->addWidget(scroll, 1);
     m_composer->setState(boardState());
     m_board->setState(boardState());
