@@ -69,6 +69,10 @@ protected:
         m_window.show();
         EXPECT_TRUE(testing::waitUntilExposed(&m_window));
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        // A wide body mounted before may have left its minimum on the window.
+        m_window.resize(width, height);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(m_window.width(), width);
         return m_body;
     }
 
@@ -460,3 +464,4 @@ TEST_F(AssetsStepScreenTest, TheStepIsShotAtBothSizes) {
 
 }  // namespace
 }  // namespace corvane
+
