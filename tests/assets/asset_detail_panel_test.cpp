@@ -206,6 +206,9 @@ TEST_F(AssetDetailPanelTest, AnAssetWithoutImagesShowsFourEmptyTilesAndAsksForTh
         SCOPED_TRACE(n);
         const QString s = QString::number(n);
         EXPECT_EQ(find<QLabel>(QStringLiteral("asset-grid-empty-") + s)->text(), labels[n - 1] + QStringLiteral(" 未生成"));
+        auto* badge = find<QLabel>(QStringLiteral("asset-grid-badge-") + s);
+        EXPECT_EQ(badge->text(), labels[n - 1]);
+        EXPECT_TRUE(badge->isVisible());
         EXPECT_FALSE(find(QStringLiteral("asset-grid-select-") + s)->isEnabled());
         EXPECT_FALSE(find(QStringLiteral("asset-grid-download-") + s)->isEnabled());
         EXPECT_TRUE(find(QStringLiteral("asset-grid-upload-") + s)->isEnabled());

@@ -634,7 +634,9 @@ QWidget* AssetDetailPanel::buildGrid() {
         badge->setObjectName(QStringLiteral("asset-grid-badge-") + QString::number(n));
         badge->setStyleSheet(QStringLiteral("background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px;"));
         badge->setParent(picture);
+        badge->adjustSize();
         badge->move(6, 6);
+        badge->show();  // a reparented widget starts hidden
         if (busy) picture->addOverlay(loadingOverlay(QStringLiteral("asset-grid-loading-") + QString::number(n), picture));
         badge->raise();
         row->addWidget(picture, 1);
