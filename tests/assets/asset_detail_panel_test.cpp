@@ -365,6 +365,24 @@ TEST_F(AssetDetailPanelTest, TheNarrowLayoutSwitchesTabsAndAssets) {
     EXPECT_EQ(m_generated.front().id, QStringLiteral("42"));
 }
 
+TEST_F(AssetDetailPanelTest, TheNarrowHeroPicksACandidateAndShowsItFullScreen) {
+    AssetDetailPanelInput in = input();
+    in.tasks = {gridTask(2, WorkbenchAiTaskStatus::queued)};
+    AssetDetailPanel* panel = open(in, {500, 800});
+    EXPECT_TRUE(find(QStringLiteral("asset-detail-mobile-candidate-loading-2")));
+    EXPECT_EQ(find(QStringLiteral("asset-detail-mobile-candidate-2"))->accessibleName(), QStringLiteral("选择候选图 2"));
+    click(find(QStringLiteral("asset-detail-mobile-candidate-2")));
+    ASSERT_TRUE(waitUntil([&] { return panel->selectedIndex() == 1; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("asset-detail-mobile-status"))->text(), QStringLiteral("排队中"));
+    click(find(QStringLiteral("asset-detail-mobile-cancel-2")));
+    EXPECT_EQ(m_cancels, std::vector<int>{2});
+    click(find(QStringLiteral("asset-detail-mobile-fullscreen")));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("asset-detail-fullscreen-image")) != nullptr; }));
+    click(find(QStringLiteral("asset-detail-fullscreen-close")));
+    EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("asset-detail-fullscreen-image")) == nullptr; }));
+    EXPECT_EQ(AppDialogRoute::topOf(&m_window)->content(), panel) << "closing the picture keeps the panel";
+}
+
 TEST_F(AssetDetailPanelTest, ThePanelIsShotAtBothSizes) {
     for (const QSize size : {QSize(1440, 900), QSize(500, 800)}) {
         AssetDetailPanelInput in = input();

@@ -85,6 +85,7 @@ QWidget* loadingOverlay(const QString& key, QWidget* parent) {
     auto* veil = new QWidget(parent);
     veil->setObjectName(key);
     veil->setAttribute(Qt::WA_StyledBackground);
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents);  // the picture under it stays tappable
     veil->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 150); border-radius: 8px;"));
     auto* column = new QVBoxLayout(veil);
     auto* text = appLabel(QStringLiteral("正在生成图片"), AppTextStyle{.size = 12, .weight = 700, .color = Qt::white});
