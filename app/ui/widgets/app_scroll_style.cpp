@@ -32,4 +32,14 @@ void applyAppScrollStyle(QAbstractScrollArea* area) {
     area->horizontalScrollBar()->setStyleSheet(sideways);
 }
 
+QScrollArea* appVerticalScrollArea(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (content) scroll->setWidget(content);
+    applyAppScrollStyle(scroll);
+    return scroll;
+}
+
 }  // namespace corvane

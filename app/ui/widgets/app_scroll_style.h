@@ -1,6 +1,8 @@
 #pragma once
 
 class QAbstractScrollArea;
+class QScrollArea;
+class QWidget;
 
 namespace corvane {
 
@@ -8,5 +10,8 @@ namespace corvane {
 // QScrollArea's widget, which Qt fills by default) and thin scroll bars in the outline colour.
 // Call it after the widget is set.
 void applyAppScrollStyle(QAbstractScrollArea* area);
+
+// A styled area that scrolls content up and down at the area's width; content may be set later.
+QScrollArea* appVerticalScrollArea(QWidget* content = nullptr);
 
 }  // namespace corvane

@@ -138,6 +138,40 @@ void draw(QPainter& p, WorkbenchGlyph glyph, const QColor& color) {
         p.drawLine(QPointF(15.0, 15.0), QPointF(20.0, 20.0));
         p.drawLine(QPointF(20.0, 15.0), QPointF(15.0, 20.0));
         break;
+    case WorkbenchGlyph::grid:
+        for (const qreal x : {4.0, 13.0})
+            for (const qreal y : {4.0, 13.0}) p.drawRoundedRect(QRectF(x, y, 7.0, 7.0), 1.5, 1.5);
+        break;
+    case WorkbenchGlyph::refresh: {
+        p.drawArc(QRectF(5.0, 5.0, 14.0, 14.0), 60 * 16, 290 * 16);
+        p.drawPolyline(QPolygonF({{15.5, 3.5}, {16.0, 7.0}, {12.5, 7.8}}));
+        break;
+    }
+    case WorkbenchGlyph::download:
+        p.drawPolyline(QPolygonF({{4.0, 15.0}, {4.0, 20.0}, {20.0, 20.0}, {20.0, 15.0}}));
+        p.drawLine(QPointF(12.0, 4.0), QPointF(12.0, 15.5));
+        p.drawPolyline(QPolygonF({{8.0, 11.5}, {12.0, 15.5}, {16.0, 11.5}}));
+        break;
+    case WorkbenchGlyph::history:
+        p.drawArc(QRectF(4.0, 4.0, 16.0, 16.0), 200 * 16, -300 * 16);
+        p.drawPolyline(QPolygonF({{12.0, 8.0}, {12.0, 12.0}, {15.0, 14.0}}));
+        p.drawPolyline(QPolygonF({{2.5, 9.0}, {4.5, 12.5}, {7.5, 10.0}}));
+        break;
+    case WorkbenchGlyph::tune:
+        p.drawLine(QPointF(4.0, 7.0), QPointF(20.0, 7.0));
+        p.drawLine(QPointF(4.0, 12.0), QPointF(20.0, 12.0));
+        p.drawLine(QPointF(4.0, 17.0), QPointF(20.0, 17.0));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(15.0, 7.0), 1.8, 1.8);
+        p.drawEllipse(QPointF(8.0, 12.0), 1.8, 1.8);
+        p.drawEllipse(QPointF(13.0, 17.0), 1.8, 1.8);
+        p.setBrush(Qt::NoBrush);
+        break;
+    case WorkbenchGlyph::inventory:
+        p.drawPolygon(QPolygonF({{4.0, 8.0}, {20.0, 8.0}, {20.0, 20.0}, {4.0, 20.0}}));
+        p.drawPolyline(QPolygonF({{4.0, 8.0}, {6.0, 4.0}, {18.0, 4.0}, {20.0, 8.0}}));
+        p.drawLine(QPointF(10.0, 12.0), QPointF(14.0, 12.0));
+        break;
     }
 }
 

@@ -28,6 +28,12 @@ enum class WorkbenchGlyph {
     deleteOutline,
     openInFull,    // two corner arrows
     clearAll,      // lines struck through
+    grid,          // four squares
+    refresh,       // a circling arrow
+    download,      // an arrow into a tray
+    history,       // a clock with a turning arrow
+    tune,          // three sliders
+    inventory,     // an open box
 };
 
 void paintWorkbenchGlyph(QPainter& painter, WorkbenchGlyph glyph, const QRectF& rect, const QColor& color);

@@ -4,6 +4,7 @@
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_elided_label.h"
 #include "app/ui/widgets/app_icon_button.h"
+#include "app/ui/widgets/app_icon_view.h"
 #include "app/ui/widgets/app_label.h"
 #include "app/ui/widgets/app_scroll_style.h"
 #include "app/ui/widgets/app_select_field.h"
@@ -11,6 +12,7 @@
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/ui/widgets/app_wrap_layout.h"
 #include "app/workbench/assets/asset_card.h"
+#include "app/workbench/assets/workbench_asset_records.h"
 #include "app/workbench/assets/workbench_chips.h"
 #include "app/workbench/assets/workbench_icons.h"
 
@@ -121,7 +123,7 @@ private:
     bool m_pressed = false;
 };
 
-QWidget* assetSection(const QString& title, const QString& key, std::int64_t count,
+QWidget* assetSection(WorkbenchAssetKind kind, const QString& title, const QString& key, std::int64_t count,
                       const std::vector<WorkbenchAsset>& assets, const ScriptBoardState& state,
                       const ScriptBoardHandlers* handlers, bool rows) {
     auto* section = new QWidget;
@@ -131,16 +133,42 @@ QWidget* assetSection(const QString& title, const QString& key, std::int64_t cou
     column->setSpacing(10);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
+    heading->addWidget(new AppIconView(AppIcon(workbenchIcon(WorkbenchGlyph::grid)), 16, appColor(AppPalette::kLightAccent)));
     heading->addWidget(appLabel(title, AppTextStyle{.size = 15, .weight = 800, .color = appColor(AppPalette::kMainText)}));
     auto* number = appLabel(QString::number(count), AppTextStyle{.size = 13, .weight = 700, .color = accent()});
     number->setObjectName(key + QStringLiteral("-count"));
     heading->addWidget(number);
     heading->addStretch();
+    if (state.editable) {
+        const QString member = assetKindMemberName(kind);
+        auto* add = new AppButton(QStringLiteral("新增"), AppButtonVariant::outline, AppButtonSize::small);
+        add->setObjectName(QStringLiteral("workbench-assets-section-") + member + QStringLiteral("-add"));
+        add->setIcon(AppIcon(AppGlyph::add));
+        QObject::connect(add, &QAbstractButton::clicked, add, [handlers, kind] {
+            if (handlers->addAsset) handlers->addAsset(kind);
+        });
+        heading->addWidget(add);
+        auto* generate = new AppButton(assets.empty() ? QStringLiteral("当前无资产") : QStringLiteral("一键生成"),
+                                       AppButtonVariant::secondary, AppButtonSize::small);
+        generate->setObjectName(QStringLiteral("workbench-assets-section-") + member + QStringLiteral("-generate"));
+        generate->setIcon(AppIcon(workbenchIcon(WorkbenchGlyph::refresh)));
+        generate->setEnabled(state.generateEnabled.at(static_cast<std::size_t>(kind)) && handlers->generateAll);
+        QObject::connect(generate, &QAbstractButton::clicked, generate, [handlers, kind] {
+            if (handlers->generateAll) handlers->generateAll(kind);
+        });
+        heading->addWidget(generate);
+    }
     column->addLayout(heading);
+    if (count <= 0) {
+        auto* empty = appLabel(QStringLiteral("暂无内容"), AppTextStyle{.size = 13, .color = appColor(AppPalette::kMutedText)});
+        empty->setObjectName(key + QStringLiteral("-empty"));
+        column->addWidget(empty);
+        return section;
+    }
     if (assets.empty()) return section;
     auto* cards = new QWidget;
     // Narrow boards list the assets as rows; wide ones lay the cards out in runs.
-    QLayout* layout = rows ? static_cast<QLayout*>(new QVBoxLayout(cards)) : new AppWrapLayout(cards, 12, 12);
+    QLayout* layout = rows ? static_cast<QLayout*>(new QVBoxLayout(cards)) : new AppWrapLayout(cards, 14, 18);
     layout->setContentsMargins(0, 0, 0, 0);
     if (rows) layout->setSpacing(8);
     int position = 0;
@@ -149,10 +177,14 @@ QWidget* assetSection(const QString& title, const QString& key, std::int64_t cou
             .open = [handlers, asset] { if (handlers->openAsset) handlers->openAsset(asset); },
             .cancel = [handlers, asset] { if (handlers->cancelQueuedAsset) handlers->cancelQueuedAsset(asset); },
         };
+        if (state.editable) {
+            callbacks.edit = [handlers, asset] { if (handlers->editAsset) handlers->editAsset(asset); };
+            callbacks.remove = [handlers, asset] { if (handlers->deleteAsset) handlers->deleteAsset(asset); };
+        }
         const bool generating = state.generatingAssetIds.contains(asset.id);
         const bool queued = state.queuedAssetIds.contains(asset.id);
         if (rows) layout->addWidget(new AssetListRow(++position, asset, generating, queued, std::move(callbacks)));
-        else layout->addWidget(new AssetCard(asset, generating, queued, std::move(callbacks), false));
+        else layout->addWidget(new AssetCard(asset, generating, queued, std::move(callbacks), state.editable));
     }
     column->addWidget(cards);
     return section;
@@ -421,11 +453,11 @@ void ScriptResultBoard::setState(const ScriptBoardState& state) {
     }
     column->addWidget(outline);
 
-    column->addWidget(assetSection(QStringLiteral("人物列表"), QStringLiteral("workbench-assets-section-characters"),
+    column->addWidget(assetSection(WorkbenchAssetKind::character, QStringLiteral("人物列表"), QStringLiteral("workbench-assets-section-characters"),
                                    state.characterCount, state.characters, state, m_handlers, m_rows));
-    column->addWidget(assetSection(QStringLiteral("场景列表"), QStringLiteral("workbench-assets-section-scenes"),
+    column->addWidget(assetSection(WorkbenchAssetKind::scene, QStringLiteral("场景列表"), QStringLiteral("workbench-assets-section-scenes"),
                                    state.sceneCount, state.scenes, state, m_handlers, m_rows));
-    column->addWidget(assetSection(QStringLiteral("道具列表"), QStringLiteral("workbench-assets-section-props"),
+    column->addWidget(assetSection(WorkbenchAssetKind::prop, QStringLiteral("道具列表"), QStringLiteral("workbench-assets-section-props"),
                                    state.propCount, state.props, state, m_handlers, m_rows));
 
     auto* footer = new QWidget;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -94,6 +95,10 @@ struct ScriptBoardState final {
     QSet<QString> generatingAssetIds;
     QSet<QString> queuedAssetIds;
     QString nextText = QStringLiteral("生成分镜");
+    // The assets step's own controls: "新增" and the generate button of each section, and cards
+    // that offer edit and delete. The generate entries are indexed by WorkbenchAssetKind.
+    bool editable = false;
+    std::array<bool, 3> generateEnabled{};
 
     bool operator==(const ScriptBoardState&) const = default;
 };
@@ -110,6 +115,11 @@ struct ScriptBoardHandlers {
     std::function<void()> next;
     std::function<void(const WorkbenchAsset&)> openAsset;
     std::function<void(const WorkbenchAsset&)> cancelQueuedAsset;
+    // Shown only while the state is editable.
+    std::function<void(WorkbenchAssetKind)> addAsset;
+    std::function<void(WorkbenchAssetKind)> generateAll;
+    std::function<void(const WorkbenchAsset&)> editAsset;
+    std::function<void(const WorkbenchAsset&)> deleteAsset;
 };
 
 // The left panel: the history of copies and requests over the revision input and its controls.
