@@ -162,6 +162,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     for (auto& chat : chatRootOverrides(context.services)) overrides.push_back(std::move(chat));
     overrides.push_back(customerServiceChatHooksOverride());
     overrides.push_back(scriptCopySourceFromRepository());
+    overrides.push_back(stepResourceLoaderFromScript());
     return overrides;
 }
 

@@ -3,6 +3,7 @@
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_field.h"
+#include "app/workbench/assets/screens/assets_step_body.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/pending_script_uploads.h"
 #include "app/workbench/core/project_command_queue_providers.h"
@@ -342,6 +343,27 @@ TEST_F(WorkbenchSessionGateTest, TheStepBarMovesThePageOrTellsWhyNot) {
     ASSERT_TRUE(testing::waitUntil([&] { return controller(projectId)->currentState().notice.isEmpty(); }))
         << "a shown notice is cleared";
     EXPECT_EQ(toastTexts().count(blockedStepMessage(WorkbenchStep::storyboard)), 1);
+}
+
+TEST_F(WorkbenchSessionGateTest, TheAssetsStepLoadsItsCopyAndShowsItsBoard) {
+    const auto projectId = seedProject();
+    seedCopies(projectId, 2);
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    // As a finished generation leaves the page: its copy is the current one.
+    const auto page = controller(projectId);
+    page->setWorkbenchState(page->currentState().copyWith({.scriptCopyId = copyIdsOf(projectId).back()}));
+    clickInWindow(scaffold()->wideHeader()->stepList()->button(WorkbenchStep::assets));
+    ASSERT_TRUE(testing::waitUntil([&] { return gate->findChild<WorkbenchAssetsStepBody*>() != nullptr; }))
+        << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(scaffold()->header().currentStep, WorkbenchStep::assets);
+    const auto state = controller(projectId)->currentState();
+    EXPECT_EQ(state.scriptCopyId, copyIdsOf(projectId).back()) << "the current copy was loaded";
+    auto* body = gate->findChild<WorkbenchAssetsStepBody*>();
+    EXPECT_EQ(body->state().board.copies.size(), 2u);
+    EXPECT_EQ(body->state().board.currentCopyId, state.scriptCopyId);
+    EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(u'|').toStdString();
 }
 
 TEST_F(WorkbenchSessionGateTest, AClosedScriptStepIsLockedInTheBar) {

@@ -1,6 +1,7 @@
 #include "app/workbench/page/workbench_step_bodies.h"
 
 #include "app/ui/app_theme.h"
+#include "app/workbench/page/workbench_assets_step_host.h"
 #include "app/workbench/page/workbench_script_step_host.h"
 #include "app/workbench/page/workbench_step_bar.h"
 
@@ -12,6 +13,7 @@ namespace corvane {
 QWidget* buildWorkbenchStepBody(platform::ProviderRef ref, std::int64_t sessionKey, WorkbenchStep step,
                                 std::shared_ptr<WorkbenchPageBindings> bindings) {
     if (step == WorkbenchStep::script && bindings) return new WorkbenchScriptStepHost(ref, sessionKey, std::move(bindings));
+    if (step == WorkbenchStep::assets && bindings) return new WorkbenchAssetsStepHost(ref, sessionKey);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("workbench-step-body-") + memberName(step));
     auto* column = new QVBoxLayout(body);

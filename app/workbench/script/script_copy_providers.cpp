@@ -1,7 +1,12 @@
 #include "app/workbench/script/script_copy_providers.h"
 
 #include "app/workbench/core/workbench_controller.h"
+#include "app/core/app_exceptions.h"
 #include "app/workbench/core/workbench_project_gateway.h"
+#include "app/workbench/core/workbench_step_data_loader.h"
+#include "app/workbench/script/script_copy_loads.h"
+#include "app/workbench/script/script_workspace_loader.h"
+#include "app/workbench/script/step_loading.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_providers.h"
 
@@ -65,6 +70,40 @@ QCoro::Task<std::vector<ScriptCopySummary>> ScriptCopyRepositorySource::fetchCop
 platform::ProviderOverride scriptCopySourceFromRepository() {
     return workbenchScriptCopySourceProvider.overrideWith([](platform::ProviderRef& ref) {
         return std::make_shared<ScriptCopyRepositorySource>(ref.watch(workbenchV2ScriptCopyRepositoryProvider));
+    });
+}
+
+namespace {
+
+QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLoader> workspaces, StepLoadRequest request) {
+    if (request.step != WorkbenchStep::assets) {
+        throw StateError(QStringLiteral("%1 is unavailable for project %2")
+                             .arg(request.step == WorkbenchStep::storyboard ? QStringLiteral("Storyboard repository")
+                                                                            : QStringLiteral("Preview loader"))
+                             .arg(request.projectId));
+    }
+    auto loading = loadAssetsStepForCopy(*workspaces, request.projectId, request.scriptCopyId);
+    const AssetsStepData data = co_await std::move(loading);
+    const bool noAssets = data.content.characters.empty() && data.content.scenes.empty() && data.content.props.empty();
+    co_return StepLoadResult{.step = WorkbenchStep::assets,
+                             .scriptText = QString(),
+                             .fold = [data](const WorkbenchState& state) { return applyAssetsStepData(state, data); },
+                             .previewState = std::nullopt,
+                             .generateAssets = noAssets};
+}
+
+}  // namespace
+
+platform::ProviderOverride stepResourceLoaderFromScript() {
+    return workbenchStepResourceLoaderProvider.overrideWith([](platform::ProviderRef& ref) {
+        const auto copies = ref.watch(workbenchV2ScriptCopyRepositoryProvider);
+        const auto projects = ref.watch(workbenchV2ProjectRepositoryProvider);
+        auto workspaces = std::make_shared<ScriptWorkspaceLoader>(
+            [copies, projects](std::int64_t projectId, std::int64_t scriptCopyId) {
+                return loadScriptWorkspace(copies, projects, projectId, scriptCopyId);
+            });
+        return std::make_shared<const WorkbenchStepResourceLoader>(
+            [workspaces](StepLoadRequest request) { return loadStepFromScript(workspaces, std::move(request)); });
     });
 }
 

@@ -35,4 +35,8 @@ private:
 // Puts the repository behind the core's script-copy source; the root scope installs it.
 platform::ProviderOverride scriptCopySourceFromRepository();
 
+// The steps' data as the script step's repositories give it: the assets step loads its copy's
+// workspace; the storyboard and preview steps have no data source yet and fail as unavailable.
+platform::ProviderOverride stepResourceLoaderFromScript();
+
 }  // namespace corvane
