@@ -593,9 +593,9 @@ TEST_F(ScriptScreensTest, TheGridLaysOutCardsInFeedOrderAndACardOpensItsWork) {
     ASSERT_TRUE(grid->isVisible());
     const int columns = inspirationGridColumns(grid->width());
     EXPECT_EQ(grid->columns(), columns);
-    auto* first = find<InspirationCard>(QStringLiteral("workbench-inspiration-card-1"));
-    auto* second = find<InspirationCard>(QStringLiteral("workbench-inspiration-card-2"));
-    auto* fifth = find<InspirationCard>(QStringLiteral("workbench-inspiration-card-5"));
+    auto* first = find<InspirationFeedCard>(QStringLiteral("workbench-inspiration-card-1"));
+    auto* second = find<InspirationFeedCard>(QStringLiteral("workbench-inspiration-card-2"));
+    auto* fifth = find<InspirationFeedCard>(QStringLiteral("workbench-inspiration-card-5"));
     ASSERT_TRUE(first && second && fifth);
     EXPECT_EQ(first->height(), 236);
     EXPECT_NEAR(first->width(), (grid->width() - (columns - 1) * 14) / double(columns), 1.0);

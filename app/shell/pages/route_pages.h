@@ -16,13 +16,6 @@ public:
     explicit MyDramasPage(QWidget* parent = nullptr);
 };
 
-class InspirationSquarePage : public PlaceholderPage {
-    Q_OBJECT
-public:
-    static constexpr char kKey[] = "inspiration-square-page";
-    explicit InspirationSquarePage(QWidget* parent = nullptr);
-};
-
 // The published work whose id the route names.
 class WorkDetailPage : public PlaceholderPage {
     Q_OBJECT
