@@ -46,6 +46,21 @@ private:
     QImage m_picture;
 };
 
+// The grid's own box: the cards are placed at its width whenever it changes.
+class GridBox : public QWidget {
+public:
+    explicit GridBox(std::function<void()> onResize) : m_onResize(std::move(onResize)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (m_onResize) m_onResize();
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+
 QWidget* padded(QWidget* child, int side, int top, int bottom) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -228,7 +243,7 @@ void InspirationSquarePage::rebuild() {
         block = note;
     } else {
         m_kind = QStringLiteral("grid");
-        m_gridBox = new QWidget;
+        m_gridBox = new GridBox([this] { layoutCards(); });
         m_gridBox->setObjectName(QStringLiteral("inspiration-square-grid"));
         for (int i = 0; i < m_shown.size(); ++i) {
             const InspirationWork work = m_shown.at(i);
@@ -254,7 +269,8 @@ void InspirationSquarePage::layoutCards() {
     if (!m_gridBox || m_cards.isEmpty()) return;
     const int w = width();
     const int p = inspirationSquareSidePadding(w);
-    const int inner = qMax(0, w - 2 * p);
+    // The box knows its width once laid out (the scroll bar takes its share); before, the page's.
+    const int inner = m_gridBox->width() > 0 && m_gridBox->isVisible() ? m_gridBox->width() : qMax(0, w - 2 * p);
     const int columns = m_grid.columns;
     const double cellWidth = (inner - m_grid.spacing * (columns - 1)) / double(columns);
     const int cellHeight = int(std::floor(cellWidth / m_grid.cellAspect));

@@ -88,6 +88,14 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return width * 9 / 16; }
     QSize sizeHint() const override { return {320, 180}; }
+
+protected:
+    // A scroll's column does not ask for heights by width, so the box keeps its own.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int wanted = width() * 9 / 16;
+        if (minimumHeight() != wanted) setFixedHeight(wanted);
+    }
 };
 
 // The compact author circle: the avatar, or the author's first character when it cannot show.

@@ -146,7 +146,8 @@ protected:
     // From the home page, once it has its content, so that its requests are behind us.
     InspirationSquarePage* openSquare(int width = 1440, int height = 900, std::function<void()> beforeGoing = {}) {
         m_harness.showApp(width, height);
-        if (!testing::waitUntilExposed(m_harness.window()) || !m_harness.waitForHomeContent()) return nullptr;
+        if (!testing::waitUntilExposed(m_harness.window())) return nullptr;
+        if (m_harness.router().location() == QStringLiteral("/") && !m_harness.waitForHomeContent()) return nullptr;
         if (beforeGoing) beforeGoing();
         m_harness.router().go(QStringLiteral("/commercial"));
         auto* page = m_harness.window()->findChild<InspirationSquarePage*>();
@@ -419,6 +420,7 @@ TEST_F(InspirationSquareTest, TheSquareAndBothDetailLayoutsAsAUserSeesThem) {
     for (const auto& [width, height, name] : std::vector<std::tuple<int, int, const char*>>{
              {1440, 900, "inspiration_square_1440.png"}, {500, 800, "inspiration_square_500.png"}}) {
         auto* page = openSquare(width, height);
+        ASSERT_NE(page, nullptr);
         ASSERT_TRUE(waitForGrid(page));
         QTest::qWait(300);  // the covers arrive from the stand-in
         EXPECT_TRUE(m_harness.window()->grab().save(folder.filePath(QString::fromLatin1(name))));
@@ -430,6 +432,7 @@ TEST_F(InspirationSquareTest, TheSquareAndBothDetailLayoutsAsAUserSeesThem) {
              {599, true, "inspiration_detail_599.png"}}) {
         SCOPED_TRACE(name);
         auto* page = openSquare(width, 860);
+        ASSERT_NE(page, nullptr);
         ASSERT_TRUE(waitForGrid(page));
         tapCard(page, page->cards().at(1));
         ASSERT_TRUE(waitUntil([&] { return detailView() != nullptr; }));
