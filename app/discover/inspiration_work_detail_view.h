@@ -2,6 +2,7 @@
 
 #include "app/discover/inspiration_episode_player.h"
 #include "app/discover/inspiration_work_detail_model.h"
+#include "app/ui/widgets/app_button.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +11,6 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class AppButton;
 class AppVideoController;
 
 // The player pane: the current episode's video once its controller is open, else its cover,

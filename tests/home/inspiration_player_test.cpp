@@ -83,6 +83,8 @@ TEST_F(InspirationPlayerTest, ATokenOfAHundredSecondsIsRenewedAfterSeventyAndOne
     EXPECT_FALSE(player.hasRefreshTimer());
     m_harness.clock->advance(std::chrono::minutes(10));
     EXPECT_EQ(tokenRequests(), 3u);
+    player.dispose();
+    ASSERT_TRUE(waitUntil([&] { return livePlayers() == 0; }));
 }
 
 TEST_F(InspirationPlayerTest, QuickEpisodeSwitchesLeaveOneControllerOfTheLastEpisode) {

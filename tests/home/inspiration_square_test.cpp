@@ -448,6 +448,8 @@ TEST_F(InspirationSquareTest, TheSquareAndBothDetailLayoutsAsAUserSeesThem) {
         QTest::qWait(500);  // a few frames of the episode
         EXPECT_TRUE(m_harness.window()->grab().save(folder.filePath(QString::fromLatin1(name))));
         m_harness.closeApp();
+        // The closed detail releases its player on a later turn of the loop.
+        ASSERT_TRUE(waitUntil([] { return platform::VideoPlayback::instance().playerIds().isEmpty(); }));
     }
 }
 
