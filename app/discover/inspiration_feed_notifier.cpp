@@ -7,6 +7,21 @@
 
 namespace corvane {
 
+namespace {
+
+// The load in flight, or a new one started by start; kept before it runs, because an answer
+// already at hand (the repository's kept first page) ends the load inside start.
+template <typename Start>
+platform::Completer<void> joinOrStart(std::optional<platform::Completer<void>>& inFlight, Start start) {
+    if (inFlight) return *inFlight;
+    platform::Completer<void> flight;
+    inFlight = flight;
+    runInZone(start(flight));
+    return flight;
+}
+
+}  // namespace
+
 InspirationFeedState InspirationFeedState::copyWith(bool loadingMore, Changes changes) const {
     InspirationFeedState next = *this;
     next.isLoadingMore = loadingMore;
@@ -24,12 +39,7 @@ InspirationFeedNotifier::InspirationFeedNotifier(InspirationRepositoryReader rep
     : platform::Notifier<InspirationFeedState>(InspirationFeedState{}), m_repository(std::move(repository)) {}
 
 QCoro::Task<void> InspirationFeedNotifier::refresh() {
-    // A cached first page may answer at once, so the flight is kept before it runs.
-    platform::Completer<void> flight = m_refresh ? *m_refresh : platform::Completer<void>();
-    if (!m_refresh) {
-        m_refresh = flight;
-        runInZone(runRefresh(flight));
-    }
+    const auto flight = joinOrStart(m_refresh, [this](platform::Completer<void> f) { return runRefresh(f); });
     co_await flight.wait();
 }
 
@@ -113,11 +123,7 @@ InspirationListNotifier::InspirationListNotifier(InspirationRepositoryReader rep
 
 QCoro::Task<void> InspirationListNotifier::reload() {
     m_pendingFirstLoad = false;
-    platform::Completer<void> flight = m_load ? *m_load : platform::Completer<void>();
-    if (!m_load) {
-        m_load = flight;
-        runInZone(runLoad(flight));
-    }
+    const auto flight = joinOrStart(m_load, [this](platform::Completer<void> f) { return runLoad(f); });
     co_await flight.wait();
 }
 
