@@ -9,10 +9,12 @@
 #include "app/chat/chat_providers.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_report_zone.h"
+#include "app/discover/inspiration_feed_notifier.h"
 #include "app/discover/my_dramas_notifier.h"
 #include "app/account/root_scope_providers.h"
 #include "app/shell/app_root.h"
 #include "app/shell/home/script_import.h"
+#include "app/shell/inspiration/inspiration_detail_opener.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/workbench_draft_session_actions.h"
@@ -37,8 +39,9 @@ QCoro::Task<void> refreshProjectLists(platform::ProviderRef ref, bool includeIns
     if (!ref.mounted()) co_return;
     const auto projects = ref.read(myDramasNotifierProvider);
     co_await projects->load(projects->keyword(), projects->status());
-    // The inspiration list has no notifier yet; until it has one, asking for it reloads nothing more.
-    (void)includeInspirations;
+    if (!includeInspirations || !ref.mounted()) co_return;
+    const auto inspirations = ref.read(inspirationListNotifierProvider);
+    co_await inspirations->reload();
 }
 
 void captureUncaught(platform::ServiceRegistry* services, std::exception_ptr error, QString stackTrace) {
@@ -163,6 +166,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(customerServiceChatHooksOverride());
     overrides.push_back(scriptCopySourceFromRepository());
     overrides.push_back(stepResourceLoaderFromScript());
+    for (auto& inspiration : inspirationRootOverrides()) overrides.push_back(std::move(inspiration));
     return overrides;
 }
 

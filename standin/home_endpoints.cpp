@@ -1,5 +1,7 @@
 #include "standin/home_endpoints.h"
 
+#include "standin/workbench_project_endpoints.h"
+
 #include "standin/standin_server.h"
 
 #include <QBuffer>
@@ -200,7 +202,8 @@ StandinResponse playToken(StandinServer& server, const StandinRequest& request, 
     json token{{"episodeId", *episodeId},
                {"url", server.baseUrl() + "/standin/media/inspirations/" + std::to_string(work->id) + "/" +
                            std::to_string(*episodeId) + ".mp4"},
-               {"expiresAt", envelopeTimestampMs() / 1000 + 600},
+               {"expiresAt", server.state<StandinHomeContent>().playTokenIssuedAt.value_or(envelopeTimestampMs() / 1000) +
+                                 server.state<StandinHomeContent>().playTokenLifetimeSeconds},
                {"durationSeconds", 60}};
     if (official) {
         token["width"] = 720;
@@ -223,7 +226,13 @@ StandinResponse fork(StandinServer& server, const StandinRequest& request) {
     if (!key || key->empty()) return httpError(kBadRequest, "Missing X-Idempotency-Key");
     const std::string scopedKey = request.userId + "|" + *key;
     if (const auto found = content.forksByKey.find(scopedKey); found != content.forksByKey.end()) return ok(found->second);
-    json result{{"id", content.nextForkProjectId++}, {"title", work->title}, {"current_step", 1}};
+    // The fork is a real project of the caller, so the workbench opens it like any other.
+    auto& project = server.state<StandinWorkbenchProjects>().addProject(request.userId);
+    project.createSource = "inspiration_fork";
+    project.title = work->title;
+    project.titleSource = "user";
+    project.ideaText = work->description;
+    json result{{"id", project.projectId}, {"title", work->title}, {"current_step", 1}};
     content.forksByKey.emplace(scopedKey, result);
     return ok(result);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ struct StandinHomeContent {
     std::vector<StandinInspirationWork> works;
     // Forks answered so far, by idempotency key, so a repeated key gets the same project.
     std::map<std::string, nlohmann::json> forksByKey;
-    std::int64_t nextForkProjectId = 5001;
+    // How long a play token lasts, and the time it is issued at (none: now), in Unix seconds.
+    std::int64_t playTokenLifetimeSeconds = 600;
+    std::optional<std::int64_t> playTokenIssuedAt;
     // PNGs drawn on first request, by path.
     std::map<std::string, std::string> images;
 

@@ -155,6 +155,22 @@ std::string standinClipPath(const StandinClip& clip) {
     return "/standin/media/clips/" + clip.colour + "-" + std::to_string(clip.seconds) + "s.mp4";
 }
 
+std::optional<StandinClip> standinInspirationClip(const std::string& work, const std::string& file) {
+    auto number = [](const std::string& text) -> std::optional<std::int64_t> {
+        if (text.empty() || text.size() > 12 || !std::all_of(text.begin(), text.end(), ::isdigit)) return std::nullopt;
+        return std::stoll(text);
+    };
+    const std::string suffix = ".mp4";
+    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return std::nullopt;
+    }
+    const auto workId = number(work);
+    const auto episodeId = number(file.substr(0, file.size() - suffix.size()));
+    if (!workId || !episodeId) return std::nullopt;
+    const auto& colours = standinClipColours();
+    return StandinClip{.colour = colours.at(std::size_t(*workId + *episodeId) % colours.size()).name, .seconds = 6};
+}
+
 std::string standinSamplePath(const std::string& name, int seconds) {
     return "/standin/media/samples/" + name + "-" + std::to_string(seconds) + "s.m4a";
 }
@@ -189,6 +205,12 @@ void installMediaEndpoints(StandinServer& server) {
         const auto parsed = parseMediaName(request.pathParam("file"), "mp4", 2);
         if (!parsed || !findStandinClipColour(parsed->first)) return httpError(kNotFound, "No such clip");
         return media(standinClipBytes({.colour = parsed->first, .seconds = parsed->second}), "video/mp4");
+    });
+    // The episodes of the inspiration square: each a clip of its own colour.
+    server.route("GET", "/standin/media/inspirations/{work}/{file}", [](const StandinRequest& request) {
+        const auto clip = standinInspirationClip(request.pathParam("work"), request.pathParam("file"));
+        if (!clip) return httpError(kNotFound, "No such episode");
+        return media(standinClipBytes(*clip), "video/mp4");
     });
     server.route("GET", "/standin/media/samples/{file}", [](const StandinRequest& request) {
         const auto parsed = parseMediaName(request.pathParam("file"), "m4a", 1);

@@ -33,6 +33,10 @@ std::optional<StandinClipColour> findStandinClipColour(const std::string& name);
 std::string standinClipPath(const StandinClip& clip);
 std::string standinSamplePath(const std::string& name, int seconds = 1);
 
+// The clip of an inspiration episode, "/standin/media/inspirations/<work>/<episode>.mp4"; none for
+// another form of name.
+std::optional<StandinClip> standinInspirationClip(const std::string& work, const std::string& file);
+
 // The file's bytes, made by ffmpeg once per process into a temporary folder. Throws
 // std::runtime_error for an unknown colour or a name out of range, or when ffmpeg fails.
 std::string standinClipBytes(const StandinClip& clip);

@@ -135,4 +135,11 @@ const platform::Provider<InspirationWorkDetailLoader> inspirationWorkDetailLoade
             [repository](InspirationWorkRef work) { return repository->getWorkDetail(work); });
     }};
 
+const platform::Provider<InspirationDetailByIdLoader> inspirationDetailByIdProvider{
+    QStringLiteral("inspirationDetailById"), [](platform::ProviderRef& ref) {
+        std::shared_ptr<InspirationRepository> repository = ref.watch(inspirationRepositoryProvider);
+        return std::make_shared<InspirationDetailByIdLoader>(
+            [repository](QString id) { return repository->getDetail(std::move(id)); });
+    }};
+
 }  // namespace corvane

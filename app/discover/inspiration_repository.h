@@ -55,4 +55,8 @@ using InspirationWorkDetailLoader = std::function<QCoro::Task<AppResult<Inspirat
 // getWorkDetail of the scope's repository.
 extern const platform::Provider<InspirationWorkDetailLoader> inspirationWorkDetailLoaderProvider;
 
+// Loads a user work's detail by its id text (getDetail of the scope's repository).
+using InspirationDetailByIdLoader = std::function<QCoro::Task<AppResult<InspirationWork>>(QString id)>;
+extern const platform::Provider<InspirationDetailByIdLoader> inspirationDetailByIdProvider;
+
 }  // namespace corvane

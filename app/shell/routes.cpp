@@ -5,6 +5,7 @@
 #include "app/shell/pages/my_dramas_page.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/home/home_page.h"
+#include "app/shell/inspiration/inspiration_detail_opener.h"
 #include "app/shell/pages/app_settings_page.h"
 #include "app/shell/pages/feature_unavailable_page.h"
 #include "app/shell/pages/login_route_page.h"
@@ -60,7 +61,7 @@ std::vector<AppRouteEntry> routeTable(platform::ProviderRef ref) {
                           return WorkbenchRoute::fromState(state).pageKey();
                       }},
                      AppCapabilityId::workbench});
-    table.push_back({fixedRoute(kCommercialRoutePath, [] { return new InspirationSquarePage; }),
+    table.push_back({fixedRoute(kCommercialRoutePath, [ref] { return buildInspirationSquarePage(ref); }),
                      AppCapabilityId::inspirationSource});
     return table;
 }

@@ -1,6 +1,7 @@
 #include "app/shell/home/home_banner_carousel.h"
 #include "app/shell/home/home_page.h"
 #include "platform/router.h"
+#include "app/discover/inspiration_work_detail_view.h"
 #include "tests/home/home_test_support.h"
 #include "tests/ui/shell_test_support.h"
 
@@ -32,10 +33,10 @@ TEST(HomeBannerTapTest, AClickOnTheShownPosterOpensItsTargetInEveryLayout) {
         int width;
         int height;
         int banner;
-        QString location;  // where the router goes; "/" when only a link opens
-        QString link;      // the outside link handed to the launcher; empty for none
+        QString location;  // where the router stays
+        QString link;      // the outside link handed to the launcher; empty: the work's detail opens
     };
-    const QString work = QStringLiteral("/work-detail/2");
+    const QString work = QStringLiteral("/");
     const QString link = QStringLiteral("https://example.com/events/drama-contest");
     const std::vector<Case> cases = {
         {"wide, work", 1440, 900, 0, work, {}},
@@ -59,7 +60,10 @@ TEST(HomeBannerTapTest, AClickOnTheShownPosterOpensItsTargetInEveryLayout) {
 
         testing::clickInWindow(poster);
         if (c.link.isEmpty()) {
-            ASSERT_TRUE(testing::waitUntil([&] { return harness.router().location() == c.location; }));
+            // The published work of the banner opens in its detail over the page.
+            ASSERT_TRUE(testing::waitUntil([&] { return window->findChild<InspirationWorkDetailView*>() != nullptr; }));
+            EXPECT_EQ(window->findChild<InspirationWorkDetailView*>()->model().workId, QStringLiteral("2"));
+            EXPECT_EQ(harness.router().location(), c.location);
             EXPECT_TRUE(harness.launchedLinks->isEmpty());
         } else {
             ASSERT_TRUE(testing::waitUntil([&] { return !harness.launchedLinks->isEmpty(); }));

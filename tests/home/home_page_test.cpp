@@ -14,6 +14,8 @@
 #include "standin/fault.h"
 #include "standin/home_endpoints.h"
 #include "standin/standin_server.h"
+#include "app/discover/inspiration_work_detail_view.h"
+#include "app/ui/widgets/app_dialog_route.h"
 #include "tests/home/home_test_support.h"
 #include "tests/ui/shell_test_support.h"
 
@@ -102,8 +104,11 @@ TEST_F(HomePageTest, ATapOnTheActivePosterOpensItsTarget) {
     EXPECT_EQ(m_harness.router().location(), QStringLiteral("/")) << "a side poster does not open";
 
     QTest::mouseClick(find(QStringLiteral("hero-slide-0")), Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return m_harness.router().location() == QStringLiteral("/work-detail/2"); }));
-    m_harness.router().go(QStringLiteral("/"));
+    ASSERT_TRUE(testing::waitUntil([&] { return m_harness.window()->findChild<InspirationWorkDetailView*>() != nullptr; }));
+    auto* detail = m_harness.window()->findChild<InspirationWorkDetailView*>();
+    EXPECT_EQ(detail->model().workId, QStringLiteral("2")) << "the banner's published work";
+    AppDialogRoute::popFrom(detail);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     m_harness.homePage()->carousel()->controller().select(1);
     *m_harness.linksOpen = false;

@@ -1,5 +1,7 @@
 #include "tests/home/home_test_support.h"
 
+#include "platform/http_interceptor.h"
+
 #include "app/account/auth_session_store.h"
 #include "app/chat/chat_providers.h"
 #include "app/core/api_http_client.h"
@@ -51,12 +53,30 @@ QCoro::Task<std::optional<qint64>> importFile(std::shared_ptr<HookJournal> journ
     co_return journal->importedProjectId;
 }
 
+// Sends the token the harness signed in with, once there is one, as the session's slot would.
+class HarnessBearerInterceptor : public platform::HttpInterceptor {
+public:
+    explicit HarnessBearerInterceptor(std::shared_ptr<QString> token) : m_token(std::move(token)) {}
+
+    Hooks hooks() const override { return {.request = true, .response = false, .error = false}; }
+
+    QCoro::Task<platform::HttpHookResult> onRequest(platform::HttpRequestHandle request) override {
+        if (!m_token->isEmpty()) request->headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *m_token);
+        co_return platform::HttpHookResult::next();
+    }
+
+private:
+    std::shared_ptr<QString> m_token;
+};
+
 }  // namespace
 
 HomeHarness::HomeHarness(Options options)
     : m_standin(options.standin ? options.standin : std::make_shared<ScopedStandin>()) {
     *loginSucceeds = options.loginSucceeds;
-    api = std::make_shared<ApiClient>(createApiHttpClient(m_standin->baseUrl(), {}, m_standin->apiOptions()));
+    ApiHttpClientParts parts;
+    parts.authInterceptor = std::make_unique<HarnessBearerInterceptor>(bearerToken);
+    api = std::make_shared<ApiClient>(createApiHttpClient(m_standin->baseUrl(), std::move(parts), m_standin->apiOptions()));
 
     const auto journal = this->journal;
     WorkbenchEntryHooks entry{
@@ -168,6 +188,7 @@ HomeHarness::~HomeHarness() {
 
 standin::AuthTokens HomeHarness::signInWithTokens(const std::string& mobile) {
     const auto tokens = standin::signInStandinAccount(standin(), mobile);
+    *bearerToken = QString::fromStdString(tokens.accessToken);
     const auto store = m_scope->read(authSessionStoreProvider);
     const auto before = awaitTask(store->read());
     awaitTask(store->beginSession(before, QString::fromStdString(tokens.accessToken),

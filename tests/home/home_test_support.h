@@ -118,6 +118,8 @@ public:
 
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
     std::shared_ptr<ApiClient> api;
+    // The access token the API client sends; signInWithTokens sets it.
+    std::shared_ptr<QString> bearerToken = std::make_shared<QString>();
     std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
     std::shared_ptr<HookJournal> journal = std::make_shared<HookJournal>();
     std::shared_ptr<QList<AppToastMessage>> toasts = std::make_shared<QList<AppToastMessage>>();

@@ -593,9 +593,9 @@ TEST_F(ScriptScreensTest, TheGridLaysOutCardsInFeedOrderAndACardOpensItsWork) {
     ASSERT_TRUE(grid->isVisible());
     const int columns = inspirationGridColumns(grid->width());
     EXPECT_EQ(grid->columns(), columns);
-    auto* first = find<InspirationCard>(QStringLiteral("workbench-inspiration-card-1"));
-    auto* second = find<InspirationCard>(QStringLiteral("workbench-inspiration-card-2"));
-    auto* fifth = find<InspirationCard>(QStringLiteral("workbench-inspiration-card-5"));
+    auto* first = find<InspirationFeedCard>(QStringLiteral("workbench-inspiration-card-1"));
+    auto* second = find<InspirationFeedCard>(QStringLiteral("workbench-inspiration-card-2"));
+    auto* fifth = find<InspirationFeedCard>(QStringLiteral("workbench-inspiration-card-5"));
     ASSERT_TRUE(first && second && fifth);
     EXPECT_EQ(first->height(), 236);
     EXPECT_NEAR(first->width(), (grid->width() - (columns - 1) * 14) / double(columns), 1.0);
@@ -647,13 +647,16 @@ TEST_F(ScriptScreensTest, ADetailThatArrivesAfterThePageWentShowsNothing) {
     EXPECT_EQ(AppDialogRoute::topOf(&m_window), nullptr);
 }
 
-TEST_F(ScriptScreensTest, TheInspirationSectionHookSitsBetweenTheComposerAndTheGrid) {
+TEST_F(ScriptScreensTest, TheInspirationSectionHookSitsUnderTheComposerAndHoldsTheGrid) {
     QPointer<InspirationGrid> handed;
     mount(readyState(), {1000, 800},
           {.inspirationSection = [&handed](InspirationGrid* grid, QWidget* parent) {
                handed = grid;
-               auto* section = new QLabel(QStringLiteral("灵感广场"), parent);
+               auto* section = new QWidget(parent);
                section->setObjectName(QStringLiteral("test-inspiration-section"));
+               auto* column = new QVBoxLayout(section);
+               column->addWidget(new QLabel(QStringLiteral("灵感广场")));
+               column->addWidget(grid);
                return section;
            }});
     auto* section = find(QStringLiteral("test-inspiration-section"));
@@ -662,7 +665,8 @@ TEST_F(ScriptScreensTest, TheInspirationSectionHookSitsBetweenTheComposerAndTheG
     EXPECT_GT(section->y(), find(QStringLiteral("workbench-script-reference-composer"))->y());
     handed->setItems({work(QStringLiteral("7"), QStringLiteral("雨夜"))});
     settle();
-    EXPECT_GT(handed->y(), section->y());
+    EXPECT_EQ(handed->parentWidget(), section) << "the page leaves the grid where the section put it";
+    EXPECT_TRUE(handed->isVisible());
 }
 
 ScriptCopySummary copy(std::int64_t id, std::int64_t copyNo, bool current, std::int64_t createdAt) {

@@ -60,6 +60,26 @@ TEST_F(MediaEndpointsTest, SamplesAreServedAsAudio) {
     EXPECT_EQ(result.body.toStdString(), standinSampleBytes("warm_voice-2", 1));
 }
 
+TEST_F(MediaEndpointsTest, InspirationEpisodesAreClipsOfTheirOwnColourInByteRanges) {
+    const auto clip = standinInspirationClip("2", "201.mp4");
+    ASSERT_TRUE(clip.has_value());
+    EXPECT_NE(clip->colour, standinInspirationClip("2", "202.mp4")->colour) << "episodes tell apart on screen";
+    const auto bytes = standinClipBytes(*clip);
+    const auto url = standinUrl(QStringLiteral("/standin/media/inspirations/2/201.mp4"));
+    const auto whole = m_client.get(url);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.header("Content-Type"), "video/mp4");
+    EXPECT_EQ(whole.body.toStdString(), bytes);
+    const auto part = m_client.get(url, {{"Range", "bytes=100-199"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body.toStdString(), bytes.substr(100, 100));
+    for (const char* path : {"/standin/media/inspirations/x/201.mp4", "/standin/media/inspirations/2/201.webm",
+                             "/standin/media/inspirations/2/.mp4"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(m_client.get(standinUrl(QString::fromLatin1(path))).status, 404);
+    }
+}
+
 TEST_F(MediaEndpointsTest, OtherNamesAreNotFound) {
     const std::vector<const char*> paths = {
         "/standin/media/clips/grey.mp4",       "/standin/media/clips/red-0s.mp4", "/standin/media/clips/red-31s.mp4",

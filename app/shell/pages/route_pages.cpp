@@ -2,8 +2,6 @@
 
 namespace corvane {
 
-InspirationSquarePage::InspirationSquarePage(QWidget* parent)
-    : PlaceholderPage(QStringLiteral("灵感广场"), QString::fromLatin1(kKey), parent) {}
 
 WorkDetailPage::WorkDetailPage(QString workId, QWidget* parent)
     : PlaceholderPage(QStringLiteral("作品详情"), QStringLiteral("work-detail-page-") + workId, parent),

@@ -7,11 +7,6 @@ namespace corvane {
 
 // The pages behind the routes, each for now a placeholder with the route's title.
 
-class InspirationSquarePage : public PlaceholderPage {
-    Q_OBJECT
-public:
-    static constexpr char kKey[] = "inspiration-square-page";
-    explicit InspirationSquarePage(QWidget* parent = nullptr);
 };
 
 // The published work whose id the route names.

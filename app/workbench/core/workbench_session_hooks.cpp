@@ -1,5 +1,7 @@
 #include "app/workbench/core/workbench_session_hooks.h"
 
+#include "app/discover/inspiration_feed_notifier.h"
+
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_project_opening.h"
 #include "app/workbench/core/workbench_providers.h"
@@ -30,7 +32,10 @@ QCoro::Task<void> resetWorkbench(platform::ProviderRef ref) {
     } catch (...) {
         // A draft starts without a catalogue as well; its settings wait for the next load.
     }
-    // The inspiration feed reloads here once the inspiration square exists.
+    // A new start shows the feed from its first page again.
+    ref.invalidate(inspirationFeedNotifierProvider);
+    const auto feed = ref.read(inspirationFeedNotifierProvider);
+    co_await feed->refresh();  // a failure is the feed's own state
 }
 
 QCoro::Task<void> applyResultToDraft(platform::ProviderRef ref, WorkbenchSessionResult result) {

@@ -97,7 +97,9 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
         if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(step);
     };
 
-    m_body = new ScriptStepBody(viewStateOf(state, false), std::move(handlers), m_idea, m_script, {}, this);
+    // The idea page's inspiration section and work detail, as the shell binds them.
+    m_body = new ScriptStepBody(viewStateOf(state, false), std::move(handlers), m_idea, m_script,
+                                *ref.read(scriptIdeaPageHooksProvider), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_body);

@@ -63,7 +63,7 @@ int inspirationGridColumns(int width) {
     return 2;
 }
 
-InspirationCard::InspirationCard(InspirationWork work, std::function<void()> onOpen, QWidget* parent)
+InspirationFeedCard::InspirationFeedCard(InspirationWork work, std::function<void()> onOpen, QWidget* parent)
     : QWidget(parent), m_work(std::move(work)), m_onOpen(std::move(onOpen)) {
     setObjectName(QStringLiteral("workbench-inspiration-card-") + m_work.id);
     setFixedHeight(kHeight);
@@ -123,9 +123,9 @@ InspirationCard::InspirationCard(InspirationWork work, std::function<void()> onO
     });
 }
 
-QColor InspirationCard::borderColor() const { return mix(kFaintBorder, appColor(AppPalette::kAccent), m_look); }
+QColor InspirationFeedCard::borderColor() const { return mix(kFaintBorder, appColor(AppPalette::kAccent), m_look); }
 
-void InspirationCard::setHovered(bool hovered) {
+void InspirationFeedCard::setHovered(bool hovered) {
     if (hovered == m_hovered) return;
     m_hovered = hovered;
     m_animation.stop();
@@ -141,34 +141,34 @@ void InspirationCard::setHovered(bool hovered) {
     m_animation.start();
 }
 
-void InspirationCard::enterEvent(QEnterEvent* event) {
+void InspirationFeedCard::enterEvent(QEnterEvent* event) {
     setHovered(true);
     QWidget::enterEvent(event);
 }
 
-void InspirationCard::leaveEvent(QEvent* event) {
+void InspirationFeedCard::leaveEvent(QEvent* event) {
     setHovered(false);
     QWidget::leaveEvent(event);
 }
 
-void InspirationCard::mousePressEvent(QMouseEvent* event) {
+void InspirationFeedCard::mousePressEvent(QMouseEvent* event) {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void InspirationCard::mouseReleaseEvent(QMouseEvent* event) {
+void InspirationFeedCard::mouseReleaseEvent(QMouseEvent* event) {
     const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (tap && m_onOpen) m_onOpen();
 }
 
-void InspirationCard::resizeEvent(QResizeEvent* event) {
+void InspirationFeedCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The badge follows the cover's right edge as the grid resizes the card.
     m_badge->move(width() - 2 - 8 - m_badge->width(), 8);
 }
 
-void InspirationCard::paintEvent(QPaintEvent*) {
+void InspirationFeedCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(borderColor(), 1));
@@ -206,7 +206,7 @@ void InspirationGrid::rebuild() {
     for (int c = 0; c < m_columns; ++c) m_grid->setColumnStretch(c, 1);
     for (int i = 0; i < m_items.size(); ++i) {
         const InspirationWork work = m_items.at(i);
-        auto* card = new InspirationCard(work, [this, work] { emit openRequested(work); });
+        auto* card = new InspirationFeedCard(work, [this, work] { emit openRequested(work); });
         m_grid->addWidget(card, i / m_columns, i % m_columns);
     }
 }

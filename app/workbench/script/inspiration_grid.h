@@ -22,14 +22,14 @@ int inspirationGridColumns(int width);
 
 // One work of the inspiration feed: cover with badge, title, description, author and counts.
 // The border turns to the accent colour over 160 ms while the pointer is over it.
-class InspirationCard : public QWidget {
+class InspirationFeedCard : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kHeight = 236;
     static constexpr int kCoverHeight = 108;
 
-    explicit InspirationCard(InspirationWork work, std::function<void()> onOpen, QWidget* parent = nullptr);
+    explicit InspirationFeedCard(InspirationWork work, std::function<void()> onOpen, QWidget* parent = nullptr);
 
     const InspirationWork& work() const { return m_work; }
     bool isHovered() const { return m_hovered; }

@@ -517,15 +517,28 @@ ScriptIdeaPage::ScriptIdeaPage(QWidget* composer, ScriptIdeaPageHooks hooks, QWi
     composer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column->addLayout(composerRow);
     m_grid = new InspirationGrid;
-    if (m_hooks.inspirationSection) {
-        if (QWidget* section = m_hooks.inspirationSection(m_grid, content)) column->addWidget(section);
-    }
-    column->addWidget(m_grid);
+    QWidget* section = m_hooks.inspirationSection ? m_hooks.inspirationSection(m_grid, content) : nullptr;
+    if (section) column->addWidget(section);
+    else column->addWidget(m_grid);
     column->addStretch();
     m_scroll->setWidget(content);
     applyAppScrollStyle(m_scroll);
     connect(m_grid, &InspirationGrid::openRequested, this, &ScriptIdeaPage::openWork);
+    if (m_hooks.scrolledNearEnd) {
+        auto* bar = m_scroll->verticalScrollBar();
+        auto check = [this, bar] {
+            if (bar->maximum() - bar->value() <= kLoadMoreWithin && m_hooks.scrolledNearEnd) m_hooks.scrolledNearEnd();
+        };
+        connect(bar, &QScrollBar::valueChanged, this, check);
+    }
 }
+
+const platform::Provider<const ScriptIdeaPageHooks> scriptIdeaPageHooksProvider{
+    QStringLiteral("scriptIdeaPageHooks"), [](platform::ProviderRef& ref) {
+        ScriptIdeaPageHooks hooks;
+        hooks.loadWorkDetail = ref.read(inspirationWorkDetailLoaderProvider);
+        return std::make_shared<const ScriptIdeaPageHooks>(std::move(hooks));
+    }};
 
 void ScriptIdeaPage::openWork(const InspirationWork& work) {
     loadAndOpenWork(QPointer<ScriptIdeaPage>(this), m_hooks.loadWorkDetail, m_hooks.openWorkDetail, work);

@@ -101,10 +101,17 @@ using InspirationSectionHook = std::function<QWidget*(InspirationGrid* grid, QWi
 using InspirationDetailOpener = std::function<void(QWidget* context, const InspirationWork& work)>;
 
 struct ScriptIdeaPageHooks {
+    // The section takes the grid into its own layout, between its state views and its footer.
     InspirationSectionHook inspirationSection;
+    // The page scrolled within 520 of its end (the feed's next page).
+    std::function<void()> scrolledNearEnd;
     std::shared_ptr<InspirationWorkDetailLoader> loadWorkDetail;
     InspirationDetailOpener openWorkDetail;
 };
+
+// What the idea page gets when nothing else binds it: the work-detail loader of the scope. The
+// shell binds the feed section, the paging and the detail view at the root.
+extern const platform::Provider<const ScriptIdeaPageHooks> scriptIdeaPageHooksProvider;
 
 // The plain stand-in for the work detail overlay.
 void showInspirationWorkDetailDialog(QWidget* context, const InspirationWork& work);
@@ -115,6 +122,7 @@ class ScriptIdeaPage : public QWidget {
 
 public:
     static inline const QString kHeading = QStringLiteral("请输入您的想法！");
+    static constexpr int kLoadMoreWithin = 520;
 
     ScriptIdeaPage(QWidget* composer, ScriptIdeaPageHooks hooks, QWidget* parent = nullptr);
 
