@@ -2,12 +2,7 @@
 
 #include "app/shell/pages/placeholder_page.h"
 
-
 namespace corvane {
-
-// The pages behind the routes, each for now a placeholder with the route's title.
-
-};
 
 // The published work whose id the route names.
 class WorkDetailPage : public PlaceholderPage {
