@@ -5,6 +5,9 @@
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
+#include "app/workbench/script/script_copy_controller.h"
+#include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/script/script_step_controller.h"
 
 #include <QVBoxLayout>
 
@@ -39,6 +42,22 @@ AssetsStepViewState viewStateOf(const WorkbenchState& state) {
     return view;
 }
 
+// Each holds the step controller while its command runs: the page may go meanwhile.
+QCoro::Task<void> switchCopyOn(std::shared_ptr<ScriptStepController> script, std::int64_t copyId) {
+    auto switching = script->copies().switchScriptCopy(copyId);
+    co_await std::move(switching);
+}
+
+QCoro::Task<void> replicateCopyOn(std::shared_ptr<ScriptStepController> script, std::int64_t copyId) {
+    auto replicating = script->copies().replicateScriptCopy(copyId);
+    co_await std::move(replicating);
+}
+
+QCoro::Task<void> regenerateOn(std::shared_ptr<ScriptStepController> script, QString prompt) {
+    auto regenerating = script->copies().regenerateScript(std::move(prompt));
+    co_await std::move(regenerating);
+}
+
 }  // namespace
 
 WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std::int64_t sessionKey, QWidget* parent)
@@ -51,6 +70,16 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
     actions.goToStoryboard = [weakController] {
         if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(WorkbenchStep::storyboard);
     };
+    actions.board.switchCopy = [ref, sessionKey](std::int64_t copyId) {
+        switchCopyOn(ref.read(scriptStepControllerProvider, sessionKey), copyId);
+    };
+    actions.board.replicateCopy = [ref, sessionKey](std::int64_t copyId) {
+        replicateCopyOn(ref.read(scriptStepControllerProvider, sessionKey), copyId);
+    };
+    actions.board.regenerate = [ref, sessionKey](QString text) {
+        return regenerateOn(ref.read(scriptStepControllerProvider, sessionKey), std::move(text));
+    };
+    actions.board.next = actions.goToStoryboard;
     m_body = new WorkbenchAssetsStepBody(viewStateOf(m_controller->currentState()), std::move(actions), m_revision, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
