@@ -18,6 +18,7 @@
 #include "app/workbench/page/workbench_step_bar.h"
 #include "app/workbench/page/workbench_task_overlay.h"
 #include "app/workbench/page/workbench_task_recovery_hook.h"
+#include "app/workbench/script/script_step_body.h"
 #include "app/workbench/script/script_step_controller.h"
 #include "tests/media/media_test_support.h"
 #include "tests/project/workbench_scope_support.h"
@@ -197,6 +198,9 @@ TEST_F(WorkbenchSessionGateTest, TheDraftPagesScriptStepWritesAnIdeaAndGenerates
     ASSERT_TRUE(waitForFrame());
     auto* idea = gate->findChild<AppTextArea*>(QStringLiteral("workbench-idea-input"));
     ASSERT_NE(idea, nullptr) << "the script step shows its composer, not a placeholder";
+    auto* body = gate->findChild<ScriptStepBody*>();
+    ASSERT_TRUE(testing::waitUntil([&] { return !body->viewState().textModels.empty(); }))
+        << "the composer offers the owner's models";
     clickInWindow(idea);
     testing::typeText(idea->plainTextEdit(), QStringLiteral("一个灯塔看守人"));
     const auto viewState = controller(0)->currentViewState();

@@ -3,6 +3,8 @@
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/core/workbench_model_options_store.h"
+#include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_file_commands.h"
@@ -16,7 +18,8 @@ namespace corvane {
 
 namespace {
 
-ScriptStepViewState viewStateOf(const WorkbenchState& state, bool pendingGeneration) {
+ScriptStepViewState viewStateOf(const WorkbenchState& state, bool pendingGeneration,
+                                const WorkbenchModelOptionsLoad& models) {
     const bool generating = state.scriptTaskStatus.has_value() || state.blockingTask == WorkbenchBlockingTask::scriptGeneration;
     ScriptStepViewState view;
     if (state.inputFile) view.uploadedFileName = state.inputFile->name;
@@ -30,6 +33,13 @@ ScriptStepViewState viewStateOf(const WorkbenchState& state, bool pendingGenerat
                                               .videoSetting1 = settings->videoRatio,
                                               .videoSetting2 = settings->videoResolution,
                                               .videoDuration = settings->videoDuration};
+    }
+    view.modelOptionsLoading = models.status == WorkbenchModelOptionsLoad::Status::loading;
+    view.modelOptionsFailed = models.status == WorkbenchModelOptionsLoad::Status::failed;
+    if (models.options) {
+        view.textModels = models.options->textModels;
+        view.imageModels = models.options->imageModels;
+        view.videoModels = models.options->videoModels;
     }
     view.generating = generating;
     view.pendingGeneration = pendingGeneration && !generating;
@@ -64,7 +74,8 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
       m_bindings(std::move(bindings)),
       m_controller(ref.read(workbenchControllerProvider, sessionKey)),
       m_idea(new AppTextController(QString(), this)),
-      m_script(new AppTextController(QString(), this)) {
+      m_script(new AppTextController(QString(), this)),
+      m_models(ref.read(workbenchModelOptionsProvider)) {
     setObjectName(QStringLiteral("workbench-step-body-script"));
     const WorkbenchState state = m_controller->currentState();
     m_idea->setText(state.ideaText);
@@ -93,22 +104,27 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
         return uploadFileOn(ref.read(scriptStepControllerProvider, sessionKey), std::move(file));
     };
     const std::weak_ptr<WorkbenchController> weakController = m_controller;
+    const std::weak_ptr<WorkbenchModelOptionsStore> weakModels = m_models;
+    handlers.retryModelOptions = [weakModels] {
+        if (const auto alive = weakModels.lock()) alive->reload();
+    };
     handlers.goToStep = [weakController](WorkbenchStep step) {
         if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(step);
     };
 
     // The idea page's inspiration section and work detail, as the shell binds them.
-    m_body = new ScriptStepBody(viewStateOf(state, false), std::move(handlers), m_idea, m_script,
+    m_body = new ScriptStepBody(viewStateOf(state, false, m_models->state()), std::move(handlers), m_idea, m_script,
                                 *ref.read(scriptIdeaPageHooksProvider), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_body);
     connect(m_controller.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
+    connect(m_models.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
 }
 
 void WorkbenchScriptStepHost::follow() {
     const WorkbenchState state = m_controller->currentState();
-    const ScriptStepViewState view = viewStateOf(state, m_pendingGeneration);
+    const ScriptStepViewState view = viewStateOf(state, m_pendingGeneration, m_models->state());
     if (view.generating) m_pendingGeneration = false;
     // A text the state moved to (a generated or loaded script) reaches the editor; the user's own
     // typing reaches the state later with the same text, so it is never written over.

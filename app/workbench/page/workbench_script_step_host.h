@@ -13,6 +13,7 @@ namespace corvane {
 class AppTextController;
 class ScriptStepBody;
 class WorkbenchController;
+class WorkbenchModelOptionsStore;
 
 // The script step of the workbench page: the step's body over the page's controller, its
 // script commands and the page's autosave; it follows every state the controller publishes.
@@ -34,6 +35,7 @@ private:
     std::shared_ptr<WorkbenchController> m_controller;
     AppTextController* m_idea;
     AppTextController* m_script;
+    std::shared_ptr<WorkbenchModelOptionsStore> m_models;
     ScriptStepBody* m_body = nullptr;
     bool m_pendingGeneration = false;
     QString m_lastStateScript;
