@@ -128,6 +128,16 @@ WorkbenchDraftValue seedOf(const WorkbenchState& state, WorkbenchDraftKind kind)
 
 }  // namespace
 
+WorkbenchLocalDraft localDraftOfState(const WorkbenchState& state) {
+    return WorkbenchLocalDraft{
+        .projectTitle = state.projectTitle,
+        .ideaText = state.ideaText,
+        .pastedScriptText = state.pastedScriptText,
+        .episodeLimit = state.episodeLimit,
+        .aspectRatio = state.aspectRatio,
+        .styleId = state.selectedStyle ? QString::number(state.selectedStyle->styleId) : QString()};
+}
+
 std::optional<WorkbenchLocalDraft> readLocalDraftSnapshot(const platform::ProviderRef& ref,
                                                           const WorkbenchPageViewState& viewState) {
     const WorkbenchState& state = viewState.state;
@@ -137,13 +147,11 @@ std::optional<WorkbenchLocalDraft> readLocalDraftSnapshot(const platform::Provid
     const auto title = liveText(*registry, identity, WorkbenchDraftKind::projectTitle);
     const auto idea = liveText(*registry, identity, WorkbenchDraftKind::scriptIdea);
     const auto script = liveText(*registry, identity, WorkbenchDraftKind::scriptText);
-    return WorkbenchLocalDraft{
-        .projectTitle = title.value_or(state.projectTitle),
-        .ideaText = idea.value_or(state.ideaText),
-        .pastedScriptText = script.value_or(state.pastedScriptText),
-        .episodeLimit = state.episodeLimit,
-        .aspectRatio = state.aspectRatio,
-        .styleId = state.selectedStyle ? QString::number(state.selectedStyle->styleId) : QString()};
+    WorkbenchLocalDraft draft = localDraftOfState(state);
+    if (title) draft.projectTitle = *title;
+    if (idea) draft.ideaText = *idea;
+    if (script) draft.pastedScriptText = *script;
+    return draft;
 }
 
 void seedPageDrafts(const platform::ProviderRef& ref, const WorkbenchPageViewState& viewState) {

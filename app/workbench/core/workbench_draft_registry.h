@@ -73,6 +73,9 @@ WorkbenchDraftIdentity draftIdentityOf(const WorkbenchPageViewState& viewState);
 // The page's draft of kind (not a regeneration prompt) in the registry of its identity.
 WorkbenchDraftKey pageDraftKey(const WorkbenchDraftIdentity& identity, WorkbenchDraftKind kind);
 
+// The draft fields of the state, as a draft page keeps them in its saved local draft.
+WorkbenchLocalDraft localDraftOfState(const WorkbenchState& state);
+
 // The local draft of a page without project, with the registry's live title, idea and script
 // text over the state's; none when the page has a project.
 std::optional<WorkbenchLocalDraft> readLocalDraftSnapshot(const platform::ProviderRef& ref,

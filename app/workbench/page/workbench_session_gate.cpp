@@ -69,17 +69,6 @@ std::optional<AppErrorPtr> invalidProjectError(const std::exception_ptr& failure
     return std::nullopt;
 }
 
-// The fields of the state that a draft page keeps in its saved local draft.
-WorkbenchLocalDraft localDraftOfState(const WorkbenchState& state) {
-    return WorkbenchLocalDraft{
-        .projectTitle = state.projectTitle,
-        .ideaText = state.ideaText,
-        .pastedScriptText = state.pastedScriptText,
-        .episodeLimit = state.episodeLimit,
-        .aspectRatio = state.aspectRatio,
-        .styleId = state.selectedStyle ? QString::number(state.selectedStyle->styleId) : QString()};
-}
-
 QCoro::Task<void> recordLocationQuietly(platform::ProviderRef ref, std::int64_t projectId, WorkbenchStep step,
                                         QString title) {
     try {
