@@ -121,12 +121,7 @@ protected:
     }
     void click(QWidget* widget) {
         ASSERT_TRUE(widget) ;
-        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
-        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(widget, 0, 0);
-        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
-        clickInWindow(widget);
-        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
+        testing::clickScrolledInWindow(widget);
     }
     AppConfirmDialog* confirmation() {
         auto* route = AppDialogRoute::topOf(&m_window);

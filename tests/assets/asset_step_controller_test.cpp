@@ -290,6 +290,28 @@ TEST_F(AssetStepFixture, MainImageGenerationRefusesADuplicateAndKeepsANameEdited
     EXPECT_FALSE(m_controller->isAssetGenerating(office.id));
 }
 
+// The detail panel hands the commands the asset with the texts the user typed; those are the
+// command's own, so the result lands with them instead of being dropped as a change made meanwhile.
+TEST_F(AssetStepFixture, TextsEditedForAGenerationAreItsOwnAndItsResultLands) {
+    WorkbenchAsset edited = prop();
+    edited.name = QStringLiteral("旧邮包（改）");
+    edited.prompt = QStringLiteral("磨破的帆布邮包，雨水");
+    const auto outcome = awaitTask(m_controller->generateAssetMainImage(edited));
+    ASSERT_TRUE(outcome.isApplied()) << static_cast<int>(outcome.status);
+    const WorkbenchAsset* drawn = find(m_state.propAssets, edited.name);
+    ASSERT_TRUE(drawn) << "the edited name is what the list shows";
+    EXPECT_EQ(drawn->generationStatus, QStringLiteral("generated"));
+    EXPECT_FALSE(drawn->imageUrl.isEmpty());
+    EXPECT_TRUE(noticed(edited.name + QStringLiteral(" 生图完成")));
+
+    WorkbenchAsset again = *drawn;
+    again.description = QStringLiteral("换了一句描述");
+    const auto regenerated = awaitTask(m_controller->regenerateAssetGridSlot(again, 2));
+    ASSERT_TRUE(regenerated) << "a slot regenerated with edited texts is not dropped";
+    EXPECT_FALSE(m_state.propAssets.front().slotImageUrls.at(1).isEmpty());
+    EXPECT_EQ(m_state.notice, QStringLiteral("道具已重新生成"));
+}
+
 TEST_F(AssetStepFixture, AFailedTaskMarksTheAssetFailedAndAQueuedOneCanBeCancelled) {
     holdTasks(true);
     auto first = m_controller->generateAssetMainImage(person());

@@ -112,11 +112,7 @@ protected:
     // Scrolled into view first, as the user would.
     void click(QWidget* widget) {
         ASSERT_TRUE(widget);
-        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
-        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(widget, 0, 0);
-        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
-        clickInWindow(widget);
+        testing::clickScrolledInWindow(widget);
     }
 
     struct Created {

@@ -4,10 +4,16 @@
 #include "app/account/root_scope_providers.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_providers.h"
+#include "tests/support/wait_until.h"
 
 namespace corvane::testing {
 
-WorkbenchScopeFixture::~WorkbenchScopeFixture() { m_scope.reset(); }
+WorkbenchScopeFixture::~WorkbenchScopeFixture() {
+    // A request still on the wire keeps the client's clock, which goes with this fixture; its
+    // late events would land in the next test of the same program.
+    (void)waitUntil([this] { return m_api->httpClient().activeReplyCount() == 0; });
+    m_scope.reset();
+}
 
 std::vector<platform::ProviderOverride> WorkbenchScopeFixture::workbenchOverrides(
     std::vector<platform::ProviderOverride> extra) {

@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QTest>
 #include <QWindow>
 #include <QWidget>
@@ -46,6 +47,17 @@ inline void clickInWindow(QWidget* target, std::optional<QPoint> local = std::nu
     QWidget* window = target->window();
     const QPoint at = target->mapTo(window, local.value_or(target->rect().center()));
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// Scrolls every scroll area that holds target until it shows, as the user would, then clicks it
+// in the window; the events of either side are let run.
+inline void clickScrolledInWindow(QWidget* target) {
+    for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
+    for (QWidget* up = target->parentWidget(); up; up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(target, 0, 0);
+    for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
+    clickInWindow(target);
+    for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
 }
 
 // Types text as key presses carrying the characters, which also works for Chinese text

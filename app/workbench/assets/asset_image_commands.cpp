@@ -236,6 +236,9 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
     const auto held = shared->lookUp(asset);
     if (!held) co_return Outcome::stale();
     const WorkbenchAsset subject = subjectOf(*held, asset);
+    // "Unchanged" is against the record as the command found it: the texts the user edited for
+    // this generation are the command's own, not a change made meanwhile.
+    const WorkbenchAsset baseline = *held;
     const std::int64_t projectId = ensured->identity().projectId.value_or(shared->state().projectId.value_or(0));
     if (!shared->deps.scheduler) co_return Outcome::failed(WorkbenchCommandReason::unknown);
     const QString mutationId = shared->newMutationId();
@@ -243,18 +246,18 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
 
     auto endedStale = std::make_shared<bool>(false);
     ScheduledTaskCommandBody<std::monostate> taskBody =
-        [shared, subject, projectId, mutationId, endedStale](
+        [shared, subject, baseline, projectId, mutationId, endedStale](
             TaskExecutionContext context, std::shared_ptr<WorkbenchTicketHolder> holder) -> QCoro::Task<Outcome> {
-        if (!shared->isUnchanged(subject)) {
+        if (!shared->isUnchanged(baseline)) {
             *endedStale = true;
             co_return Outcome::stale();
         }
         const platform::CancelToken cancel = context.cancellation;
-        WorkbenchCommandBody<void> body = [shared, subject, projectId, mutationId, cancel,
+        WorkbenchCommandBody<void> body = [shared, subject, baseline, projectId, mutationId, cancel,
                                            endedStale](std::shared_ptr<WorkbenchCommandContext> ctx) -> QCoro::Task<void> {
             const WorkbenchCommandTicket ticket = ctx->ticket;
             const QString name = subject.name;
-            if (shared->isUnchanged(subject)) {
+            if (shared->isUnchanged(baseline)) {
                 applyState(*ctx, [name](const WorkbenchState& s) { return s.copyWith({.notice = name + QStringLiteral(" 生图中...")}); });
                 applyState(*ctx, markRecord(subject, [](WorkbenchAsset& a) { a.isPending = true; }));
             }
@@ -268,7 +271,7 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
             }
             if (failure) {
                 if (isCancellation(failure)) {
-                    if (shared->isUnchanged(subject) && isCurrent(ticket)) {
+                    if (shared->isUnchanged(baseline) && isCurrent(ticket)) {
                         applyState(*ctx, [name](const WorkbenchState& s) {
                             return s.copyWith({.busy = WorkbenchBusy::none, .notice = name + QStringLiteral(" 生图已取消")});
                         });
@@ -280,7 +283,7 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
                     shared->clearMarker(projectId, WorkbenchBusy::image);
                     co_return;
                 }
-                if (!shared->isUnchanged(subject)) {
+                if (!shared->isUnchanged(baseline)) {
                     *endedStale = true;
                     co_return;
                 }
@@ -297,7 +300,7 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
             const auto done = [name](const WorkbenchState& s) {
                 return s.copyWith({.busy = WorkbenchBusy::none, .notice = name + QStringLiteral(" 生图完成")});
             };
-            if (shared->isUnchanged(subject)) {
+            if (shared->isUnchanged(baseline)) {
                 if (!isCurrent(ticket)) {
                     shared->clearMarker(projectId, WorkbenchBusy::image);
                     co_return;
@@ -350,18 +353,19 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetG
     const auto held = shared->lookUp(asset);
     if (!held) co_return std::nullopt;
     const WorkbenchAsset subject = subjectOf(*held, asset);
+    const WorkbenchAsset baseline = *held;
     const std::int64_t projectId = ensured->identity().projectId.value_or(shared->state().projectId.value_or(0));
     const QString mutationId = shared->newMutationId();
 
     ScheduledTaskCommandBody<WorkbenchAsset> taskBody =
-        [shared, subject, projectId, mutationId, slotType](
+        [shared, subject, baseline, projectId, mutationId, slotType](
             TaskExecutionContext context, std::shared_ptr<WorkbenchTicketHolder> holder) -> QCoro::Task<Outcome> {
         if (mutationId.trimmed().isEmpty()) co_return Outcome::failed(WorkbenchCommandReason::validation);
         if (shared->deleted.contains(subject.id)) co_return Outcome::stale();
         const platform::CancelToken cancel = context.cancellation;
         const QString label = assetKindLabel(subject.kind);
         WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
-            [shared, subject, projectId, mutationId, slotType, cancel,
+            [shared, subject, baseline, projectId, mutationId, slotType, cancel,
              label](std::shared_ptr<WorkbenchCommandContext> ctx) -> QCoro::Task<std::optional<WorkbenchAsset>> {
             const WorkbenchCommandTicket ticket = ctx->ticket;
             std::exception_ptr failure;
@@ -378,7 +382,7 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetG
                     applyState(*ctx, [](const WorkbenchState& s) { return s.copyWith({.busy = WorkbenchBusy::none}); });
                 std::rethrow_exception(failure);
             }
-            if (!shared->isUnchanged(subject)) co_return std::nullopt;
+            if (!shared->isUnchanged(baseline)) co_return std::nullopt;
             if (!isCurrent(ticket)) {
                 shared->clearMarker(projectId, WorkbenchBusy::image);
                 co_return std::nullopt;

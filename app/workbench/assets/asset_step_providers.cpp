@@ -6,6 +6,7 @@
 #include "app/workbench/core/workbench_task_scheduler.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "platform/clock.h"
+#include "platform/qt_file_dialogs.h"
 
 namespace corvane {
 
@@ -33,5 +34,13 @@ const platform::FamilyProvider<AssetStepController, std::int64_t> assetStepContr
             .voiceLoader = [api] { return fetchCreationVoices(api); },
         });
     }};
+
+const platform::Provider<platform::FilePicker> workbenchAssetImagePickerProvider{
+    QStringLiteral("workbenchAssetImagePicker"),
+    [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePicker> { return std::make_shared<platform::QtFilePicker>(); }};
+
+const platform::Provider<platform::FilePanels> workbenchAssetSavePanelsProvider{
+    QStringLiteral("workbenchAssetSavePanels"),
+    [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePanels> { return std::make_shared<platform::QtFilePanels>(); }};
 
 }  // namespace corvane

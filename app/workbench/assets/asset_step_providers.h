@@ -2,6 +2,7 @@
 
 #include "app/workbench/assets/asset_step_controller.h"
 #include "app/workbench/assets/workbench_v2_asset_repository.h"
+#include "platform/file_dialogs.h"
 #include "platform/provider_scope.h"
 
 #include <cstdint>
@@ -14,5 +15,9 @@ extern const platform::Provider<WorkbenchV2AssetRepository> workbenchV2AssetRepo
 // The asset commands of one workbench page, by its session key; image tasks are followed by
 // polling the service until the task supervisor takes that over.
 extern const platform::FamilyProvider<AssetStepController, std::int64_t> assetStepControllerProvider;
+
+// The platform's file dialogs for the asset detail's slot uploads and downloads; tests override them.
+extern const platform::Provider<platform::FilePicker> workbenchAssetImagePickerProvider;
+extern const platform::Provider<platform::FilePanels> workbenchAssetSavePanelsProvider;
 
 }  // namespace corvane

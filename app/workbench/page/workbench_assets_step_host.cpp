@@ -1,21 +1,39 @@
 #include "app/workbench/page/workbench_assets_step_host.h"
 
+#include "app/core/app_error.h"
+#include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_text_controller.h"
+#include "app/workbench/assets/asset_step_providers.h"
+#include "app/workbench/assets/project_generation_settings_commands.h"
+#include "app/workbench/assets/screens/asset_detail_opener.h"
 #include "app/workbench/assets/screens/assets_step_body.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/core/workbench_model_options_store.h"
+#include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
 #include "app/workbench/script/script_copy_controller.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_step_controller.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
 namespace {
 
-AssetsStepViewState viewStateOf(const WorkbenchState& state) {
+QString imageModelLabelOf(const WorkbenchState& state, const WorkbenchModelOptionsLoad& models) {
+    if (!state.generationSettings || !models.options) return {};
+    const auto& list = models.options->imageModels;
+    const auto id = state.generationSettings->imageModelId;
+    const auto found = std::find_if(list.begin(), list.end(), [id](const WorkbenchModelOption& m) { return m.modelId == id; });
+    return found == list.end() ? QString() : found->name;
+}
+
+AssetsStepViewState viewStateOf(const WorkbenchState& state, const WorkbenchModelOptionsLoad& models) {
     AssetsStepViewState view;
     ScriptBoardState& board = view.board;
     board.copies = state.scriptCopies;
@@ -39,10 +57,22 @@ AssetsStepViewState viewStateOf(const WorkbenchState& state) {
     view.busyArea = state.busy;
     view.projectId = state.projectId;
     view.projectTitle = state.projectTitle;
+    view.imageModelLabel = imageModelLabelOf(state, models);
     return view;
 }
 
-// Each holds the step controller while its command runs: the page may go meanwhile.
+// A command's failure told over the step; the notice tells everything else.
+void toastFailure(QPointer<QWidget> screen, const std::exception_ptr& failure, const QString& otherwise) {
+    if (screen) showErrorToast(screen, userMessageForError(failure).value_or(otherwise));
+}
+
+void toastOwnMessage(QPointer<QWidget> screen, const WorkbenchCommandOutcome<>& outcome) {
+    if (!screen || !outcome.message || outcome.message->trimmed().isEmpty()) return;
+    if (outcome.status == WorkbenchCommandStatus::failed || outcome.status == WorkbenchCommandStatus::blocked)
+        showErrorToast(screen, outcome.message->trimmed());
+}
+
+// Each holds its controller while its command runs: the page may go meanwhile.
 QCoro::Task<void> switchCopyOn(std::shared_ptr<ScriptStepController> script, std::int64_t copyId) {
     auto switching = script->copies().switchScriptCopy(copyId);
     co_await std::move(switching);
@@ -58,17 +88,102 @@ QCoro::Task<void> regenerateOn(std::shared_ptr<ScriptStepController> script, QSt
     co_await std::move(regenerating);
 }
 
+// A running command whose failure is told over the step instead of raised into the control
+// that started it; a raised failure answers failed.
+QCoro::Task<WorkbenchCommandOutcome<>> toldOutcome(QCoro::Task<WorkbenchCommandOutcome<>> running,
+                                                   QPointer<QWidget> screen, QString otherwise) {
+    std::exception_ptr failure;
+    WorkbenchCommandOutcome<> outcome;
+    try {
+        WorkbenchCommandOutcome<> ended = co_await std::move(running);
+        outcome = std::move(ended);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        toastFailure(screen, failure, otherwise);
+        co_return WorkbenchCommandOutcome<>::failed(WorkbenchCommandReason::unknown);
+    }
+    toastOwnMessage(screen, outcome);
+    co_return outcome;
+}
+
+QCoro::Task<void> createOn(std::shared_ptr<AssetStepController> assets, QPointer<QWidget> screen,
+                           WorkbenchAssetKind kind, QString name, QString description) {
+    auto creating = toldOutcome(assets->createScriptCopyAsset(kind, std::move(name), std::move(description)), screen,
+                                QStringLiteral("新增素材失败，请稍后重试"));
+    co_await std::move(creating);
+}
+
+QCoro::Task<void> pickModelOn(std::shared_ptr<ProjectGenerationSettingsCommands> commands, QPointer<QWidget> screen,
+                              std::optional<WorkbenchModelOptions> options) {
+    if (!screen) co_return;
+    auto picking = commands->pickImageModel(screen, std::move(options));
+    co_await std::move(picking);
+}
+
+QCoro::Task<void> openDetailOn(QPointer<QWidget> screen, AssetDetailServices services, WorkbenchAsset asset) {
+    if (!screen) co_return;
+    auto opening = openAssetDetailDialog(screen, std::move(services), std::move(asset));
+    co_await std::move(opening);
+}
+
 }  // namespace
 
 WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std::int64_t sessionKey, QWidget* parent)
     : QWidget(parent),
       m_controller(ref.read(workbenchControllerProvider, sessionKey)),
+      m_models(ref.read(workbenchModelOptionsProvider)),
       m_revision(new AppTextController(QString(), this)) {
     setObjectName(QStringLiteral("workbench-step-body-assets"));
-    WorkbenchAssetsStepActions actions;
+    QPointer<WorkbenchAssetsStepHost> self(this);
+    const auto screen = [self]() -> QPointer<QWidget> { return self ? QPointer<QWidget>(self->m_body) : nullptr; };
+    const auto assets = [ref, sessionKey] { return ref.read(assetStepControllerProvider, sessionKey); };
     const std::weak_ptr<WorkbenchController> weakController = m_controller;
+    const auto pickModel = [ref, weakController](QWidget* context) {
+        const auto page = weakController.lock();
+        if (!page || page->isDisposed()) return;
+        auto commands = std::make_shared<ProjectGenerationSettingsCommands>(
+            page->commitTarget().shared_from_this(), *ref.read(projectContextSaveServiceProvider));
+        pickModelOn(commands, context, ref.read(workbenchModelOptionsProvider)->state().options);
+    };
+
+    WorkbenchAssetsStepActions actions;
     actions.goToStoryboard = [weakController] {
         if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(WorkbenchStep::storyboard);
+    };
+    actions.generateAll = [assets, screen](WorkbenchAssetKind kind) {
+        return toldOutcome(assets()->generateAssetsFromScript(kind), screen(), QStringLiteral("一键生成失败，请稍后重试"));
+    };
+    actions.createAsset = [assets, screen](WorkbenchAssetKind kind, QString name, QString description) {
+        return createOn(assets(), screen(), kind, std::move(name), std::move(description));
+    };
+    actions.deleteAsset = [assets, screen](WorkbenchAsset asset) {
+        return toldOutcome(assets()->deleteScriptCopyAsset(std::move(asset)), screen(),
+                           QStringLiteral("删除素材失败，请稍后重试"));
+    };
+    actions.cancel = [assets](const WorkbenchAsset& asset) { assets()->cancelQueuedMainImageGeneration(asset); };
+    actions.pickModel = [pickModel, screen] {
+        if (const QPointer<QWidget> context = screen()) pickModel(context);
+    };
+    actions.openDetail = [ref, sessionKey, weakController, assets, screen, pickModel](const WorkbenchAsset& asset) {
+        const auto page = weakController.lock();
+        if (!page || page->isDisposed()) return;
+        const std::weak_ptr<WorkbenchModelOptionsStore> models = ref.read(workbenchModelOptionsProvider);
+        AssetDetailServices services{
+            .assets = assets(),
+            .page = page,
+            .supervisor = ref.read(workbenchTaskSupervisorStateProvider),
+            .repository = ref.read(workbenchV2AssetRepositoryProvider),
+            .imagePicker = ref.read(workbenchAssetImagePickerProvider),
+            .savePanels = ref.read(workbenchAssetSavePanelsProvider),
+            .pickImageModel = pickModel,
+            .imageModelLabel = [weakController, models] {
+                const auto alive = weakController.lock();
+                const auto store = models.lock();
+                return alive && store ? imageModelLabelOf(alive->currentState(), store->state()) : QString();
+            }};
+        openDetailOn(screen(), std::move(services), asset);
     };
     actions.board.switchCopy = [ref, sessionKey](std::int64_t copyId) {
         switchCopyOn(ref.read(scriptStepControllerProvider, sessionKey), copyId);
@@ -80,15 +195,17 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
         return regenerateOn(ref.read(scriptStepControllerProvider, sessionKey), std::move(text));
     };
     actions.board.next = actions.goToStoryboard;
-    m_body = new WorkbenchAssetsStepBody(viewStateOf(m_controller->currentState()), std::move(actions), m_revision, this);
+    m_body = new WorkbenchAssetsStepBody(viewStateOf(m_controller->currentState(), m_models->state()), std::move(actions),
+                                         m_revision, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_body);
     connect(m_controller.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
+    connect(m_models.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
 }
 
 void WorkbenchAssetsStepHost::follow() {
-    const AssetsStepViewState view = viewStateOf(m_controller->currentState());
+    const AssetsStepViewState view = viewStateOf(m_controller->currentState(), m_models->state());
     if (m_body->state() != view) m_body->setState(view);
 }
 

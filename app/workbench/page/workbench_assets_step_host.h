@@ -12,10 +12,11 @@ namespace corvane {
 class AppTextController;
 class WorkbenchAssetsStepBody;
 class WorkbenchController;
+class WorkbenchModelOptionsStore;
 
 // The assets step of the workbench page: the copy's script board and its characters, scenes and
-// props over the page's controller, following every state it publishes. The asset commands are
-// not bound to it yet, so it shows the board read-only and moves on to the storyboard step.
+// props over the page's controller, following every state it publishes, with its controls bound
+// to the page's asset, settings and step commands.
 class WorkbenchAssetsStepHost final : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ private:
     void follow();
 
     std::shared_ptr<WorkbenchController> m_controller;
+    std::shared_ptr<WorkbenchModelOptionsStore> m_models;
     AppTextController* m_revision;
     WorkbenchAssetsStepBody* m_body = nullptr;
 };

@@ -1,0 +1,299 @@
+#include "app/ui/widgets/app_confirm_dialog.h"
+#include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_text_controller.h"
+#include "app/ui/widgets/workbench_picker_dialog.h"
+#include "app/workbench/assets/asset_card.h"
+#include "app/workbench/assets/asset_step_providers.h"
+#include "app/workbench/assets/screens/asset_create_dialog.h"
+#include "app/workbench/assets/screens/asset_detail_panel.h"
+#include "app/workbench/assets/screens/asset_voice_picker.h"
+#include "app/workbench/assets/screens/assets_step_body.h"
+#include "app/workbench/page/workbench_step_bar.h"
+#include "platform/file_dialogs.h"
+#include "standin/asset_endpoints.h"
+#include "tests/project/workbench_gate_fixture.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::clickInWindow;
+using testing::waitUntil;
+
+const std::string kAssets = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/assets";
+const std::string kAsset = kAssets + "/{assetId}";
+
+// The file the user picks in the system's dialog, and the place the user saves to.
+class ChosenFilePicker final : public platform::FilePicker {
+public:
+    QCoro::Task<std::optional<QStringList>> pickFiles(platform::FilePickRequest request, QWidget*) override {
+        requests.push_back(request);
+        if (path.isEmpty()) co_return std::nullopt;
+        co_return QStringList{path};
+    }
+    QString path;
+    std::vector<platform::FilePickRequest> requests;
+};
+
+class ChosenSavePanels final : public platform::FilePanels {
+public:
+    QCoro::Task<std::optional<QString>> savePath(platform::SavePanelRequest request, QWidget*) override {
+        requests.push_back(request);
+        if (path.isEmpty()) co_return std::nullopt;
+        co_return path;
+    }
+    QCoro::Task<std::optional<QString>> openPath(platform::OpenPanelRequest, QWidget*) override { co_return std::nullopt; }
+    QString path;
+    std::vector<platform::SavePanelRequest> requests;
+};
+
+std::vector<platform::ProviderOverride> fileDialogOverrides() {
+    std::vector<platform::ProviderOverride> overrides;
+    overrides.push_back(workbenchAssetImagePickerProvider.overrideWith(
+        [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePicker> { return std::make_shared<ChosenFilePicker>(); }));
+    overrides.push_back(workbenchAssetSavePanelsProvider.overrideWith(
+        [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePanels> { return std::make_shared<ChosenSavePanels>(); }));
+    return overrides;
+}
+
+// The assets step of a signed-in user's page on the stand-in, reached through the step bar as
+// the user reaches it; image tasks end on the stand-in and are followed on the manual clock.
+class WorkbenchAssetsStepTest : public testing::WorkbenchGateFixture {
+public:
+    WorkbenchAssetsStepTest() : WorkbenchGateFixture(fileDialogOverrides()) {}
+
+    std::int64_t enterAssetsStep(int width = 1440, int height = 900) {
+        const auto projectId = seedProject();
+        seedCopies(projectId, 1);
+        makeActive(projectId);
+        open(projectId, width, height);
+        EXPECT_TRUE(waitForFrame());
+        const auto page = controller(projectId);
+        page->setWorkbenchState(page->currentState().copyWith({.scriptCopyId = copyIdsOf(projectId).back()}));
+        clickInWindow(scaffold()->wideHeader()->stepList()->button(WorkbenchStep::assets));
+        EXPECT_TRUE(waitUntil([&] { return body() && !controller(projectId)->currentState().personAssets.empty(); }))
+            << toastTexts().join(u'|').toStdString();
+        return projectId;
+    }
+    WorkbenchAssetsStepBody* body() const { return gate->findChild<WorkbenchAssetsStepBody*>(); }
+
+    template <typename T = QWidget>
+    T* find(const QString& key) const {
+        return m_window->findChild<T*>(key);
+    }
+    // The content of the uppermost dialog, when it is a T.
+    template <typename T>
+    T* topDialog() const {
+        auto* route = AppDialogRoute::topOf(m_window.get());
+        return route ? qobject_cast<T*>(route->content()) : nullptr;
+    }
+    // Scrolled into view first, as the user would, then clicked in the window.
+    void click(QWidget* widget) {
+        ASSERT_TRUE(widget);
+        testing::clickScrolledInWindow(widget);
+    }
+    void confirm() {
+        ASSERT_TRUE(waitUntil([&] { return topDialog<AppConfirmDialog>() != nullptr; }));
+        click(topDialog<AppConfirmDialog>()->confirmButton());
+    }
+    // Lets time pass for the task polling, only while no request is on the wire: the API client's
+    // time-out runs on the same clock.
+    void letTimePass() {
+        if (m_api->httpClient().activeReplyCount() == 0) m_clock.advance(3s);
+    }
+    std::size_t sent(const std::string& method, const std::string& pattern) {
+        return standin().requestsMatching(method, pattern).size();
+    }
+    std::optional<WorkbenchAsset> listed(std::int64_t projectId, WorkbenchAssetKind kind, const QString& name) {
+        const WorkbenchState state = controller(projectId)->currentState();
+        const auto& list = kind == WorkbenchAssetKind::scene     ? state.sceneAssets
+                           : kind == WorkbenchAssetKind::character ? state.personAssets
+                                                                   : state.propAssets;
+        for (const auto& asset : list)
+            if (asset.name == name) return asset;
+        return std::nullopt;
+    }
+    ChosenFilePicker& picker() {
+        return static_cast<ChosenFilePicker&>(*scope().read(workbenchAssetImagePickerProvider));
+    }
+    ChosenSavePanels& savePanels() {
+        return static_cast<ChosenSavePanels&>(*scope().read(workbenchAssetSavePanelsProvider));
+    }
+    // Opens the detail of the asset from its card, as the user does.
+    AssetDetailPanel* openDetail(const WorkbenchAsset& asset) {
+        auto* card = find<AssetCard>(QStringLiteral("workbench-asset-card-") + asset.id);
+        if (!card) return nullptr;
+        testing::sendEnter(card);
+        click(find(QStringLiteral("workbench-asset-edit-") + asset.id));
+        if (!waitUntil([&] { return topDialog<AssetDetailPanel>() != nullptr; })) return nullptr;
+        return topDialog<AssetDetailPanel>();
+    }
+
+    QTemporaryDir m_files;
+};
+
+TEST_F(WorkbenchAssetsStepTest, ADeletedCardGoesAndANewAssetArrivesWithItsMainImage) {
+    const auto projectId = enterAssetsStep();
+    const WorkbenchAsset doomed = controller(projectId)->currentState().personAssets.front();
+    auto* card = find<AssetCard>(QStringLiteral("workbench-asset-card-") + doomed.id);
+    ASSERT_TRUE(card);
+    testing::sendEnter(card);
+    click(find(QStringLiteral("workbench-asset-delete-") + doomed.id));
+    confirm();
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return sent("POST", kAsset + "/delete") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("workbench-asset-card-") + doomed.id) == nullptr; }))
+        << "the card goes once the service removed it";
+    EXPECT_FALSE(listed(projectId, WorkbenchAssetKind::character, doomed.name));
+
+    click(find(QStringLiteral("workbench-assets-section-prop-add")));
+    ASSERT_TRUE(waitUntil([&] { return topDialog<AssetCreateDialog>() != nullptr; }));
+    auto* dialog = topDialog<AssetCreateDialog>();
+    dialog->titleText()->setText(QStringLiteral("  旧邮包 "));
+    dialog->descriptionText()->setText(QStringLiteral("磨破的帆布邮包"));
+    click(dialog->findChild<QWidget*>(QStringLiteral("asset-upload-submit")));
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return sent("POST", kAssets) == 1; }));
+    const auto created = nlohmann::json::parse(standin().requestsMatching("POST", kAssets).front().body);
+    EXPECT_EQ(created.value("name", std::string()), "旧邮包");
+    EXPECT_EQ(created.value("kind", std::string()), "prop");
+    // Its main image is drawn by a task the page follows until the picture is there.
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto prop = listed(projectId, WorkbenchAssetKind::prop, QStringLiteral("旧邮包"));
+        return prop && !prop->isPending && !prop->imageUrl.isEmpty();
+    })) << toastTexts().join(u'|').toStdString();
+    const auto prop = listed(projectId, WorkbenchAssetKind::prop, QStringLiteral("旧邮包"));
+    EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("workbench-asset-card-") + prop->id) != nullptr; }));
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+TEST_F(WorkbenchAssetsStepTest, GeneratingAllCharactersRunsTheKindsBatchAfterAYes) {
+    const auto projectId = enterAssetsStep();
+    const std::string batch = kAssets + "/{kind}/main-images/generate";
+    click(find(QStringLiteral("workbench-assets-section-character-generate")));
+    ASSERT_TRUE(waitUntil([&] { return topDialog<AppConfirmDialog>() != nullptr; }));
+    click(topDialog<AppConfirmDialog>()->cancelButton());
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(sent("POST", batch), 0U) << "no is no";
+
+    click(find(QStringLiteral("workbench-assets-section-character-generate")));
+    confirm();
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return sent("POST", batch) == 1; }));
+    EXPECT_NE(standin().requestsMatching("POST", batch).front().path.find("/person/"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return controller(projectId)->currentState().busy == WorkbenchBusy::none &&
+               standin().requestsMatching("POST", batch).front().status.has_value();
+    }));
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+TEST_F(WorkbenchAssetsStepTest, TheDetailPanelTakesAVoiceUploadsDownloadsAndChoosesTheVideoReference) {
+    const auto projectId = enterAssetsStep();
+    const WorkbenchAsset person = controller(projectId)->currentState().personAssets.front();
+    AssetDetailPanel* panel = openDetail(person);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->currentAsset().id, person.id);
+
+    // The voice picker lists the service's voices; choosing one puts it on the form.
+    click(find(QStringLiteral("asset-detail-voice")));
+    ASSERT_TRUE(waitUntil([&] { return topDialog<WorkbenchPickerDialog>() != nullptr; }));
+    const auto rows = topDialog<WorkbenchPickerDialog>()->findChildren<QWidget*>(
+        QRegularExpression(QStringLiteral("^asset-voice-option-")));
+    ASSERT_FALSE(rows.isEmpty()) << "the stand-in's catalogue";
+    const QString voiceId = rows.front()->objectName().mid(QStringLiteral("asset-voice-option-").size());
+    click(rows.front());
+    ASSERT_TRUE(waitUntil([&] { return topDialog<AssetDetailPanel>() == panel && panel->form().voiceId == voiceId; }));
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("asset-detail-voice-name"))->text().isEmpty());
+
+    // Uploading a picture into the three-view slot sends the file and shows what came back.
+    const QString png = m_files.filePath(QStringLiteral("三视图.png"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(png));
+    picker().path = png;
+    click(find(QStringLiteral("asset-grid-upload-2")));
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return sent("POST", kAsset + "/image-slots/{slotType}/upload") == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return panel->currentAsset().slotImageUrls.size() > 1 && !panel->currentAsset().slotImageUrls[1].isEmpty();
+    }));
+    EXPECT_NE(standin().requestsMatching("POST", kAsset + "/image-slots/{slotType}/upload").front().path.find("three_view"),
+              std::string::npos);
+
+    // Downloading it writes the service's bytes where the user chose.
+    const QString saved = m_files.filePath(QStringLiteral("saved.png"));
+    savePanels().path = saved;
+    click(find(QStringLiteral("asset-grid-download-2")));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(saved); }));
+    EXPECT_FALSE(QImage(saved).isNull()) << "a picture, written whole";
+
+    // Choosing it as the video reference is sent and kept.
+    click(find(QStringLiteral("asset-grid-select-2")));
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return sent("POST", kAsset + "/selected-video-reference") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return panel->currentAsset().selectedVideoReferenceImageId.has_value(); }));
+    EXPECT_EQ(panel->selectedIndex(), 1);
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+TEST_F(WorkbenchAssetsStepTest, AViewSlotIsRegeneratedAndTheOpenPanelFollowsItsTask) {
+    const auto projectId = enterAssetsStep();
+    const WorkbenchAsset scene = controller(projectId)->currentState().sceneAssets.front();
+    {
+        const auto lock = standin().lockState();
+        standin().state<standin::StandinAssetImages>().holdTasks = true;
+    }
+    AssetDetailPanel* panel = openDetail(scene);
+    ASSERT_TRUE(panel);
+    QPointer<AssetDetailPanel> guard(panel);
+    ASSERT_TRUE(find(QStringLiteral("asset-grid-regenerate-3")));
+    ASSERT_TRUE(find(QStringLiteral("asset-grid-regenerate-3"))->isEnabled()) << "the seeded scene has its main image";
+    click(find(QStringLiteral("asset-grid-regenerate-3")));
+    confirm();
+    const std::string generate = kAsset + "/image-slots/generate";
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return sent("POST", generate) == 1; }));
+    EXPECT_EQ(nlohmann::json::parse(standin().requestsMatching("POST", generate).front().body).value("slotType", std::string()),
+              "medium_shot");
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return guard && guard->slotActivity().busy.contains(3); })) << "the running slot shows busy";
+
+    std::int64_t taskId = 0;
+    {
+        const auto lock = standin().lockState();
+        for (const auto& [id, task] : standin().state<standin::StandinAssetImages>().tasks)
+            if (task.isOpen()) taskId = id;
+        ASSERT_NE(taskId, 0);
+        standin::finishAssetTask(standin(), taskId);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return guard && !guard->slotActivity().busy.contains(3) && guard->currentAsset().slotImageUrls.size() > 2 &&
+               !guard->currentAsset().slotImageUrls[2].isEmpty();
+    })) << toastTexts().join(u'|').toStdString();
+}
+
+TEST_F(WorkbenchAssetsStepTest, TheVoicePickerSaysSoWhenThereIsNoVoice) {
+    {
+        const auto lock = standin().lockState();
+        standin().state<standin::StandinAssetImages>().voices = nlohmann::json::array();
+    }
+    const auto projectId = enterAssetsStep();
+    AssetDetailPanel* panel = openDetail(controller(projectId)->currentState().personAssets.front());
+    ASSERT_TRUE(panel);
+    click(find(QStringLiteral("asset-detail-voice")));
+    ASSERT_TRUE(waitUntil([&] { return topDialog<WorkbenchPickerDialog>() != nullptr; }));
+    auto* picker = topDialog<WorkbenchPickerDialog>();
+    EXPECT_TRUE(picker->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^asset-voice-option-"))).isEmpty());
+    QStringList texts;
+    for (auto* label : picker->findChildren<QLabel*>()) texts.append(label->text());
+    EXPECT_TRUE(texts.contains(AssetVoicePickerBody::kEmptyText));
+}
+
+}  // namespace
+}  // namespace corvane
