@@ -1,3 +1,4 @@
+#include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_confirm_dialog.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_text_controller.h"
@@ -171,6 +172,14 @@ TEST_F(WorkbenchAssetsStepTest, ADeletedCardGoesAndANewAssetArrivesWithItsMainIm
     })) << toastTexts().join(u'|').toStdString();
     const auto prop = listed(projectId, WorkbenchAssetKind::prop, QStringLiteral("旧邮包"));
     EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("workbench-asset-card-") + prop->id) != nullptr; }));
+    // Once its picture is there the step is idle again: generate is offered anew.
+    EXPECT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto state = controller(projectId)->currentState();
+        return state.busy == WorkbenchBusy::none && !state.blockingTask;
+    })) << static_cast<int>(controller(projectId)->currentState().busy) << " "
+        << controller(projectId)->currentState().blockingTask.has_value();
+    EXPECT_TRUE(find(QStringLiteral("workbench-assets-section-character-generate"))->isEnabled());
     EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
 }
 
@@ -193,6 +202,33 @@ TEST_F(WorkbenchAssetsStepTest, GeneratingAllCharactersRunsTheKindsBatchAfterAYe
                standin().requestsMatching("POST", batch).front().status.has_value();
     }));
     EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+TEST_F(WorkbenchAssetsStepTest, AnAssetAddedAfterABatchLeavesTheStepIdle) {
+    const auto projectId = enterAssetsStep();
+    const std::string batch = kAssets + "/{kind}/main-images/generate";
+    click(find(QStringLiteral("workbench-assets-section-character-generate")));
+    confirm();
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return sent("POST", batch) == 1 && find(QStringLiteral("workbench-assets-section-scene-add"))->isEnabled() &&
+               find<AppButton>(QStringLiteral("workbench-assets-section-character-generate"))->isEnabled();
+    }));
+    click(find(QStringLiteral("workbench-assets-section-scene-add")));
+    ASSERT_TRUE(waitUntil([&] { return topDialog<AssetCreateDialog>() != nullptr; }));
+    topDialog<AssetCreateDialog>()->titleText()->setText(QStringLiteral("Harbor at dawn"));
+    click(topDialog<AssetCreateDialog>()->findChild<QWidget*>(QStringLiteral("asset-upload-submit")));
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto scene = listed(projectId, WorkbenchAssetKind::scene, QStringLiteral("Harbor at dawn"));
+        return scene && !scene->imageUrl.isEmpty();
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        letTimePass();
+        return find<AppButton>(QStringLiteral("workbench-assets-section-character-generate"))->isEnabled();
+    })) << static_cast<int>(controller(projectId)->currentState().busy) << " "
+        << controller(projectId)->currentState().blockingTask.has_value() << " "
+        << controller(projectId)->currentState().assetRegenerationActive;
 }
 
 TEST_F(WorkbenchAssetsStepTest, TheDetailPanelTakesAVoiceUploadsDownloadsAndChoosesTheVideoReference) {

@@ -198,8 +198,12 @@ TEST(NormalizeForPublishTest, TaskBackedFieldsAreTakenOutBeforePublishing) {
           .exporting = true,
           .imageGenerationKeys = kFilled,
           .blockingTask = Block::storyboardGeneration},
-         {task(Type::assetImageGeneration, Status::running)},  // of copy 3: a copy-less page does not see it
+         {task(Type::assetImageGeneration, Status::running, QStringLiteral("41"), kCopy + 1)},  // another copy's
          {.busy = WorkbenchBusy::image, .blockingTask = Block::storyboardGeneration, .exporting = true}},
+        {"the busy marker of the page's own copy's task is the task's, not stored",
+         {.busy = WorkbenchBusy::image, .imageGenerationKeys = kFilled},
+         {task(Type::assetImageGeneration, Status::running)},
+         {}},
         {"a different busy kind is kept",
          {.busy = WorkbenchBusy::storyboard, .blockingTask = Block::storyboardGeneration},
          {task(Type::assetExtraction, Status::running, QStringLiteral("41"), std::nullopt)},
@@ -210,6 +214,17 @@ TEST(NormalizeForPublishTest, TaskBackedFieldsAreTakenOutBeforePublishing) {
         const WorkbenchState state = pageState(c.state);
         EXPECT_EQ(derivedOf(normalizeForPublish(state, c.tasks)), c.expected);
     }
+}
+
+// A page writes back the state it read while its copy's image task ran; once the task is over,
+// nothing of that task may be left on the page.
+TEST(NormalizeForPublishTest, AStateReadDuringACopysImageTaskIsIdleOnceTheTaskEnds) {
+    const std::vector<WorkbenchAiTaskSnapshot> running = {task(Type::assetImageGeneration, Status::running)};
+    const WorkbenchState read = deriveTaskState(pageState(), running);
+    ASSERT_EQ(read.busy, WorkbenchBusy::image);
+    const WorkbenchState stored = normalizeForPublish(read.copyWith({.notice = QString()}), running);
+    EXPECT_EQ(deriveTaskState(stored, running).busy, WorkbenchBusy::image) << "while it runs";
+    EXPECT_EQ(deriveTaskState(stored, {}).busy, WorkbenchBusy::none) << "after it";
 }
 
 }  // namespace

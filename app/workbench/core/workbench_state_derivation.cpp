@@ -173,7 +173,10 @@ WorkbenchState normalizeForPublish(const WorkbenchState& state, const Tasks& tas
         clearKeySets(next);
         return next;
     }
-    const WorkbenchState fresh = deriveTaskState(WorkbenchState{}.copyWith({.projectId = state.projectId}), tasks);
+    // With the page's own copy: a copy-less derivation sees none of that copy's tasks, so a busy
+    // marker read from them would be stored, and then outlive them.
+    const WorkbenchState fresh = deriveTaskState(
+        WorkbenchState{}.copyWith({.projectId = state.projectId, .scriptCopyId = state.scriptCopyId}), tasks);
     clearKeySets(next);
     if (fresh.busy != WorkbenchBusy::none && fresh.busy == state.busy) next.busy = WorkbenchBusy::none;
     if (fresh.blockingTask && fresh.blockingTask == state.blockingTask) next.blockingTask.reset();
