@@ -118,8 +118,11 @@ void fillDemoScript(StandinScriptCopies& store, StandinScriptCopy& copy, const s
 json assetJson(const StandinScriptAsset& asset, const std::string& baseUrl) {
     json image = nullptr;
     if (asset.mainImageId) {
-        const std::string url = baseUrl + StandinScriptCopies::mainImagePath(asset.assetId);
-        image = {{"url", url}, {"thumbnailUrl", url + "?x-oss-process=image/resize,w_240"}};
+        // The picture behind the path changes with the main image, so its address does too, as
+        // the service's stored files do: a client's image cache keyed by address stays right.
+        const std::string url = baseUrl + StandinScriptCopies::mainImagePath(asset.assetId) + "?v=" +
+                                std::to_string(*asset.mainImageId);
+        image = {{"url", url}, {"thumbnailUrl", url + "&x-oss-process=image/resize,w_240"}};
     }
     return {{"assetId", asset.assetId},
             {"kind", asset.kind},

@@ -18,7 +18,7 @@ AssetVoicePickerBody::AssetVoicePickerBody(const std::vector<AssetVoiceOption>& 
                                            QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(4);
     if (voices.empty()) {
         auto* empty = new QLabel(kEmptyText);
