@@ -314,6 +314,37 @@ TEST_F(WorkbenchAssetsStepTest, AViewSlotIsRegeneratedAndTheOpenPanelFollowsItsT
     })) << toastTexts().join(u'|').toStdString();
 }
 
+TEST_F(WorkbenchAssetsStepTest, EnteringTheStepOfACopyWithoutAssetsAsksForThemFromTheScript) {
+    const auto projectId = seedProject();
+    seedCopies(projectId, 1);
+    const auto copyId = copyIdsOf(projectId).back();
+    {
+        const auto lock = standin().lockState();
+        auto& copy = standin().state<standin::StandinScriptCopies>().copies.at(copyId);
+        copy.people.clear();
+        copy.scenes.clear();
+        copy.props.clear();
+    }
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    const auto page = controller(projectId);
+    page->setWorkbenchState(page->currentState().copyWith({.scriptCopyId = copyId}));
+    clickInWindow(scaffold()->wideHeader()->stepList()->button(WorkbenchStep::assets));
+    const std::string batch = kAssets + "/{kind}/main-images/generate";
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return sent("POST", batch) == 1; })) << toastTexts().join(u'|').toStdString();
+    EXPECT_NE(standin().requestsMatching("POST", batch).front().path.find("/scene/"), std::string::npos)
+        << "the whole script's run starts with the scenes";
+    EXPECT_TRUE(waitUntil([&] { return body() != nullptr; }));
+    // The stand-in has nothing to draw for an empty copy; the run ends and frees the page.
+    EXPECT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto state = controller(projectId)->currentState();
+        return standin().requestsMatching("POST", batch).front().status && !state.blockingTask &&
+               state.busy == WorkbenchBusy::none;
+    }));
+}
+
 TEST_F(WorkbenchAssetsStepTest, TheVoicePickerSaysSoWhenThereIsNoVoice) {
     {
         const auto lock = standin().lockState();
