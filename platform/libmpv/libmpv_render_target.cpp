@@ -9,6 +9,15 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QPointer>
+
+// Qt's process-wide share context, which QOpenGLWidget and the window's compositor share with
+// when it is set. Qt sets it only inside QApplication's constructor (Qt::AA_ShareOpenGLContexts),
+// which loads the GL driver before the first frame; the video sets it at its first player instead.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace corvane::platform {
 
@@ -26,12 +35,36 @@ bool platformHasWindows() {
     return platform != u"offscreen" && platform != u"minimal";
 }
 
+QPointer<QOpenGLContext> g_videoShareContext;
+bool g_videoShareContextTried = false;
+
 }  // namespace
+
+QOpenGLContext* libmpvShareContext() {
+    if (g_videoShareContext) return g_videoShareContext;
+    if (g_videoShareContextTried || !qApp || !platformHasWindows()) return nullptr;
+    g_videoShareContextTried = true;
+    if (QOpenGLContext* existing = qt_gl_global_share_context()) return g_videoShareContext = existing;
+    // Owned by the application, so it goes before the platform's display connection does.
+    auto* context = new QOpenGLContext(qApp);
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        delete context;
+        logWarning(kTag, QStringLiteral("No OpenGL context for the video; drawing in software."));
+        return nullptr;
+    }
+    qt_gl_set_global_share_context(context);
+    QObject::connect(context, &QObject::destroyed, [context] {
+        if (qt_gl_global_share_context() == context) qt_gl_set_global_share_context(nullptr);
+    });
+    return g_videoShareContext = context;
+}
+
+bool libmpvShareContextExists() { return g_videoShareContext != nullptr || qt_gl_global_share_context() != nullptr; }
 
 LibmpvRenderApi resolveLibmpvRenderApi(LibmpvRenderApi wanted) {
     if (wanted != LibmpvRenderApi::Automatic) return wanted;
-    const bool gl = platformHasWindows() && QOpenGLContext::globalShareContext() != nullptr;
-    return gl ? LibmpvRenderApi::OpenGl : LibmpvRenderApi::Software;
+    return libmpvShareContext() ? LibmpvRenderApi::OpenGl : LibmpvRenderApi::Software;
 }
 
 std::unique_ptr<LibmpvRenderTarget> makeLibmpvRenderTarget(LibmpvRenderApi api) {
@@ -80,9 +113,11 @@ bool LibmpvOpenGlTarget::makeCurrent() { return m_gl && m_surface && m_gl->makeC
 
 bool LibmpvOpenGlTarget::create(const LibmpvApi& mpv, mpv_handle* handle) {
     m_mpv = &mpv;
+    QOpenGLContext* share = libmpvShareContext();
+    if (!share) return false;
     m_gl = std::make_unique<QOpenGLContext>();
-    // The surfaces draw the texture from their own contexts: all of them share with the global one.
-    m_gl->setShareContext(QOpenGLContext::globalShareContext());
+    // The surfaces draw the texture from their own contexts: all of them share with this one.
+    m_gl->setShareContext(share);
     m_gl->setFormat(QSurfaceFormat::defaultFormat());
     if (!m_gl->create()) {
         logWarning(kTag, QStringLiteral("No OpenGL context for the video; drawing in software."));

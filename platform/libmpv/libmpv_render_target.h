@@ -14,8 +14,15 @@ class QOpenGLFramebufferObject;
 
 namespace corvane::platform {
 
-// OpenGL when this process can share GL textures between contexts (Qt::AA_ShareOpenGLContexts)
-// on a platform with windows; software otherwise.
+// The context whose textures the video's render contexts and the video widgets share, made at
+// the first call (the first player) rather than at start-up, and installed as Qt's global share
+// context so that widget contexts made afterwards share with it. Null on a platform without
+// windows or OpenGL; a failed attempt is not repeated.
+QOpenGLContext* libmpvShareContext();
+// Whether the share context (ours or Qt's) exists yet; making it loads the GL driver.
+bool libmpvShareContextExists();
+
+// OpenGL when the share context can be made on a platform with windows; software otherwise.
 LibmpvRenderApi resolveLibmpvRenderApi(LibmpvRenderApi wanted);
 
 // The render context of one player and the frame it draws into. Made before the player loads
