@@ -28,20 +28,20 @@ TEST_F(OpenGlSurfaceTest, APlayingClipDrawsThroughOpenGl) {
     if (QGuiApplication::platformName() == u"offscreen") GTEST_SKIP() << "OpenGL widgets need a window system";
     EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     AppVideoController player(createVideoPlayerController(clipUrl({.colour = "green", .seconds = 20}).toString()));
-    ASSERT_TRUE(platform::libmpvShareContextExists()) << "the first player makes the share context";
-    EXPECT_EQ(QOpenGLContext::globalShareContext(), platform::libmpvShareContext());
-    awaitTask(player.initialize());
-
+    // The surface is on screen before the player opens, as a page shows it.
     testing::TestWindow window(480, 270);
     QWidget* surface = player.controller()->createSurface(&window);
     surface->setGeometry(window.rect());
     window.show();
-    auto* gl = qobject_cast<QOpenGLWidget*>(surface);
-    ASSERT_NE(gl, nullptr) << "the surface is not an OpenGL widget";
+    awaitTask(player.initialize());
+    ASSERT_TRUE(platform::libmpvShareContextExists()) << "the first player's open makes the share context";
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), platform::libmpvShareContext());
 
     awaitTask(player.play());
     const int framesBefore = player.controller()->renderedFrameCount();
     ASSERT_TRUE(testing::waitUntil([&] { return player.controller()->renderedFrameCount() > framesBefore + 12; }));
+    auto* gl = surface->findChild<QOpenGLWidget*>();
+    ASSERT_NE(gl, nullptr) << "the surface shows no OpenGL view";
     const QImage shot = gl->grabFramebuffer();
     EXPECT_TRUE(shot.save(testing::screenshotPath(QStringLiteral("video_opengl_surface.png"))));
     EXPECT_TRUE(testing::nearColour(testing::clipColourIn(shot), testing::clipColour("green")))
