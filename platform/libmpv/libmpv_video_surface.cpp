@@ -48,9 +48,13 @@ void LibmpvSoftwareSurface::paintEvent(QPaintEvent*) {
 LibmpvOpenGlSurface::LibmpvOpenGlSurface(LibmpvPlayer* player, QWidget* parent) : QWidget(parent), m_player(player) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     makeViewOnceShared();
-    // Frames come only once the player's target exists, which needs the share context.
+    // Frames come only once the player's target exists, which needs the share context; where it
+    // could not be made the player draws in software, and this shows those frames itself.
     if (!m_view && player) {
-        connect(player, &VideoPlayerController::frameRendered, this, [this] { makeViewOnceShared(); });
+        connect(player, &VideoPlayerController::frameRendered, this, [this] {
+            makeViewOnceShared();
+            if (!m_view) update();
+        });
     }
 }
 
@@ -66,6 +70,11 @@ void LibmpvOpenGlSurface::paintEvent(QPaintEvent*) {
     if (m_view) return;
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    if (!drawsFrames(m_player)) return;
+    const QImage frame = m_player->frameImage();
+    if (frame.isNull()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(fittedFrameRect(frame.size(), rect()), frame);
 }
 
 void LibmpvOpenGlSurface::resizeEvent(QResizeEvent*) {
