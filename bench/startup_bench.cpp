@@ -122,7 +122,9 @@ private:
     void reportFirstFrame() {
         std::printf("%s%lld\n", kMarker, static_cast<long long>(wallMicros()));
         std::fflush(stdout);
-        if (m_atFirstFrame) m_atFirstFrame();
+        // With the loop watched, the player opens on the watch's first turns, so that its own
+        // set-up on the UI thread (the GL share context under a window system) is measured too.
+        if (m_atFirstFrame && !m_mode.watchLoop) m_atFirstFrame();
         if (!m_mode.shots.isEmpty()) {
             saveShot(QStringLiteral("first_frame.png"));
             QTimer::singleShot(8000, qApp, [this] {
@@ -135,6 +137,7 @@ private:
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });
+            if (m_atFirstFrame) QTimer::singleShot(0, qApp, m_atFirstFrame);
         } else if (!m_mode.stay) {
             QCoreApplication::quit();
         }

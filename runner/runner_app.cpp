@@ -33,8 +33,8 @@ int runApplication(QApplication& application, const std::function<void(MainWindo
 }
 
 int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& beforeApp) {
-    // Video players draw into textures that the video widgets' own GL contexts show.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: its share context loads the GL driver inside QApplication's
+    // constructor. The first video player makes the share context the video widgets need.
     QApplication application(argc, argv);
     prefetchFirstFrame();
     return runApplication(application, beforeApp);

@@ -84,6 +84,7 @@ QCoro::Task<void> LibmpvPlayer::initialize(CancelToken cancel, std::optional<Vid
 QCoro::Task<void> LibmpvPlayer::openWhenLoaded() {
     QPointer self(this);
     const auto library = m_library;
+    const bool wantsOpenGl = m_renderApi == LibmpvRenderApi::OpenGl;
     const LibmpvApi* api = nullptr;
     std::exception_ptr failure;
     try {
@@ -91,7 +92,12 @@ QCoro::Task<void> LibmpvPlayer::openWhenLoaded() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // The first OpenGL player also makes the GL share context, on a worker, after the load: two
+    // loads at once hold the loader's lock longer than either.
+    bool openGl = false;
+    if (wantsOpenGl && !failure) openGl = co_await makeLibmpvShareContext();
     if (!self || m_disposed) co_return;
+    if (wantsOpenGl && !openGl) m_renderApi = LibmpvRenderApi::Software;
     if (failure) {
         // The load's own error (the media layer's), as every player waiting on it gets it.
         m_opened.fail(failure);

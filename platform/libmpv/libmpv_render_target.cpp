@@ -1,5 +1,6 @@
 #include "platform/libmpv/libmpv_render_target.h"
 
+#include "platform/completer.h"
 #include "platform/logger.h"
 
 #include <mpv/render_gl.h>
@@ -9,6 +10,20 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Qt's process-wide share context, which QOpenGLWidget and the window's compositor share with
+// when it is set. Qt sets it only inside QApplication's constructor (Qt::AA_ShareOpenGLContexts),
+// which loads the GL driver before the first frame; the video sets it at its first player instead.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace corvane::platform {
 
@@ -26,11 +41,108 @@ bool platformHasWindows() {
     return platform != u"offscreen" && platform != u"minimal";
 }
 
+// The share context of the process, made once on a worker thread: making the first context
+// loads the GL driver (50-110 ms under X11), which would hold the UI loop.
+struct ShareContext final {
+    QPointer<QOpenGLContext> context;
+    bool failed = false;
+    std::optional<Completer<bool>> making;
+    QPointer<QObject> keeper;  // waits for the worker as the application goes
+};
+
+ShareContext& shareContext() {
+    static ShareContext state;
+    return state;
+}
+
+// Owned by the application: the worker ends before the application does.
+class ShareContextWorker final : public QObject {
+public:
+    explicit ShareContextWorker(QObject* parent) : QObject(parent) {}
+    ~ShareContextWorker() override {
+        if (m_thread) m_thread->wait();
+    }
+    void start(std::function<void()> work) {
+        m_thread.reset(QThread::create(std::move(work)));
+        m_thread->setObjectName(QStringLiteral("video-gl-context"));
+        m_thread->start();
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
+
+void installShareContext(std::unique_ptr<QOpenGLContext> context) {
+    auto& state = shareContext();
+    Completer<bool> making = *state.making;
+    state.making.reset();
+    if (!context) {
+        state.failed = true;
+        logWarning(kTag, QStringLiteral("No OpenGL context for the video; drawing in software."));
+        making.complete(false);
+        return;
+    }
+    QOpenGLContext* made = context.release();
+    made->setParent(qApp);  // goes before the platform's display connection does
+    qt_gl_set_global_share_context(made);
+    QObject::connect(made, &QObject::destroyed, [made] {
+        if (qt_gl_global_share_context() == made) qt_gl_set_global_share_context(nullptr);
+    });
+    state.context = made;
+    making.complete(true);
+}
+
+Completer<bool> startShareContext() {
+    auto& state = shareContext();
+    const Completer<bool> making;
+    state.making = making;
+    if (!state.keeper) state.keeper = new ShareContextWorker(qApp);
+    auto* worker = static_cast<ShareContextWorker*>(state.keeper.data());
+    QPointer<QObject> receiver(worker);
+    const QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    QThread* uiThread = qApp->thread();
+    worker->start([receiver, format, uiThread] {
+        auto context = std::make_unique<QOpenGLContext>();
+        context->setFormat(format);
+        if (context->create()) {
+            context->moveToThread(uiThread);
+        } else {
+            context.reset();
+        }
+        // Owned by the posted call, so that a call that never runs (the application quitting)
+        // still frees it, on the UI thread.
+        auto made = std::make_shared<std::unique_ptr<QOpenGLContext>>(std::move(context));
+        QMetaObject::invokeMethod(receiver.data(), [made] { installShareContext(std::move(*made)); },
+                                  Qt::QueuedConnection);
+    });
+    return making;
+}
+
 }  // namespace
+
+QOpenGLContext* libmpvShareContext() {
+    auto& state = shareContext();
+    if (state.context) return state.context;
+    // Qt's own, where the application asked for it (Qt::AA_ShareOpenGLContexts).
+    if (QOpenGLContext* existing = qt_gl_global_share_context()) return state.context = existing;
+    return nullptr;
+}
+
+bool libmpvShareContextExists() { return libmpvShareContext() != nullptr; }
+
+QCoro::Task<bool> makeLibmpvShareContext() {
+    if (libmpvShareContext()) co_return true;
+    auto& state = shareContext();
+    if (state.failed || !qApp || !platformHasWindows()) co_return false;
+    // A copy: callers during the making share its outcome.
+    const Completer<bool> making = state.making ? *state.making : startShareContext();
+    const bool made = co_await making.wait();
+    co_return made;
+}
 
 LibmpvRenderApi resolveLibmpvRenderApi(LibmpvRenderApi wanted) {
     if (wanted != LibmpvRenderApi::Automatic) return wanted;
-    const bool gl = platformHasWindows() && QOpenGLContext::globalShareContext() != nullptr;
+    const bool gl = libmpvShareContext() || (platformHasWindows() && !shareContext().failed);
     return gl ? LibmpvRenderApi::OpenGl : LibmpvRenderApi::Software;
 }
 
@@ -80,9 +192,11 @@ bool LibmpvOpenGlTarget::makeCurrent() { return m_gl && m_surface && m_gl->makeC
 
 bool LibmpvOpenGlTarget::create(const LibmpvApi& mpv, mpv_handle* handle) {
     m_mpv = &mpv;
+    QOpenGLContext* share = libmpvShareContext();
+    if (!share) return false;
     m_gl = std::make_unique<QOpenGLContext>();
-    // The surfaces draw the texture from their own contexts: all of them share with the global one.
-    m_gl->setShareContext(QOpenGLContext::globalShareContext());
+    // The surfaces draw the texture from their own contexts: all of them share with this one.
+    m_gl->setShareContext(share);
     m_gl->setFormat(QSurfaceFormat::defaultFormat());
     if (!m_gl->create()) {
         logWarning(kTag, QStringLiteral("No OpenGL context for the video; drawing in software."));

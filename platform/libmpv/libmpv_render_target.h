@@ -3,6 +3,7 @@
 #include "platform/libmpv/libmpv_api.h"
 #include "platform/libmpv/libmpv_backend.h"
 
+#include <QCoroTask>
 #include <QImage>
 #include <QSize>
 
@@ -14,8 +15,18 @@ class QOpenGLFramebufferObject;
 
 namespace corvane::platform {
 
-// OpenGL when this process can share GL textures between contexts (Qt::AA_ShareOpenGLContexts)
-// on a platform with windows; software otherwise.
+// The context whose textures the video's render contexts and the video widgets share. It is
+// made at the first player's open (makeLibmpvShareContext), on a worker thread, rather than at
+// start-up, and installed as Qt's global share context so that widget contexts made afterwards
+// share with it. Null until then, and on a platform without windows or OpenGL.
+QOpenGLContext* libmpvShareContext();
+bool libmpvShareContextExists();
+// Makes the share context once per process; callers during the making share its outcome, and
+// a failure is not tried again. False where there is none.
+QCoro::Task<bool> makeLibmpvShareContext();
+
+// OpenGL on a platform with windows unless the share context could not be made; software
+// otherwise.
 LibmpvRenderApi resolveLibmpvRenderApi(LibmpvRenderApi wanted);
 
 // The render context of one player and the frame it draws into. Made before the player loads

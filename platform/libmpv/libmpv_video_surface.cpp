@@ -1,6 +1,7 @@
 #include "platform/libmpv/libmpv_video_surface.h"
 
 #include "platform/libmpv/libmpv_player.h"
+#include "platform/libmpv/libmpv_render_target.h"
 
 #include <QOpenGLFunctions>
 #include <QOpenGLTextureBlitter>
@@ -44,12 +45,47 @@ void LibmpvSoftwareSurface::paintEvent(QPaintEvent*) {
     painter.drawImage(fittedFrameRect(frame.size(), rect()), frame);
 }
 
-LibmpvOpenGlSurface::LibmpvOpenGlSurface(LibmpvPlayer* player, QWidget* parent)
-    : QOpenGLWidget(parent), m_player(player) {
+LibmpvOpenGlSurface::LibmpvOpenGlSurface(LibmpvPlayer* player, QWidget* parent) : QWidget(parent), m_player(player) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    makeViewOnceShared();
+    // Frames come only once the player's target exists, which needs the share context; where it
+    // could not be made the player draws in software, and this shows those frames itself.
+    if (!m_view && player) {
+        connect(player, &VideoPlayerController::frameRendered, this, [this] {
+            makeViewOnceShared();
+            if (!m_view) update();
+        });
+    }
+}
+
+void LibmpvOpenGlSurface::makeViewOnceShared() {
+    if (m_view || !libmpvShareContextExists()) return;
+    m_view = new LibmpvOpenGlView(m_player, this);
+    m_view->setGeometry(rect());
+    m_view->show();
+    if (m_player) disconnect(m_player, &VideoPlayerController::frameRendered, this, nullptr);
+}
+
+void LibmpvOpenGlSurface::paintEvent(QPaintEvent*) {
+    if (m_view) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!drawsFrames(m_player)) return;
+    const QImage frame = m_player->frameImage();
+    if (frame.isNull()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(fittedFrameRect(frame.size(), rect()), frame);
+}
+
+void LibmpvOpenGlSurface::resizeEvent(QResizeEvent*) {
+    if (m_view) m_view->setGeometry(rect());
+}
+
+LibmpvOpenGlView::LibmpvOpenGlView(LibmpvPlayer* player, QWidget* parent) : QOpenGLWidget(parent), m_player(player) {
     followPlayer(this, player);
 }
 
-LibmpvOpenGlSurface::~LibmpvOpenGlSurface() {
+LibmpvOpenGlView::~LibmpvOpenGlView() {
     // The blitter's GL objects belong to this widget's context.
     if (m_blitter) {
         makeCurrent();
@@ -59,12 +95,12 @@ LibmpvOpenGlSurface::~LibmpvOpenGlSurface() {
     }
 }
 
-void LibmpvOpenGlSurface::initializeGL() {
+void LibmpvOpenGlView::initializeGL() {
     m_blitter = std::make_unique<QOpenGLTextureBlitter>();
     m_blitter->create();
 }
 
-void LibmpvOpenGlSurface::paintGL() {
+void LibmpvOpenGlView::paintGL() {
     auto* gl = context()->functions();
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT);

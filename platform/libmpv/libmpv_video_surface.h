@@ -30,12 +30,12 @@ private:
 };
 
 // Draws an OpenGL-rendered player's texture, from a context that shares it, on black.
-class LibmpvOpenGlSurface final : public QOpenGLWidget {
+class LibmpvOpenGlView final : public QOpenGLWidget {
     Q_OBJECT
 
 public:
-    LibmpvOpenGlSurface(LibmpvPlayer* player, QWidget* parent);
-    ~LibmpvOpenGlSurface() override;
+    LibmpvOpenGlView(LibmpvPlayer* player, QWidget* parent);
+    ~LibmpvOpenGlView() override;
 
 protected:
     void initializeGL() override;
@@ -44,6 +44,27 @@ protected:
 private:
     QPointer<LibmpvPlayer> m_player;
     std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
+};
+
+// The surface of an OpenGL player: black, until the GL share context exists, then the view
+// above over all of it. A view made before the share context would get a context that shares
+// nothing with the player's, and with it the window's compositor too: it would stay black.
+class LibmpvOpenGlSurface final : public QWidget {
+    Q_OBJECT
+
+public:
+    LibmpvOpenGlSurface(LibmpvPlayer* player, QWidget* parent);
+    LibmpvOpenGlView* view() const { return m_view; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void makeViewOnceShared();
+
+    QPointer<LibmpvPlayer> m_player;
+    LibmpvOpenGlView* m_view = nullptr;
 };
 
 }  // namespace corvane::platform

@@ -90,6 +90,24 @@ TEST_F(HeroCarouselControllerTest, ANewCountBringsTheIndexIntoRangeAndRestarts) 
     EXPECT_EQ(carousel->currentIndex(), 1);
 }
 
+TEST_F(HeroCarouselControllerTest, APausedControllerKeepsNoTimerAndCountsAgainOnResuming) {
+    auto carousel = make(3);
+    m_clock.advance(milliseconds(3000));
+    carousel->setPaused(true);
+    EXPECT_FALSE(carousel->hasPendingTimer());
+    m_clock.advance(milliseconds(10000));
+    EXPECT_EQ(carousel->currentIndex(), 0);
+    carousel->next();  // a tap still moves it, and sets no timer
+    EXPECT_EQ(carousel->currentIndex(), 1);
+    EXPECT_FALSE(carousel->hasPendingTimer());
+    EXPECT_EQ(m_clock.pendingCount(), 0u);
+    carousel->setPaused(false);
+    m_clock.advance(milliseconds(3999));
+    EXPECT_EQ(carousel->currentIndex(), 1);
+    m_clock.advance(milliseconds(1));
+    EXPECT_EQ(carousel->currentIndex(), 2);
+}
+
 TEST_F(HeroCarouselControllerTest, ADisposedControllerIgnoresEverything) {
     auto carousel = make(3);
     carousel->dispose();

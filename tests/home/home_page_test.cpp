@@ -5,6 +5,7 @@
 #include "app/shell/home/home_inspiration_section.h"
 #include "app/shell/home/home_preview_grid.h"
 #include "app/shell/home/home_start_actions.h"
+#include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_accessibility.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_error_state.h"
@@ -17,17 +18,22 @@
 #include "app/discover/inspiration_work_detail_view.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "tests/home/home_test_support.h"
+#include "tests/support/await_task.h"
 #include "tests/ui/shell_test_support.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace corvane {
 namespace {
 
+using testing::awaitTask;
 using testing::HomeHarness;
 
 class HomePageTest : public ::testing::Test {
@@ -80,6 +86,31 @@ TEST_F(HomePageTest, TheCarouselPlacesThePostersAndAdvancesOnTheClock) {
     EXPECT_EQ(carousel->controller().currentIndex(), 3);
     m_harness.clock->advance(std::chrono::milliseconds(3999));
     EXPECT_EQ(carousel->controller().currentIndex(), 3) << "a tap restarts the countdown";
+}
+
+// Off screen the carousel keeps no countdown, so it draws no animation frames nobody sees; back
+// on the home page it counts the full 4 s again.
+TEST_F(HomePageTest, TheCarouselStandsStillWhileAnotherPageIsShown) {
+    m_harness.signIn();
+    auto* page = open(1440);
+    ASSERT_NE(page, nullptr);
+    QPointer<HomeBannerCarousel> carousel = page->carousel();
+    ASSERT_EQ(carousel->banners().size(), 4);
+    m_harness.clock->advance(std::chrono::milliseconds(2000));
+    awaitTask(m_harness.shell()->navigateFromShellAsync(QStringLiteral("/my-dramas")));
+    ASSERT_EQ(m_harness.router().location(), QStringLiteral("/my-dramas"));
+    ASSERT_FALSE(carousel.isNull()) << "the home page is kept while another page shows";
+    EXPECT_FALSE(carousel->isVisible());
+    EXPECT_FALSE(carousel->controller().hasPendingTimer());
+    m_harness.clock->advance(std::chrono::milliseconds(12000));
+    EXPECT_EQ(carousel->controller().currentIndex(), 0);
+
+    awaitTask(m_harness.shell()->navigateFromShellAsync(QStringLiteral("/")));
+    ASSERT_TRUE(carousel->isVisible());
+    m_harness.clock->advance(std::chrono::milliseconds(3999));
+    EXPECT_EQ(carousel->controller().currentIndex(), 0) << "the countdown starts again when shown";
+    m_harness.clock->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(carousel->controller().currentIndex(), 1);
 }
 
 TEST_F(HomePageTest, HoveringASideShowsItsArrowWhichMovesTheCarousel) {
@@ -225,6 +256,37 @@ TEST_F(HomePageTest, APageThatGoesAwayEndsItsPictureFetches) {
     EXPECT_GT(loader.runningRequestCount(), 0);
     m_harness.closeApp();
     EXPECT_EQ(loader.runningRequestCount(), 0);
+}
+
+// The slides keep their drawing between frames; a picture that arrives after the first paint
+// still replaces the plain poster the user saw while it loaded.
+TEST_F(HomePageTest, APosterDrawnWhileItsPictureLoadsShowsThePictureOnceItArrives) {
+    m_harness.standin().injectFault("GET", "/standin/assets/banners/{id}", standin::Fault::hold(),
+                                    standin::StandinServer::kUnlimited);
+    m_harness.showApp(1440, 900);
+    auto* window = m_harness.window();
+    ASSERT_TRUE(testing::waitUntil([&] { return find(QStringLiteral("hero-poster-active-0")) != nullptr; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return m_harness.standin().heldRequestCount() > 0; }));
+    auto* poster = find(QStringLiteral("hero-poster-active-0"));
+    const QPoint centre = poster->mapTo(window, poster->rect().center());
+    const auto colourAtCentre = [&] {
+        const QImage shot = window->grab().toImage();
+        return shot.pixelColor(centre * shot.devicePixelRatio());
+    };
+    EXPECT_EQ(colourAtCentre(), appColor(AppPalette::kSurface)) << "the plain poster while the picture loads";
+
+    m_harness.standin().releaseHeldRequests();
+    auto* carousel = m_harness.homePage()->carousel();
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return carousel->images().stateOf(0) == HeroBannerImages::State::loaded; }));
+    const QImage picture = carousel->images().imageOf(0);
+    const QColor drawn = colourAtCentre();
+    EXPECT_NE(drawn, appColor(AppPalette::kSurface)) << "a stale drawing of the plain poster";
+    const QColor wanted = picture.pixelColor(picture.rect().center());
+    EXPECT_LE(std::max({std::abs(drawn.red() - wanted.red()), std::abs(drawn.green() - wanted.green()),
+                        std::abs(drawn.blue() - wanted.blue())}),
+              24)
+        << drawn.name().toStdString() << " against the picture's " << wanted.name().toStdString();
 }
 
 TEST_F(HomePageTest, MoreOpensTheInspirationSquare) {

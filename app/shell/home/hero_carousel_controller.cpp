@@ -37,7 +37,7 @@ void HeroCarouselController::restartTimer() {
     ++m_generation;
     m_timer.cancel();
     // A single slide has nowhere to advance to, so it keeps no timer.
-    if (m_disposed || m_count < 2) return;
+    if (m_disposed || m_paused || m_count < 2) return;
     const int generation = m_generation;
     // The handle is ours, so the timer cannot outlive the controller; the generation drops a
     // timer that a later restart replaced.
@@ -45,6 +45,12 @@ void HeroCarouselController::restartTimer() {
         if (m_disposed || m_count < 2 || generation != m_generation) return;
         goTo(m_current + 1, true);
     });
+}
+
+void HeroCarouselController::setPaused(bool paused) {
+    if (m_disposed || paused == m_paused) return;
+    m_paused = paused;
+    restartTimer();
 }
 
 void HeroCarouselController::dispose() {

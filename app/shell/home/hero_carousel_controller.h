@@ -31,6 +31,10 @@ public:
     void select(int index) { goTo(index, true); }
     void updateCount(int count);
     void restartTimer();
+    // While paused (the carousel is not on screen) no timer is pending; resuming starts the
+    // countdown again from its full length.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
     // Every later call does nothing and no timer fires again.
     void dispose();
 
@@ -40,6 +44,7 @@ private:
     int m_current = 0;
     int m_generation = 0;
     bool m_disposed = false;
+    bool m_paused = false;
     std::function<void()> m_onChange;
     platform::ClockTimer m_timer;
 };

@@ -11,6 +11,7 @@
 #include <QEasingCurve>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -257,24 +258,41 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    // At rest a slide blits its drawing as cached; while it moves, its poster (cached flat at the
+    // larger of its two sizes) is drawn through the frame's scale and turn, with the dim on top.
+    // The vector drawing, its shadow's six antialiased layers and the clipped smooth-scaled
+    // cover, then runs once per placement instead of once per frame.
+    void paintEvent(QPaintEvent* event) override {
         const qreal alpha = m_opacity->value();
         if (alpha <= 0.001) return;
         const auto p = current();
         const QRectF box(kShadowMargin, kShadowMargin, p.width, p.height());
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipRegion(event->region());
         painter.setOpacity(alpha);
-        const QPointF centre = box.center();
-        QTransform transform = QTransform::fromTranslate(-centre.x(), -centre.y());
-        transform *= QTransform::fromScale(p.scale, p.scale);
-        transform *= turnTransform(p.turn);
-        transform *= QTransform::fromTranslate(centre.x(), centre.y());
+        if (m_move->value() >= 1.0) {
+            m_moving = QPixmap();  // rebuilt at the next move; at rest it would only hold memory
+            painter.drawPixmap(0, 0, restPicture(p, box));
+            return;
+        }
+        const QTransform transform = placementTransform(p, box);
+        const QPixmap& poster = movingPoster();
+        const QSizeF whole = poster.deviceIndependentSize();
+        const qreal sx = box.width() / (whole.width() - 2 * kShadowMargin);
+        const qreal sy = box.height() / (whole.height() - 2 * kShadowMargin);
+        // The poster's edges lie in its transparent margin, so the blit needs no antialiasing,
+        // which would add edge spans to every row.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setTransform(transform);
-        const auto& images = m_carousel->images();
-        paintPoster(painter, box, images.imageOf(m_index), images.stateOf(m_index) == HeroBannerImages::State::failed,
-                    bannerDisplayTitle(m_carousel->banners().value(m_index)), p.dim, m_to.role == HeroSlideRole::active);
+        painter.drawPixmap(QRectF(box.left() - kShadowMargin * sx, box.top() - kShadowMargin * sy,
+                                  whole.width() * sx, whole.height() * sy),
+                           poster, QRectF(QPointF(0, 0), QSizeF(poster.size())));
+        if (p.dim > 0) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(box, kPosterRadius, kPosterRadius);
+            painter.fillPath(clip, QColor::fromRgbF(0, 0, 0, float(p.dim)));
+        }
     }
 
 private:
@@ -314,6 +332,83 @@ private:
         update();
     }
 
+    // What a cached drawing depends on besides its placement: the picture and its state, the
+    // title of the plate, the role's edges and the screen's pixel ratio.
+    struct DrawnContent final {
+        qint64 image = 0;
+        HeroBannerImages::State state = HeroBannerImages::State::loading;
+        QString title;
+        bool active = false;
+        qreal ratio = 1;
+
+        bool operator==(const DrawnContent&) const = default;
+    };
+
+    DrawnContent drawnContent() const {
+        const auto& images = m_carousel->images();
+        return {.image = images.imageOf(m_index).cacheKey(),
+                .state = images.stateOf(m_index),
+                .title = bannerDisplayTitle(m_carousel->banners().value(m_index)),
+                .active = m_to.role == HeroSlideRole::active,
+                .ratio = devicePixelRatioF()};
+    }
+
+    static QTransform placementTransform(const HeroSlidePlacement& p, const QRectF& box) {
+        const QPointF centre = box.center();
+        QTransform transform = QTransform::fromTranslate(-centre.x(), -centre.y());
+        transform *= QTransform::fromScale(p.scale, p.scale);
+        transform *= turnTransform(p.turn);
+        transform *= QTransform::fromTranslate(centre.x(), centre.y());
+        return transform;
+    }
+
+    void paintPosterAt(QPainter& painter, const QRectF& box, qreal dim) const {
+        const auto& images = m_carousel->images();
+        paintPoster(painter, box, images.imageOf(m_index), images.stateOf(m_index) == HeroBannerImages::State::failed,
+                    bannerDisplayTitle(m_carousel->banners().value(m_index)), dim, m_to.role == HeroSlideRole::active);
+    }
+
+    QPixmap blankPixmap(QSizeF size, qreal ratio) const {
+        QPixmap pixmap((size * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        return pixmap;
+    }
+
+    // The slide at rest, drawn as it always was, at the widget's size.
+    const QPixmap& restPicture(const HeroSlidePlacement& p, const QRectF& box) {
+        const DrawnContent content = drawnContent();
+        if (m_rest.isNull() || m_restContent != content || m_restPlacement != p || m_restSize != size()) {
+            m_rest = blankPixmap(size(), content.ratio);
+            QPainter painter(&m_rest);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setTransform(placementTransform(p, box));
+            paintPosterAt(painter, box, p.dim);
+            m_restContent = content;
+            m_restPlacement = p;
+            m_restSize = size();
+        }
+        return m_rest;
+    }
+
+    // The poster flat, without its dim, at the larger of the move's two sizes.
+    const QPixmap& movingPoster() {
+        const DrawnContent content = drawnContent();
+        const HeroSlidePlacement& larger = m_from.width >= m_to.width ? m_from : m_to;
+        const QSizeF flat(larger.width, larger.height());
+        if (m_moving.isNull() || m_movingContent != content || m_movingSize != flat) {
+            m_moving = blankPixmap(flat + QSizeF(2 * kShadowMargin, 2 * kShadowMargin), content.ratio);
+            QPainter painter(&m_moving);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            paintPosterAt(painter, QRectF(QPointF(kShadowMargin, kShadowMargin), flat), 0);
+            m_movingContent = content;
+            m_movingSize = flat;
+        }
+        return m_moving;
+    }
+
     HomeBannerCarousel* m_carousel;
     int m_index;
     HeroSlidePlacement m_from;
@@ -323,6 +418,13 @@ private:
     EasedValue* m_opacity;
     QPointer<PointerLayer> m_pointer;
     QWidget* m_poster;
+    QPixmap m_rest;
+    DrawnContent m_restContent;
+    HeroSlidePlacement m_restPlacement;
+    QSize m_restSize;
+    QPixmap m_moving;
+    DrawnContent m_movingContent;
+    QSizeF m_movingSize;
 };
 
 // The 34 x 34 arrow of a hover zone.
@@ -681,6 +783,7 @@ HomeBannerCarousel::HomeBannerCarousel(platform::Clock& clock, QWidget* startAct
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_controller = std::make_unique<HeroCarouselController>(clock, 0, [this] { syncCurrent(); });
+    m_controller->setPaused(true);  // until shown
     m_posterStage = new HeroPosterStage(this, this);
     m_mobileStage = new HeroMobileStage(this, this);
     m_placeholder = new QWidget(this);
@@ -766,6 +869,10 @@ int HomeBannerCarousel::heightForWidth(int width) const {
 QSize HomeBannerCarousel::sizeHint() const { return {800, heightForWidth(std::max(width(), 800))}; }
 
 void HomeBannerCarousel::resizeEvent(QResizeEvent*) { relayout(); }
+
+void HomeBannerCarousel::showEvent(QShowEvent*) { m_controller->setPaused(false); }
+
+void HomeBannerCarousel::hideEvent(QHideEvent*) { m_controller->setPaused(true); }
 
 void HomeBannerCarousel::relayout() {
     const auto layout = heroCarouselLayoutFor(width());

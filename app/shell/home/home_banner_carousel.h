@@ -83,6 +83,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Off screen the carousel does not advance: no timer, no animation frames.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void relayout();
