@@ -81,14 +81,17 @@ private:
 };
 
 // The veil over a slot whose image is being made.
-QWidget* loadingOverlay(const QString& key, QWidget* parent) {
+// A compact veil (the 64 px candidates) says it in fewer characters, so the text is not clipped.
+QWidget* loadingOverlay(const QString& key, QWidget* parent, bool compact = false) {
     auto* veil = new QWidget(parent);
     veil->setObjectName(key);
     veil->setAttribute(Qt::WA_StyledBackground);
     veil->setAttribute(Qt::WA_TransparentForMouseEvents);  // the picture under it stays tappable
     veil->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 150); border-radius: 8px;"));
     auto* column = new QVBoxLayout(veil);
-    auto* text = appLabel(QStringLiteral("正在生成图片"), AppTextStyle{.size = 12, .weight = 700, .color = Qt::white});
+    if (compact) column->setContentsMargins(2, 2, 2, 2);
+    auto* text = appLabel(compact ? QStringLiteral("生成中") : QStringLiteral("正在生成图片"),
+                          AppTextStyle{.size = compact ? 11 : 12, .weight = 700, .color = Qt::white});
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("background: transparent;"));
     column->addWidget(text);
@@ -883,7 +886,8 @@ QWidget* AssetDetailPanel::buildHero() {
         inner->addWidget(small);
         thumbColumn->addWidget(tapThumb);
         if (activity.busy.contains(n))
-            thumb->addOverlay(loadingOverlay(QStringLiteral("asset-detail-mobile-candidate-loading-") + QString::number(n), thumb));
+            thumb->addOverlay(
+                loadingOverlay(QStringLiteral("asset-detail-mobile-candidate-loading-") + QString::number(n), thumb, true));
         thumbs->addWidget(thumb);
     }
     thumbs->addStretch();
