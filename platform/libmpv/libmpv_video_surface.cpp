@@ -20,6 +20,17 @@ void followPlayer(Surface* surface, LibmpvPlayer* player) {
     QObject::connect(player, &VideoPlayerController::disposed, surface, [surface] { surface->update(); });
 }
 
+// Black, and the player's last software frame fitted into it.
+void paintSoftwareFrame(QWidget* surface, const QPointer<LibmpvPlayer>& player) {
+    QPainter painter(surface);
+    painter.fillRect(surface->rect(), Qt::black);
+    if (!drawsFrames(player)) return;
+    const QImage frame = player->frameImage();
+    if (frame.isNull()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(fittedFrameRect(frame.size(), surface->rect()), frame);
+}
+
 }  // namespace
 
 QRect fittedFrameRect(QSize frame, QRect bounds) {
@@ -35,15 +46,7 @@ LibmpvSoftwareSurface::LibmpvSoftwareSurface(LibmpvPlayer* player, QWidget* pare
     followPlayer(this, player);
 }
 
-void LibmpvSoftwareSurface::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!drawsFrames(m_player)) return;
-    const QImage frame = m_player->frameImage();
-    if (frame.isNull()) return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(fittedFrameRect(frame.size(), rect()), frame);
-}
+void LibmpvSoftwareSurface::paintEvent(QPaintEvent*) { paintSoftwareFrame(this, m_player); }
 
 LibmpvOpenGlSurface::LibmpvOpenGlSurface(LibmpvPlayer* player, QWidget* parent) : QWidget(parent), m_player(player) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -67,14 +70,7 @@ void LibmpvOpenGlSurface::makeViewOnceShared() {
 }
 
 void LibmpvOpenGlSurface::paintEvent(QPaintEvent*) {
-    if (m_view) return;
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!drawsFrames(m_player)) return;
-    const QImage frame = m_player->frameImage();
-    if (frame.isNull()) return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(fittedFrameRect(frame.size(), rect()), frame);
+    if (!m_view) paintSoftwareFrame(this, m_player);
 }
 
 void LibmpvOpenGlSurface::resizeEvent(QResizeEvent*) {

@@ -47,7 +47,6 @@ using corvane::testing::clickInWindow;
 using View = WorkbenchSessionGate::View;
 
 const std::string kProjectPattern = "/api/mobile/v2/workbench/projects/{id}";
-const std::string kTitlePattern = "/api/mobile/v2/workbench/projects/{id}/title";
 const std::string kScriptFilesPattern = "/api/mobile/v2/workbench/projects/{id}/script-files";
 
 class WorkbenchSessionGateTest : public testing::WorkbenchGateFixture {};

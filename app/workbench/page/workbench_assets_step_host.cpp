@@ -1,10 +1,9 @@
 #include "app/workbench/page/workbench_assets_step_host.h"
 
-#include "app/core/app_error.h"
-#include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/workbench/assets/asset_step_providers.h"
 #include "app/workbench/assets/project_generation_settings_commands.h"
+#include "app/workbench/assets/screens/asset_command_feedback.h"
 #include "app/workbench/assets/screens/asset_detail_opener.h"
 #include "app/workbench/assets/screens/assets_step_body.h"
 #include "app/workbench/core/workbench_controller.h"
@@ -61,17 +60,6 @@ AssetsStepViewState viewStateOf(const WorkbenchState& state, const WorkbenchMode
     return view;
 }
 
-// A command's failure told over the step; the notice tells everything else.
-void toastFailure(QPointer<QWidget> screen, const std::exception_ptr& failure, const QString& otherwise) {
-    if (screen) showErrorToast(screen, userMessageForError(failure).value_or(otherwise));
-}
-
-void toastOwnMessage(QPointer<QWidget> screen, const WorkbenchCommandOutcome<>& outcome) {
-    if (!screen || !outcome.message || outcome.message->trimmed().isEmpty()) return;
-    if (outcome.status == WorkbenchCommandStatus::failed || outcome.status == WorkbenchCommandStatus::blocked)
-        showErrorToast(screen, outcome.message->trimmed());
-}
-
 // Each holds its controller while its command runs: the page may go meanwhile.
 QCoro::Task<void> switchCopyOn(std::shared_ptr<ScriptStepController> script, std::int64_t copyId) {
     auto switching = script->copies().switchScriptCopy(copyId);
@@ -88,29 +76,9 @@ QCoro::Task<void> regenerateOn(std::shared_ptr<ScriptStepController> script, QSt
     co_await std::move(regenerating);
 }
 
-// A running command whose failure is told over the step instead of raised into the control
-// that started it; a raised failure answers failed.
-QCoro::Task<WorkbenchCommandOutcome<>> toldOutcome(QCoro::Task<WorkbenchCommandOutcome<>> running,
-                                                   QPointer<QWidget> screen, QString otherwise) {
-    std::exception_ptr failure;
-    WorkbenchCommandOutcome<> outcome;
-    try {
-        WorkbenchCommandOutcome<> ended = co_await std::move(running);
-        outcome = std::move(ended);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        toastFailure(screen, failure, otherwise);
-        co_return WorkbenchCommandOutcome<>::failed(WorkbenchCommandReason::unknown);
-    }
-    toastOwnMessage(screen, outcome);
-    co_return outcome;
-}
-
 QCoro::Task<void> createOn(std::shared_ptr<AssetStepController> assets, QPointer<QWidget> screen,
                            WorkbenchAssetKind kind, QString name, QString description) {
-    auto creating = toldOutcome(assets->createScriptCopyAsset(kind, std::move(name), std::move(description)), screen,
+    auto creating = toldCommandOutcome(assets->createScriptCopyAsset(kind, std::move(name), std::move(description)), screen,
                                 QStringLiteral("新增素材失败，请稍后重试"));
     co_await std::move(creating);
 }
@@ -120,12 +88,6 @@ QCoro::Task<void> pickModelOn(std::shared_ptr<ProjectGenerationSettingsCommands>
     if (!screen) co_return;
     auto picking = commands->pickImageModel(screen, std::move(options));
     co_await std::move(picking);
-}
-
-QCoro::Task<void> openDetailOn(QPointer<QWidget> screen, AssetDetailServices services, WorkbenchAsset asset) {
-    if (!screen) co_return;
-    auto opening = openAssetDetailDialog(screen, std::move(services), std::move(asset));
-    co_await std::move(opening);
 }
 
 }  // namespace
@@ -153,13 +115,13 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
         if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(WorkbenchStep::storyboard);
     };
     actions.generateAll = [assets, screen](WorkbenchAssetKind kind) {
-        return toldOutcome(assets()->generateAssetsFromScript(kind), screen(), QStringLiteral("一键生成失败，请稍后重试"));
+        return toldCommandOutcome(assets()->generateAssetsFromScript(kind), screen(), QStringLiteral("一键生成失败，请稍后重试"));
     };
     actions.createAsset = [assets, screen](WorkbenchAssetKind kind, QString name, QString description) {
         return createOn(assets(), screen(), kind, std::move(name), std::move(description));
     };
     actions.deleteAsset = [assets, screen](WorkbenchAsset asset) {
-        return toldOutcome(assets()->deleteScriptCopyAsset(std::move(asset)), screen(),
+        return toldCommandOutcome(assets()->deleteScriptCopyAsset(std::move(asset)), screen(),
                            QStringLiteral("删除素材失败，请稍后重试"));
     };
     actions.cancel = [assets](const WorkbenchAsset& asset) { assets()->cancelQueuedMainImageGeneration(asset); };
@@ -183,7 +145,7 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
                 const auto store = models.lock();
                 return alive && store ? imageModelLabelOf(alive->currentState(), store->state()) : QString();
             }};
-        openDetailOn(screen(), std::move(services), asset);
+        if (const QPointer<QWidget> context = screen()) openAssetDetailDialog(context, std::move(services), asset);
     };
     actions.board.switchCopy = [ref, sessionKey](std::int64_t copyId) {
         switchCopyOn(ref.read(scriptStepControllerProvider, sessionKey), copyId);

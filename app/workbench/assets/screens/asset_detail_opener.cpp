@@ -1,12 +1,12 @@
 #include "app/workbench/assets/screens/asset_detail_opener.h"
 
-#include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/workbench/assets/asset_image_download.h"
 #include "app/workbench/assets/asset_step_controller.h"
 #include "app/workbench/assets/asset_step_shared.h"
+#include "app/workbench/assets/screens/asset_command_feedback.h"
 #include "app/workbench/assets/screens/asset_voice_picker.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_task_supervisor_state.h"
@@ -42,34 +42,6 @@ WorkbenchAsset currentRecordOf(const AssetDetailServices& services, const Workbe
     const auto& list = assetsOfKind(state, shown.kind);
     const auto found = std::find_if(list.begin(), list.end(), [&](const WorkbenchAsset& a) { return a.id == shown.id; });
     return found == list.end() ? shown : *found;
-}
-
-void toastFailure(QWidget* context, const std::exception_ptr& failure, const QString& otherwise) {
-    if (!context) return;
-    AppToast::show(context, {.tone = AppFeedbackTone::error, .message = userMessageForError(failure).value_or(otherwise)});
-}
-
-template <typename T>
-void toastOutcome(QWidget* context, const WorkbenchCommandOutcome<T>& outcome) {
-    // Only a message of the command's own: the notice already tells the rest.
-    if (!context || !outcome.message || outcome.message->trimmed().isEmpty()) return;
-    if (outcome.status != WorkbenchCommandStatus::failed && outcome.status != WorkbenchCommandStatus::blocked) return;
-    AppToast::show(context, {.tone = AppFeedbackTone::error, .message = outcome.message->trimmed()});
-}
-
-QCoro::Task<void> generateMainImage(std::shared_ptr<AssetStepController> assets, QPointer<QWidget> toastContext,
-                                    WorkbenchAsset asset) {
-    std::exception_ptr failure;
-    WorkbenchCommandOutcome<> outcome;
-    try {
-        auto generating = assets->generateAssetMainImage(std::move(asset));
-        WorkbenchCommandOutcome<> ended = co_await std::move(generating);
-        outcome = std::move(ended);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) toastFailure(toastContext, failure, QStringLiteral("生图失败，请稍后重试"));
-    else toastOutcome(toastContext, outcome);
 }
 
 QCoro::Task<std::optional<WorkbenchAsset>> uploadIntoSlot(std::shared_ptr<AssetStepController> assets,
@@ -115,7 +87,7 @@ QCoro::Task<std::optional<WorkbenchAsset>> chooseVideoReference(std::shared_ptr<
     auto choosing = assets->selectVideoReferenceImage(std::move(asset), slot);
     const WorkbenchCommandOutcome<WorkbenchAsset> outcome = co_await std::move(choosing);
     if (outcome.status == WorkbenchCommandStatus::applied && outcome.value) co_return *outcome.value;
-    toastOutcome(context, outcome);
+    toastCommandOwnMessage(context.data(), outcome);
     co_return std::nullopt;
 }
 
@@ -179,10 +151,11 @@ AssetDetailPanelCallbacks assetDetailPanelCallbacks(AssetDetailServices services
     AssetDetailPanelCallbacks callbacks;
     callbacks.generate = [assets, contextNow](WorkbenchAsset asset) {
         QPointer<QWidget> panel = contextNow();
+        AppDialogRoute* route = panel ? AppDialogRoute::of(panel) : nullptr;
         // The page shows the progress; a failure is told over the page, not the closed panel.
-        QPointer<QWidget> page = panel ? AppDialogRoute::of(panel) ? AppDialogRoute::of(panel)->context() : nullptr : nullptr;
-        if (panel) AppDialogRoute::popFrom(panel);
-        generateMainImage(assets, page, std::move(asset));
+        QPointer<QWidget> page = route ? route->context() : nullptr;
+        if (route) route->pop();
+        toldCommandOutcome(assets->generateAssetMainImage(std::move(asset)), page, QStringLiteral("生图失败，请稍后重试"));
     };
     callbacks.upload = [assets, picker = services.imagePicker, contextNow](WorkbenchAsset asset, int slot) {
         return uploadIntoSlot(assets, picker, contextNow(), std::move(asset), slot);
