@@ -387,16 +387,21 @@ void ProfilePage::refreshBody() {
     const ProfileLoadState& state = notifier->state();
     if (!state.value) {
         if (state.isError()) {
-            clearLayoutItems(m_errorHost->layout());
-            m_errorHost->layout()->addWidget(new AppErrorState(state.message, QStringLiteral("重试"), [this] {
-                if (m_ref.mounted()) runInZone(profileOverviewModel(m_ref).reloadProfile());
-            }));
+            if (m_shownError != state.message) {
+                m_shownError = state.message;
+                clearLayoutItems(m_errorHost->layout());
+                m_errorHost->layout()->addWidget(new AppErrorState(state.message, QStringLiteral("重试"), [this] {
+                    if (m_ref.mounted()) runInZone(profileOverviewModel(m_ref).reloadProfile());
+                }));
+            }
             m_body->setCurrentWidget(m_errorHost);
         } else {
+            m_shownError.reset();
             m_body->setCurrentWidget(m_loading);
         }
         return;
     }
+    m_shownError.reset();
     const UserProfile& profile = *state.value;
     refreshTopCard(profile);
     refreshInfo(profile);

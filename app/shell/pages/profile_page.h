@@ -113,6 +113,9 @@ private:
     QStackedLayout* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_errorHost = nullptr;
+    // The failure the error view shows: a refresh with the same one keeps the view, so a press on
+    // its retry button is not lost to a rebuilt button.
+    std::optional<QString> m_shownError;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_column = nullptr;
     QVBoxLayout* m_columnLayout = nullptr;
