@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <unordered_map>
 #include <unordered_set>
@@ -310,6 +311,8 @@ HttpClientErrorKind transportKind(QNetworkReply::NetworkError error) {
 
 namespace detail {
 
+std::atomic<int> g_repliesInProcess{0};
+
 // One reply on the wire: why we aborted it, and the time-out watchdog. Lives in the frame of
 // the coroutine that awaits the reply.
 class ReplyWatch {
@@ -318,8 +321,12 @@ public:
 
     ReplyWatch(HttpClientCore& core, QNetworkReply* reply) : m_core(core), m_reply(reply) {
         m_core.replies.insert(this);
+        ++g_repliesInProcess;
     }
-    ~ReplyWatch() { m_core.replies.erase(this); }
+    ~ReplyWatch() {
+        m_core.replies.erase(this);
+        --g_repliesInProcess;
+    }
     ReplyWatch(const ReplyWatch&) = delete;
     ReplyWatch& operator=(const ReplyWatch&) = delete;
 
@@ -817,5 +824,7 @@ void HttpClient::close() { m_core->closed = true; }
 bool HttpClient::isClosed() const { return m_core->closed; }
 
 int HttpClient::activeReplyCount() const { return static_cast<int>(m_core->replies.size()); }
+
+int HttpClient::activeReplyCountInProcess() { return detail::g_repliesInProcess.load(); }
 
 }  // namespace corvane::platform

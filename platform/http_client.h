@@ -110,6 +110,9 @@ public:
 
     // Replies on the wire now; for tests and diagnostics.
     int activeReplyCount() const;
+    // The same over every client of the process, including those kept alive by a request
+    // after their owner let go; a test waits for none before its clock goes.
+    static int activeReplyCountInProcess();
 
 private:
     void append(std::unique_ptr<HttpInterceptor> interceptor);

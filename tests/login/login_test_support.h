@@ -7,6 +7,7 @@
 #include "app/ui/shell_clock.h"
 #include "app/ui/rich_text_links.h"
 #include "app/ui/widgets/app_dialog_route.h"
+#include "platform/http_client.h"
 #include "platform/manual_clock.h"
 #include "platform/provider_scope.h"
 #include "tests/ui/shell_test_support.h"
@@ -56,6 +57,12 @@ protected:
         AppToast::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_scope.reset();
+        // A request that outlives the scope (its coroutine holds the client) reads this test's
+        // clock when its answer comes; it is let end while the stand-in still answers. A held
+        // request never would.
+        (void)waitUntil([this] {
+            return platform::HttpClient::activeReplyCountInProcess() == 0 || standin().heldRequestCount() > 0;
+        });
         resetAppEnvironmentForTesting();
     }
 
