@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 
 namespace corvane::testing {
@@ -45,6 +47,12 @@ inline void sendLeave(QWidget* widget) {
 // widget under the pointer as the window system's click would. Centre of target by default.
 inline void clickInWindow(QWidget* target, std::optional<QPoint> local = std::nullopt) {
     QWidget* window = target->window();
+    // A control that was taken out of its screen (rebuilt meanwhile) has no window to click in;
+    // say so instead of letting Qt's test library abort the whole binary.
+    if (!window->windowHandle()) {
+        ADD_FAILURE() << "clicked " << target->objectName().toStdString() << ", which is in no shown window";
+        return;
+    }
     const QPoint at = target->mapTo(window, local.value_or(target->rect().center()));
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
 }
