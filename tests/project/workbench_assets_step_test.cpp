@@ -294,7 +294,12 @@ TEST_F(WorkbenchAssetsStepTest, AViewSlotIsRegeneratedAndTheOpenPanelFollowsItsT
     click(find(QStringLiteral("asset-grid-regenerate-3")));
     confirm();
     const std::string generate = kAsset + "/image-slots/generate";
-    ASSERT_TRUE(waitUntil([&] { letTimePass(); return sent("POST", generate) == 1; }));
+    // Answered, not only arrived: the stand-in logs a request before its handler makes the task.
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto requests = standin().requestsMatching("POST", generate);
+        return requests.size() == 1 && requests.front().status.has_value();
+    }));
     EXPECT_EQ(nlohmann::json::parse(standin().requestsMatching("POST", generate).front().body).value("slotType", std::string()),
               "medium_shot");
     ASSERT_TRUE(waitUntil([&] { letTimePass(); return guard && guard->slotActivity().busy.contains(3); })) << "the running slot shows busy";

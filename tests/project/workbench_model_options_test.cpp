@@ -131,6 +131,50 @@ TEST(PickOptionIdTest, PrefersTheCurrentIdThenTheDefaultThenTheFirst) {
     EXPECT_THROW(pickOptionId({}, 1, 1), StateError);
 }
 
+TEST(ResolveGenerationSettingsTest, FollowsTheCatalogueFromTheCurrentSettingsOrTheDefaults) {
+    WorkbenchModelOptions catalogue;
+    catalogue.defaults = {.textModelId = 2, .imageModelId = 12, .videoModelId = 31, .videoRatio = QStringLiteral("16:9"),
+                          .videoResolution = QStringLiteral("1080p"), .videoDuration = 10, .styleId = 7};
+    catalogue.textModels = {{.modelId = 1}, {.modelId = 2}};
+    catalogue.imageModels = {{.modelId = 11}, {.modelId = 12}};
+    catalogue.videoModels = {
+        {.modelId = 31, .aspectRatios = {QStringLiteral("9:16"), QStringLiteral("16:9")},
+         .qualities = {QStringLiteral("720p"), QStringLiteral("1080p")}, .durations = {5, 10}, .defaultDuration = 5},
+        {.modelId = 32, .aspectRatios = {QStringLiteral("1:1")}, .qualities = {QStringLiteral("480p")},
+         .durations = {4, 8}, .defaultDuration = 8},
+    };
+    const auto settings = [](std::int64_t text, std::int64_t image, std::int64_t video, const char* ratio,
+                             const char* resolution, std::int64_t duration, std::optional<std::int64_t> style) {
+        return WorkbenchProjectGenerationSettings{.textModelId = text, .imageModelId = image, .videoModelId = video,
+                                                  .styleId = style, .videoRatio = QString::fromUtf8(ratio),
+                                                  .videoResolution = QString::fromUtf8(resolution),
+                                                  .videoDuration = duration};
+    };
+    struct Case {
+        const char* name;
+        std::optional<WorkbenchProjectGenerationSettings> current;
+        WorkbenchProjectGenerationSettings expected;
+    };
+    const Case cases[] = {
+        {"no settings: the defaults", std::nullopt, settings(2, 12, 31, "16:9", "1080p", 10, 7)},
+        {"offered settings stay", settings(1, 11, 32, "1:1", "480p", 4, 3), settings(1, 11, 32, "1:1", "480p", 4, 3)},
+        {"values the model no longer offers: its first ones and its default duration",
+         settings(1, 11, 31, "4:3", "4k", 12, std::nullopt), settings(1, 11, 31, "9:16", "720p", 5, 7)},
+        {"a video model gone: the default model with the defaults' values",
+         settings(1, 11, 99, "1:1", "480p", 4, 3), settings(1, 11, 31, "16:9", "1080p", 10, 3)},
+        {"models gone: the defaults' ids", settings(9, 19, 32, "1:1", "480p", 8, 3), settings(2, 12, 32, "1:1", "480p", 8, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolveGenerationSettings(catalogue, c.current), c.expected);
+    }
+
+    // A default video model that is not offered: the first one, with its own first values.
+    auto moved = catalogue;
+    moved.defaults.videoModelId = 99;
+    EXPECT_EQ(resolveGenerationSettings(moved, std::nullopt), settings(2, 12, 31, "9:16", "720p", 5, 7));
+}
+
 TEST(SettingsNeedRefreshTest, OnlyMissingSettingsOrANewCatalogueNeedARefresh) {
     WorkbenchModelOptions catalogue;
     catalogue.textModels = {{.modelId = 1}};

@@ -1,6 +1,9 @@
 #include "app/core/app_error.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_option_menu.h"
+#include "app/ui/widgets/app_pressable.h"
+#include "app/ui/widgets/app_select_field.h"
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_field.h"
 #include "app/workbench/assets/screens/assets_step_body.h"
@@ -101,6 +104,81 @@ TEST_F(WorkbenchSessionGateTest, TheDraftPagesScriptStepWritesAnIdeaAndGenerates
     EXPECT_EQ(standin().requestsMatching("POST", "/api/mobile/v2/workbench/projects").size(), 1u)
         << "the draft became a project once";
     EXPECT_TRUE(controller(0)->currentState().projectId);
+}
+
+// Opens a model picker of the script step and chooses its row at index.
+void chooseModel(WorkbenchSessionGate* gate, const char* key, int index) {
+    auto* field = gate->findChild<AppSelectField*>(QString::fromLatin1(key));
+    ASSERT_NE(field, nullptr) << key;
+    testing::clickScrolledInWindow(field->trigger());
+    ASSERT_NE(field->menu(), nullptr) << key;
+    ASSERT_GT(field->menu()->count(), index);
+    testing::clickScrolledInWindow(field->menu()->row(index));
+}
+
+TEST_F(WorkbenchSessionGateTest, TheDraftsPickersOfferTheCataloguesDefaultsAndTheProjectIsMadeWithTheChoice) {
+    ASSERT_EQ(awaitTask(store().startNewDraft(m_user)).kind, WorkbenchSessionTakeoverResult::Kind::takenOver);
+    open(std::nullopt);
+    ASSERT_TRUE(waitForFrame());
+    auto* body = gate->findChild<ScriptStepBody*>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return body->viewState().selection.has_value(); }))
+        << "the catalogue's defaults became the draft's settings";
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    auto* text = gate->findChild<AppSelectField*>(QStringLiteral("workbench-script-text-model-picker"));
+    ASSERT_NE(text, nullptr) << "a picker, not the loading chip";
+    EXPECT_EQ(text->shownText(), QStringLiteral("剧本模型 标准版"));
+
+    chooseModel(gate, "workbench-script-text-model-picker", 1);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto settings = controller(0)->currentState().generationSettings;
+        return settings && settings->textModelId == 2;
+    }));
+    EXPECT_TRUE(standin().requestsMatching("PUT", kProjectPattern + "/context").empty()) << "a draft keeps it in its state";
+    ASSERT_TRUE(testing::waitUntil([&] {
+        auto* shown = gate->findChild<AppSelectField*>(QStringLiteral("workbench-script-text-model-picker"));
+        return shown && shown->shownText() == QStringLiteral("剧本模型 长篇版");
+    }));
+
+    auto* idea = gate->findChild<AppTextArea*>(QStringLiteral("workbench-idea-input"));
+    clickInWindow(idea);
+    testing::typeText(idea->plainTextEdit(), QStringLiteral("一个灯塔看守人"));
+    clickInWindow(gate->findChild<AppButton*>(QStringLiteral("workbench-generate-script")));
+    ASSERT_TRUE(testing::waitUntil([&] { return !standin().requestsMatching("POST", kScriptGeneratePattern).empty(); }));
+    const auto created = standin().requestsMatching("POST", "/api/mobile/v2/workbench/projects");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(created.front().body).value("textModelId", std::int64_t(0)), 2)
+        << created.front().body;
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+TEST_F(WorkbenchSessionGateTest, AProjectsModelChoiceIsSavedInItsContext) {
+    const auto projectId = seedProject();
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    auto* body = gate->findChild<ScriptStepBody*>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return !body->viewState().imageModels.empty() && body->viewState().selection; }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    chooseModel(gate, "workbench-script-image-model-picker", 1);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto sent = standin().requestsMatching("PUT", kProjectPattern + "/context");
+        return sent.size() == 1 && sent.front().status;
+    }));
+    const auto sent = standin().requestsMatching("PUT", kProjectPattern + "/context").front();
+    EXPECT_EQ(sent.status, 200);
+    EXPECT_EQ(nlohmann::json::parse(sent.body).value("imageModelId", std::int64_t(0)), 12) << sent.body;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto state = controller(projectId)->currentState();
+        return !state.savingGenerationSettings && state.generationSettings && state.generationSettings->imageModelId == 12;
+    }));
+    {
+        const auto lock = standin().lockState();
+        EXPECT_EQ(standin().state<standin::StandinWorkbenchProjects>().projects.at(projectId).context.imageModelId, 12);
+    }
+    EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(u'|').toStdString();
 }
 
 // A failure view: its message, whether "重试" is offered, and "返回首页" always.

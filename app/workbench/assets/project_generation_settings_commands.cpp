@@ -87,6 +87,13 @@ QCoro::Task<WorkbenchCommandOutcome<>> ProjectGenerationSettingsCommands::applyM
     return applyChanged(m_target, m_service, withImageModel(imageModelId));
 }
 
+QCoro::Task<WorkbenchCommandOutcome<>> ProjectGenerationSettingsCommands::applyTextModel(std::int64_t textModelId) {
+    return applyChanged(m_target, m_service, [textModelId](WorkbenchProjectGenerationSettings settings) {
+        settings.textModelId = textModelId;
+        return settings;
+    });
+}
+
 QCoro::Task<WorkbenchCommandOutcome<>> ProjectGenerationSettingsCommands::applyVideoGenerationSettings(
     std::int64_t videoDuration, std::int64_t videoModelId, QString videoRatio, QString videoResolution) {
     return applyChanged(m_target, m_service, [=](WorkbenchProjectGenerationSettings settings) {

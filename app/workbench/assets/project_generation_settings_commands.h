@@ -40,6 +40,7 @@ public:
     ProjectGenerationSettingsCommands(std::shared_ptr<WorkbenchCommitTarget> target, ProjectContextSaveService service);
 
     QCoro::Task<WorkbenchCommandOutcome<>> applyModelOption(std::int64_t imageModelId);
+    QCoro::Task<WorkbenchCommandOutcome<>> applyTextModel(std::int64_t textModelId);
     QCoro::Task<WorkbenchCommandOutcome<>> applyVideoGenerationSettings(std::int64_t videoDuration,
                                                                         std::int64_t videoModelId, QString videoRatio,
                                                                         QString videoResolution);

@@ -131,6 +131,57 @@ std::int64_t pickOptionId(const std::vector<WorkbenchModelOption>& options, std:
     return options.front().modelId;
 }
 
+WorkbenchProjectGenerationSettings resolveGenerationSettings(
+    const WorkbenchModelOptions& options, const std::optional<WorkbenchProjectGenerationSettings>& current) {
+    const WorkbenchModelDefaults& defaults = options.defaults;
+    const auto preferred = [&current](std::int64_t WorkbenchProjectGenerationSettings::*field) {
+        return current ? std::optional<std::int64_t>((*current).*field) : std::nullopt;
+    };
+    WorkbenchProjectGenerationSettings next;
+    next.textModelId = pickOptionId(options.textModels, preferred(&WorkbenchProjectGenerationSettings::textModelId),
+                                    defaults.textModelId);
+    next.imageModelId = pickOptionId(options.imageModels, preferred(&WorkbenchProjectGenerationSettings::imageModelId),
+                                     defaults.imageModelId);
+    next.videoModelId = pickOptionId(options.videoModels, preferred(&WorkbenchProjectGenerationSettings::videoModelId),
+                                     defaults.videoModelId);
+    next.styleId = current && current->styleId ? current->styleId : defaults.styleId;
+
+    const auto& videos = options.videoModels;
+    const auto video = std::find_if(videos.begin(), videos.end(),
+                                    [&next](const auto& option) { return option.modelId == next.videoModelId; });
+    const bool currentVideoOffered =
+        current && std::any_of(videos.begin(), videos.end(),
+                               [&current](const auto& option) { return option.modelId == current->videoModelId; });
+    std::optional<QString> ratio;
+    std::optional<QString> resolution;
+    std::optional<std::int64_t> duration;
+    if (currentVideoOffered) {
+        ratio = current->videoRatio;
+        resolution = current->videoResolution;
+        duration = current->videoDuration;
+    } else if (next.videoModelId == defaults.videoModelId) {
+        ratio = defaults.videoRatio;
+        resolution = defaults.videoResolution;
+        duration = defaults.videoDuration;
+    }
+    const auto kept = [](const auto& wanted, const auto& offered) {
+        return wanted && std::find(offered.begin(), offered.end(), *wanted) != offered.end();
+    };
+    // A model that lists nothing of a kind leaves that value as it came (else the default's).
+    next.videoRatio = kept(ratio, video->aspectRatios) || video->aspectRatios.empty()
+                          ? ratio.value_or(defaults.videoRatio)
+                          : video->aspectRatios.front();
+    next.videoResolution = kept(resolution, video->qualities) || video->qualities.empty()
+                               ? resolution.value_or(defaults.videoResolution)
+                               : video->qualities.front();
+    if (kept(duration, video->durations) || video->durations.empty()) {
+        next.videoDuration = duration.value_or(defaults.videoDuration);
+    } else {
+        next.videoDuration = video->defaultDuration.value_or(video->durations.front());
+    }
+    return next;
+}
+
 bool settingsNeedRefresh(const std::optional<WorkbenchProjectGenerationSettings>& current,
                          const WorkbenchModelOptions& nextOptions,
                          const std::optional<WorkbenchModelOptions>& previousOptions) {

@@ -79,6 +79,15 @@ private:
 std::int64_t pickOptionId(const std::vector<WorkbenchModelOption>& options, std::optional<std::int64_t> preferredId,
                           std::int64_t fallbackId);
 
+// The settings that follow the catalogue: each model id the current one when still offered, else
+// the default, else the first; the style the current one, else the default; ratio, resolution and
+// duration from the current settings while their video model is still offered, else from the
+// defaults when the default video model is chosen, each kept only when the chosen video model
+// offers it (else its first ratio, its first quality, its default duration). Raises StateError on
+// an empty family.
+WorkbenchProjectGenerationSettings resolveGenerationSettings(
+    const WorkbenchModelOptions& options, const std::optional<WorkbenchProjectGenerationSettings>& current);
+
 // True when the state has no settings yet, or when the catalogue is not the one seen before.
 bool settingsNeedRefresh(const std::optional<WorkbenchProjectGenerationSettings>& current,
                          const WorkbenchModelOptions& nextOptions,

@@ -11,6 +11,7 @@
 #include "app/workbench/core/workbench_model_options_store.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
+#include "app/workbench/page/workbench_settings_follower.h"
 #include "app/workbench/script/script_copy_controller.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_step_controller.h"
@@ -164,6 +165,7 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
     layout->addWidget(m_body);
     connect(m_controller.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
     connect(m_models.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
+    new WorkbenchSettingsFollower(m_controller, m_models, this);
 }
 
 void WorkbenchAssetsStepHost::follow() {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/workbench/core/workbench_model_options.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class WorkbenchController;
+class WorkbenchModelOptionsStore;
+
+// Keeps a page's generation settings in line with the model catalogue. A catalogue that arrives
+// or changes while the page is shown (or one already loaded when the page has no settings yet,
+// checked once after the current frame) gives settings derived from it, committed into the
+// page's state through a new ticket; a stale or cancelled ticket leaves the state alone.
+class WorkbenchSettingsFollower : public QObject {
+public:
+    WorkbenchSettingsFollower(std::weak_ptr<WorkbenchController> controller,
+                              std::shared_ptr<WorkbenchModelOptionsStore> models, QObject* parent);
+
+private:
+    void onCatalogue();
+    void align(const WorkbenchModelOptions& options);
+
+    std::weak_ptr<WorkbenchController> m_controller;
+    std::shared_ptr<WorkbenchModelOptionsStore> m_models;
+    std::optional<WorkbenchModelOptions> m_seen;  // the catalogue last aligned with
+};
+
+}  // namespace corvane
