@@ -825,6 +825,12 @@ bool HttpClient::isClosed() const { return m_core->closed; }
 
 int HttpClient::activeReplyCount() const { return static_cast<int>(m_core->replies.size()); }
 
+int HttpClient::awaitingAnswerCount() const {
+    return static_cast<int>(std::count_if(m_core->replies.begin(), m_core->replies.end(), [](const auto* watch) {
+        return watch->phase() == detail::ReplyWatch::Cause::receiveTimeout;
+    }));
+}
+
 int HttpClient::activeReplyCountInProcess() { return detail::g_repliesInProcess.load(); }
 
 }  // namespace corvane::platform

@@ -110,6 +110,8 @@ public:
 
     // Replies on the wire now; for tests and diagnostics.
     int activeReplyCount() const;
+    // Of those, the ones whose request is all out and whose answer is awaited.
+    int awaitingAnswerCount() const;
     // The same over every client of the process, including those kept alive by a request
     // after their owner let go; a test waits for none before its clock goes.
     static int activeReplyCountInProcess();

@@ -70,6 +70,12 @@ protected:
     }
     // Also lets the client handle what it already has in hand (Qt may report a request as sent
     // in the turn after writing it), so that the clock moves in a known phase.
+    // Held by the stand-in and, on the client's side, all out with its answer awaited: the
+    // stand-in may hold a request before Qt has told the client so.
+    void waitUntilAwaited(int held) {
+        waitUntilHeld(held);
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return m_client->awaitingAnswerCount() == 1; }));
+    }
     void waitUntilHeld(int count) {
         ASSERT_TRUE(testing::waitUntil([&] { return server().heldRequestCount() == count; }));
         QCoreApplication::processEvents();
@@ -199,7 +205,7 @@ TEST_F(RetryTest, OnlyReadsThatMayRecoverAreRetried) {
 TEST_F(RetryTest, AReadThatTimesOutIsSentAgainAndAWriteIsNot) {
     server().injectFault("", "/t/slow", Fault::hold(), StandinServer::kUnlimited);
     auto post = send(QStringLiteral("POST"), QStringLiteral("/t/slow"));
-    waitUntilHeld(1);
+    waitUntilAwaited(1);
     m_clock.advance(10s);
     const auto postError = httpErrorOf(post);
     ASSERT_TRUE(postError);
@@ -210,7 +216,7 @@ TEST_F(RetryTest, AReadThatTimesOutIsSentAgainAndAWriteIsNot) {
     const milliseconds waits[] = {2000ms, 4000ms, 8000ms};
     for (int send = 1; send <= 4; ++send) {
         SCOPED_TRACE(send);
-        waitUntilHeld(1 + send);
+        waitUntilAwaited(1 + send);
         m_clock.advance(10s);
         if (send < 4) passRetryWait(send, waits[send - 1]);
     }

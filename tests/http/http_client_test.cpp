@@ -326,6 +326,7 @@ TEST_F(HttpClientTest, TimeoutsRunOnTheClientClock) {
     quick.receiveTimeout = 2s;
     auto silent = m_client->get(QStringLiteral("/t/hold"), {}, quick);
     waitUntilHeld(1);
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return m_client->awaitingAnswerCount() == 1; }));
     m_clock.advance(1999ms);
     EXPECT_FALSE(silent.isReady());
     m_clock.advance(1ms);
@@ -339,6 +340,8 @@ TEST_F(HttpClientTest, TimeoutsRunOnTheClientClock) {
     server().injectFault("POST", "/t/hold", Fault::hold());
     auto posted = m_client->post(QStringLiteral("/t/hold"), json{{"a", 1}});
     waitUntilHeld(2);
+    // The stand-in may hold the whole request before Qt has told the client its last byte went.
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return m_client->awaitingAnswerCount() == 1; }));
     m_clock.advance(10s);
     const auto postError = httpErrorOf(posted);
     ASSERT_TRUE(postError);

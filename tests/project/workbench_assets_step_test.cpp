@@ -1,6 +1,9 @@
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_confirm_dialog.h"
 #include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_option_menu.h"
+#include "app/ui/widgets/app_pressable.h"
+#include "app/ui/widgets/app_select_field.h"
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/ui/widgets/workbench_picker_dialog.h"
 #include "app/workbench/assets/asset_card.h"
@@ -317,6 +320,55 @@ TEST_F(WorkbenchAssetsStepTest, AViewSlotIsRegeneratedAndTheOpenPanelFollowsItsT
         return guard && !guard->slotActivity().busy.contains(3) && guard->currentAsset().slotImageUrls.size() > 2 &&
                !guard->currentAsset().slotImageUrls[2].isEmpty();
     })) << toastTexts().join(u'|').toStdString();
+}
+
+TEST_F(WorkbenchAssetsStepTest, TheBoardsModelMenusSaveTheProjectsSettings) {
+    const auto projectId = enterAssetsStep();
+    const std::string context = "/api/mobile/v2/workbench/projects/{id}/context";
+    const auto answeredPuts = [&] {
+        std::size_t answered = 0;
+        for (const auto& request : standin().requestsMatching("PUT", context)) answered += request.status.has_value();
+        return answered;
+    };
+    const auto choose = [&](AppSelectField* field, int row) {
+        ASSERT_TRUE(field);
+        click(field->trigger());
+        ASSERT_TRUE(field->menu());
+        ASSERT_GT(field->menu()->count(), row);
+        click(field->menu()->row(row));
+    };
+
+    // The menus offer the catalogue once it has come.
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")) &&
+               controller(projectId)->currentState().generationSettings;
+    }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    choose(find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")), 1);
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return answeredPuts() == 1; }));
+    EXPECT_EQ(nlohmann::json::parse(standin().requestsMatching("PUT", context).front().body).value("imageModelId", 0), 12);
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto state = controller(projectId)->currentState();
+        return !state.savingGenerationSettings && state.generationSettings->imageModelId == 12;
+    }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    // The footer's video menu opens the settings; a changed resolution is saved.
+    click(find(QStringLiteral("workbench-assets-footer-model-menu")));
+    ASSERT_TRUE(waitUntil([&] { return find<AppSelectField>(QStringLiteral("workbench-settings-video-resolution")); }));
+    choose(find<AppSelectField>(QStringLiteral("workbench-settings-video-resolution")), 1);
+    click(find(QStringLiteral("workbench-settings-confirm")));
+    ASSERT_TRUE(waitUntil([&] { letTimePass(); return answeredPuts() == 2; }));
+    EXPECT_EQ(nlohmann::json::parse(standin().requestsMatching("PUT", context).back().body).value("videoResolution", std::string()),
+              "1080p");
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto settings = controller(projectId)->currentState().generationSettings;
+        return settings && settings->imageModelId == 12 && settings->videoResolution == QStringLiteral("1080p");
+    }));
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
 }
 
 TEST_F(WorkbenchAssetsStepTest, EnteringTheStepOfACopyWithoutAssetsAsksForThemFromTheScript) {

@@ -11,7 +11,7 @@
 #include "app/workbench/core/workbench_model_options_store.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
-#include "app/workbench/page/workbench_settings_follower.h"
+#include "app/workbench/page/workbench_settings_bindings.h"
 #include "app/workbench/script/script_copy_controller.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_step_controller.h"
@@ -44,6 +44,14 @@ AssetsStepViewState viewStateOf(const WorkbenchState& state, const WorkbenchMode
     if (const auto& settings = state.generationSettings) {
         board.imageModelId = settings->imageModelId;
         board.videoModelId = settings->videoModelId;
+        board.videoSettings = {.videoModelId = settings->videoModelId,
+                               .videoDuration = settings->videoDuration,
+                               .videoRatio = settings->videoRatio,
+                               .videoResolution = settings->videoResolution};
+    }
+    if (models.options) {
+        board.imageModels = models.options->imageModels;
+        board.videoModels = models.options->videoModels;
     }
     board.outlineText = state.scriptOutline;
     board.characters = state.personAssets;
@@ -158,6 +166,9 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
         return regenerateOn(ref.read(scriptStepControllerProvider, sessionKey), std::move(text));
     };
     actions.board.next = actions.goToStoryboard;
+    const WorkbenchSettingsChoices choices = workbenchSettingsChoices(ref, weakController, QPointer<QWidget>(this));
+    actions.board.imageModelChosen = choices.imageModel;
+    actions.board.videoSettingsChosen = choices.video;
     m_body = new WorkbenchAssetsStepBody(viewStateOf(m_controller->currentState(), m_models->state()), std::move(actions),
                                          m_revision, this);
     auto* layout = new QVBoxLayout(this);

@@ -1,16 +1,12 @@
 #include "app/workbench/page/workbench_script_step_host.h"
 
-#include "app/core/app_error.h"
-#include "app/core/crash_report_zone.h"
-#include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_text_controller.h"
-#include "app/workbench/assets/project_generation_settings_commands.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_model_options_store.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
-#include "app/workbench/page/workbench_settings_follower.h"
+#include "app/workbench/page/workbench_settings_bindings.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_file_commands.h"
 #include "app/workbench/script/script_step_body.h"
@@ -69,24 +65,6 @@ QCoro::Task<void> uploadFileOn(std::shared_ptr<ScriptStepController> script, Pic
     co_await std::move(uploading);
 }
 
-using SettingsChange =
-    std::function<QCoro::Task<WorkbenchCommandOutcome<>>(ProjectGenerationSettingsCommands& commands)>;
-
-// A settings choice of a picker. A save that fails is told by the state's notice; a raised
-// failure by a toast over the screen.
-QCoro::Task<void> changeSettingsOn(std::shared_ptr<ProjectGenerationSettingsCommands> commands,
-                                   QPointer<QWidget> screen, SettingsChange change) {
-    std::exception_ptr failure;
-    try {
-        auto running = change(*commands);
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && screen)
-        showErrorToast(screen, userMessageForError(failure).value_or(QString::fromUtf8(kContextSaveFailedMessage)));
-}
-
 }  // namespace
 
 WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std::int64_t sessionKey,
@@ -134,26 +112,10 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
     handlers.goToStep = [weakController](WorkbenchStep step) {
         if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(step);
     };
-    const auto changeSettings = [ref, weakController, self](SettingsChange change) {
-        const auto page = weakController.lock();
-        if (!page || page->isDisposed()) return;
-        auto commands = std::make_shared<ProjectGenerationSettingsCommands>(
-            page->commitTarget().shared_from_this(), *ref.read(projectContextSaveServiceProvider));
-        runInZone(changeSettingsOn(std::move(commands), QPointer<QWidget>(self.data()), std::move(change)));
-    };
-    handlers.textModelChosen = [changeSettings](std::int64_t modelId) {
-        changeSettings([modelId](ProjectGenerationSettingsCommands& commands) { return commands.applyTextModel(modelId); });
-    };
-    handlers.imageModelChosen = [changeSettings](std::int64_t modelId) {
-        changeSettings(
-            [modelId](ProjectGenerationSettingsCommands& commands) { return commands.applyModelOption(modelId); });
-    };
-    handlers.videoSettingsChosen = [changeSettings](const WorkbenchSettingsChoice& choice) {
-        changeSettings([choice](ProjectGenerationSettingsCommands& commands) {
-            return commands.applyVideoGenerationSettings(choice.videoDuration, choice.videoModelId, choice.videoRatio,
-                                                         choice.videoResolution);
-        });
-    };
+    const WorkbenchSettingsChoices choices = workbenchSettingsChoices(ref, weakController, QPointer<QWidget>(this));
+    handlers.textModelChosen = choices.textModel;
+    handlers.imageModelChosen = choices.imageModel;
+    handlers.videoSettingsChosen = choices.video;
 
     // The idea page's inspiration section and work detail, as the shell binds them.
     m_body = new ScriptStepBody(viewStateOf(state, false, m_models->state()), std::move(handlers), m_idea, m_script,

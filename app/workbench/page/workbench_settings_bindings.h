@@ -1,11 +1,18 @@
 #pragma once
 
 #include "app/workbench/core/workbench_model_options.h"
+#include "app/workbench/script/workbench_settings_dialog.h"
+#include "platform/provider_scope.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace corvane {
 
@@ -29,5 +36,16 @@ private:
     std::shared_ptr<WorkbenchModelOptionsStore> m_models;
     std::optional<WorkbenchModelOptions> m_seen;  // the catalogue last aligned with
 };
+
+// The pickers' choices of the page's generation settings: kept in the state of a draft, saved in
+// the project's context otherwise. A save that fails is told by the state's notice; a raised
+// failure by a toast over screen.
+struct WorkbenchSettingsChoices {
+    std::function<void(std::int64_t modelId)> textModel;
+    std::function<void(std::int64_t modelId)> imageModel;
+    std::function<void(const WorkbenchSettingsChoice& choice)> video;
+};
+WorkbenchSettingsChoices workbenchSettingsChoices(platform::ProviderRef ref, std::weak_ptr<WorkbenchController> page,
+                                                  QPointer<QWidget> screen);
 
 }  // namespace corvane

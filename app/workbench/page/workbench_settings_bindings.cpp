@@ -1,0 +1,106 @@
+#include "app/workbench/page/workbench_settings_bindings.h"
+
+#include "app/core/app_error.h"
+#include "app/core/app_exceptions.h"
+#include "app/core/crash_report_zone.h"
+#include "app/ui/toast/app_toast.h"
+#include "app/workbench/assets/project_generation_settings_commands.h"
+#include "app/workbench/core/workbench_commit_target.h"
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_model_options_store.h"
+#include "app/workbench/core/workbench_providers.h"
+#include "platform/logger.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+
+namespace corvane {
+namespace {
+
+using SettingsChange =
+    std::function<QCoro::Task<WorkbenchCommandOutcome<>>(ProjectGenerationSettingsCommands& commands)>;
+
+QCoro::Task<void> changeSettingsOn(std::shared_ptr<ProjectGenerationSettingsCommands> commands,
+                                   QPointer<QWidget> screen, SettingsChange change) {
+    std::exception_ptr failure;
+    try {
+        auto running = change(*commands);
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && screen)
+        showErrorToast(screen, userMessageForError(failure).value_or(QString::fromUtf8(kContextSaveFailedMessage)));
+}
+
+}  // namespace
+
+WorkbenchSettingsChoices workbenchSettingsChoices(platform::ProviderRef ref, std::weak_ptr<WorkbenchController> page,
+                                                  QPointer<QWidget> screen) {
+    const auto change = [ref, page, screen](SettingsChange apply) {
+        const auto alive = page.lock();
+        if (!alive || alive->isDisposed()) return;
+        auto commands = std::make_shared<ProjectGenerationSettingsCommands>(
+            alive->commitTarget().shared_from_this(), *ref.read(projectContextSaveServiceProvider));
+        runInZone(changeSettingsOn(std::move(commands), screen, std::move(apply)));
+    };
+    WorkbenchSettingsChoices choices;
+    choices.textModel = [change](std::int64_t modelId) {
+        change([modelId](ProjectGenerationSettingsCommands& commands) { return commands.applyTextModel(modelId); });
+    };
+    choices.imageModel = [change](std::int64_t modelId) {
+        change([modelId](ProjectGenerationSettingsCommands& commands) { return commands.applyModelOption(modelId); });
+    };
+    choices.video = [change](const WorkbenchSettingsChoice& choice) {
+        change([choice](ProjectGenerationSettingsCommands& commands) {
+            return commands.applyVideoGenerationSettings(choice.videoDuration, choice.videoModelId, choice.videoRatio,
+                                                         choice.videoResolution);
+        });
+    };
+    return choices;
+}
+
+WorkbenchSettingsFollower::WorkbenchSettingsFollower(std::weak_ptr<WorkbenchController> controller,
+                                                     std::shared_ptr<WorkbenchModelOptionsStore> models,
+                                                     QObject* parent)
+    : QObject(parent), m_controller(std::move(controller)), m_models(std::move(models)) {
+    m_seen = m_models->state().options;
+    connect(m_models.get(), &platform::NotifierBase::changed, this, [this] { onCatalogue(); });
+    if (m_seen) {
+        QTimer::singleShot(0, this, [this] {
+            const auto page = m_controller.lock();
+            if (!page || page->isDisposed() || page->currentState().generationSettings) return;
+            if (const auto& options = m_models->state().options) align(*options);
+        });
+    }
+}
+
+void WorkbenchSettingsFollower::onCatalogue() {
+    const auto& options = m_models->state().options;
+    if (!options) return;
+    const auto page = m_controller.lock();
+    if (!page || page->isDisposed()) return;
+    if (!settingsNeedRefresh(page->currentState().generationSettings, *options, m_seen)) return;
+    align(*options);
+}
+
+void WorkbenchSettingsFollower::align(const WorkbenchModelOptions& options) {
+    m_seen = options;
+    const auto page = m_controller.lock();
+    if (!page || page->isDisposed()) return;
+    const auto current = page->currentState().generationSettings;
+    WorkbenchProjectGenerationSettings next;
+    try {
+        next = resolveGenerationSettings(options, current);
+    } catch (const StateError& error) {
+        platform::logWarning(QStringLiteral("workbench.settings"), error.message());
+        return;
+    }
+    if (current == next) return;
+    (void)page->commitTarget().newCommandTicket().commitIfLive(
+        [next](const WorkbenchState& state) { return state.copyWith({.generationSettings = next}); });
+}
+
+}  // namespace corvane
