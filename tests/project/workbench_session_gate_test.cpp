@@ -152,6 +152,35 @@ TEST_F(WorkbenchSessionGateTest, TheDraftsPickersOfferTheCataloguesDefaultsAndTh
     EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
 }
 
+TEST_F(WorkbenchSessionGateTest, TheStylePickerChoosesTheDraftsStyleAndAFreshDraftGetsSettingsAgain) {
+    ASSERT_EQ(awaitTask(store().startNewDraft(m_user)).kind, WorkbenchSessionTakeoverResult::Kind::takenOver);
+    open(std::nullopt);
+    ASSERT_TRUE(waitForFrame());
+    auto* body = gate->findChild<ScriptStepBody*>();
+    ASSERT_TRUE(testing::waitUntil([&] { return body->viewState().selection.has_value(); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    testing::clickScrolledInWindow(gate->findChild<QWidget*>(QStringLiteral("workbench-script-style-picker")));
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (tile = m_window->findChild<QWidget*>(QStringLiteral("style-tile-101"))); }))
+        << "the picker lists the service's styles";
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    testing::clickScrolledInWindow(m_window->findChild<QWidget*>(QStringLiteral("style-tile-101")));
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto state = controller(0)->currentState();
+        return state.generationSettings && state.generationSettings->styleId == 101 && state.selectedStyle;
+    }));
+    EXPECT_EQ(controller(0)->currentState().selectedStyle->name, QStringLiteral("电影质感"));
+    ASSERT_TRUE(testing::waitUntil([&] { return body->viewState().styleName == QStringLiteral("电影质感"); }));
+
+    // A state without settings (as a new draft starts) is given the catalogue's again.
+    controller(0)->setWorkbenchState(WorkbenchState{});
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const auto settings = controller(0)->currentState().generationSettings;
+        return settings && settings->textModelId == 1 && !settings->styleId;
+    }));
+}
+
 TEST_F(WorkbenchSessionGateTest, AProjectsModelChoiceIsSavedInItsContext) {
     const auto projectId = seedProject();
     makeActive(projectId);

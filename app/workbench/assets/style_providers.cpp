@@ -27,10 +27,13 @@ QCoro::Task<void> WorkbenchStyleCatalogueStore::load() {
     QPointer self(this);
     WorkbenchStyleCatalogueLoad next;
     try {
-        auto catalogue = co_await service->fetchStyles();
-        next = {.status = WorkbenchStyleCatalogueLoad::Status::loaded, .catalogue = std::move(catalogue)};
+        auto fetching = service->fetchStyles();
+        WorkbenchStyleCatalogue catalogue = co_await std::move(fetching);
+        next.status = WorkbenchStyleCatalogueLoad::Status::loaded;
+        next.catalogue = std::move(catalogue);
     } catch (const std::exception& error) {
-        next = {.status = WorkbenchStyleCatalogueLoad::Status::failed, .errorMessage = QString::fromUtf8(error.what())};
+        next.status = WorkbenchStyleCatalogueLoad::Status::failed;
+        next.errorMessage = QString::fromUtf8(error.what());
     }
     if (!self) co_return;
     setState(std::move(next));
@@ -91,20 +94,20 @@ QCoro::Task<std::optional<QString>> pickAndUploadStyleReference(std::shared_ptr<
     co_return url;
 }
 
-void refreshWorkbenchStyles(platform::ProviderScope& scope) {
-    scope.invalidate(workbenchStyleCatalogueProvider);
-    scope.invalidate(workbenchCustomStylesProvider);
+void refreshWorkbenchStyles(platform::ProviderRef ref) {
+    ref.invalidate(workbenchStyleCatalogueProvider);
+    ref.invalidate(workbenchCustomStylesProvider);
 }
 
-StyleController makeStyleController(platform::ProviderScope& scope, WorkbenchController& controller) {
-    auto service = scope.read(workbenchStyleServiceProvider);
-    auto clock = scope.read(workbenchClockProvider);
-    auto api = scope.read(workbenchV2ApiHandleProvider)->client;
+StyleController makeStyleController(platform::ProviderRef ref, WorkbenchController& controller) {
+    auto service = ref.read(workbenchStyleServiceProvider);
+    auto clock = ref.read(workbenchClockProvider);
+    auto api = ref.read(workbenchV2ApiHandleProvider)->client;
     return StyleController({.target = controller.commitTarget().shared_from_this(),
                             .create = [service](WorkbenchStyleCreateRequest request) { return service->createStyle(request); },
                             .remove = [service](std::int64_t id) { return service->deleteStyle(id); },
                             .observer = pollingStyleReferenceObserver(std::move(api), std::move(clock)),
-                            .refreshWorkbenchData = [&scope] { refreshWorkbenchStyles(scope); },
+                            .refreshWorkbenchData = [ref] { refreshWorkbenchStyles(ref); },
                             .newClientMutationId = generateUuidV4});
 }
 
@@ -115,19 +118,21 @@ namespace {
 
 QCoro::Task<void> chooseStyle(std::shared_ptr<ProjectGenerationSettingsCommands> commands, QPointer<QWidget> screen,
                               StylePickerEntry entry) {
-    const auto outcome = co_await commands->chooseProjectVisualStyle(
-        {.styleId = entry.styleId, .name = entry.name, .prompt = entry.prompt, .imageUrl = entry.imageUrl,
-         .isCustom = entry.isCustom});
+    // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
+    WorkbenchVisualStyle style{.styleId = entry.styleId, .name = entry.name, .prompt = entry.prompt,
+                               .imageUrl = entry.imageUrl, .isCustom = entry.isCustom};
+    auto choosing = commands->chooseProjectVisualStyle(std::move(style));
+    const WorkbenchCommandOutcome<> outcome = co_await std::move(choosing);
     if (const auto text = commandOutcomeMessage(outcome); text && screen) showErrorToast(screen, *text);
 }
 
 }  // namespace
 
-void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderScope& scope,
+void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderRef ref,
                                     std::shared_ptr<WorkbenchController> controller) {
-    auto style = std::make_shared<StyleController>(makeStyleController(scope, *controller));
-    auto picker = scope.read(workbenchStyleImagePickerProvider);
-    auto service = scope.read(workbenchStyleServiceProvider);
+    auto style = std::make_shared<StyleController>(makeStyleController(ref, *controller));
+    auto picker = ref.read(workbenchStyleImagePickerProvider);
+    auto service = ref.read(workbenchStyleServiceProvider);
     QPointer<QWidget> screen(context);
     const auto settings = controller->currentState().generationSettings;
     showCustomStyleDialog(
@@ -139,27 +144,30 @@ void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderScope& s
                   .imageModelId = settings ? std::optional(settings->imageModelId) : std::nullopt});
 }
 
-QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderScope& scope,
+QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderRef ref,
                                            std::shared_ptr<WorkbenchController> controller) {
     QPointer<QWidget> screen(context);
-    refreshWorkbenchStyles(scope);
-    auto store = scope.read(workbenchStyleCatalogueProvider);
+    refreshWorkbenchStyles(ref);
+    const std::shared_ptr<WorkbenchStyleCatalogueStore> store = ref.read(workbenchStyleCatalogueProvider);
+    // Named values only around the waits: GCC 12 may destroy a temporary of a coroutine twice.
     while (store->state().status == WorkbenchStyleCatalogueLoad::Status::loading) {
-        co_await qCoro(store.get(), &platform::NotifierBase::changed);
+        auto changed = qCoro(store.get(), &platform::NotifierBase::changed);
+        co_await std::move(changed);
     }
     if (!screen) co_return;
-    const auto catalogue = store->state().catalogue.value_or(WorkbenchStyleCatalogue{});
+    WorkbenchStyleCatalogue catalogue;
+    if (store->state().catalogue) catalogue = *store->state().catalogue;
     const WorkbenchState state = controller->currentState();
-    const auto selected = state.generationSettings ? state.generationSettings->styleId : std::nullopt;
-    auto style = std::make_shared<StyleController>(makeStyleController(scope, *controller));
+    std::optional<std::int64_t> selected;
+    if (state.generationSettings) selected = state.generationSettings->styleId;
+    auto style = std::make_shared<StyleController>(makeStyleController(ref, *controller));
     auto commands = std::make_shared<ProjectGenerationSettingsCommands>(
-        controller->commitTarget().shared_from_this(), *scope.read(projectContextSaveServiceProvider));
-    platform::ProviderScope* scopePointer = &scope;
+        controller->commitTarget().shared_from_this(), *ref.read(projectContextSaveServiceProvider));
     showStylePickerDialog(context, buildStylePickerTabs(catalogue), selected,
                           {.choose = [commands, screen](const StylePickerEntry& entry) { chooseStyle(commands, screen, entry); },
                            .remove = [style](std::int64_t id) { return style->deleteStyle(id); },
-                           .create = [screen, scopePointer, controller] {
-                               if (screen) showWorkbenchCustomStyleDialog(screen, *scopePointer, controller);
+                           .create = [screen, ref, controller] {
+                               if (screen) showWorkbenchCustomStyleDialog(screen, ref, controller);
                            }});
 }
 

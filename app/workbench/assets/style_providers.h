@@ -58,18 +58,18 @@ QCoro::Task<std::optional<QString>> pickAndUploadStyleReference(std::shared_ptr<
                                                                 QWidget* parent);
 
 // Both style providers load again.
-void refreshWorkbenchStyles(platform::ProviderScope& scope);
+void refreshWorkbenchStyles(platform::ProviderRef ref);
 
 // The style commands of a workbench page: its tickets, the service, the reference task poll on
 // the workbench clock, and a refresh of the styles after a change.
-StyleController makeStyleController(platform::ProviderScope& scope, WorkbenchController& controller);
+StyleController makeStyleController(platform::ProviderRef ref, WorkbenchController& controller);
 
 // Reloads the styles, then opens the picker for the page's current state: choosing saves the
 // project's style, a custom style may be deleted, and the create card opens the custom style dialog.
-QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderScope& scope,
+QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderRef ref,
                                            std::shared_ptr<WorkbenchController> controller);
 // The custom style dialog over the page's style commands and the reference upload.
-void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderScope& scope,
+void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderRef ref,
                                     std::shared_ptr<WorkbenchController> controller);
 
 }  // namespace corvane

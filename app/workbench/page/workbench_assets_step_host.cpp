@@ -169,6 +169,7 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
     const WorkbenchSettingsChoices choices = workbenchSettingsChoices(ref, weakController, QPointer<QWidget>(this));
     actions.board.imageModelChosen = choices.imageModel;
     actions.board.videoSettingsChosen = choices.video;
+    actions.board.openStyleMenu = workbenchStylePickerOpener(ref, weakController);
     m_body = new WorkbenchAssetsStepBody(viewStateOf(m_controller->currentState(), m_models->state()), std::move(actions),
                                          m_revision, this);
     auto* layout = new QVBoxLayout(this);

@@ -116,6 +116,7 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
     handlers.textModelChosen = choices.textModel;
     handlers.imageModelChosen = choices.imageModel;
     handlers.videoSettingsChosen = choices.video;
+    handlers.openStylePicker = workbenchStylePickerOpener(ref, weakController);
 
     // The idea page's inspiration section and work detail, as the shell binds them.
     m_body = new ScriptStepBody(viewStateOf(state, false, m_models->state()), std::move(handlers), m_idea, m_script,

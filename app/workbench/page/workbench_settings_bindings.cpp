@@ -5,6 +5,7 @@
 #include "app/core/crash_report_zone.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/workbench/assets/project_generation_settings_commands.h"
+#include "app/workbench/assets/style_providers.h"
 #include "app/workbench/core/workbench_commit_target.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_model_options_store.h"
@@ -37,6 +38,15 @@ QCoro::Task<void> changeSettingsOn(std::shared_ptr<ProjectGenerationSettingsComm
 
 }  // namespace
 
+std::function<void(QWidget* context)> workbenchStylePickerOpener(platform::ProviderRef ref,
+                                                                std::weak_ptr<WorkbenchController> page) {
+    return [ref, page](QWidget* context) {
+        const auto alive = page.lock();
+        if (!alive || alive->isDisposed() || !context) return;
+        runInZone(showWorkbenchStylePicker(context, ref, alive));
+    };
+}
+
 WorkbenchSettingsChoices workbenchSettingsChoices(platform::ProviderRef ref, std::weak_ptr<WorkbenchController> page,
                                                   QPointer<QWidget> screen) {
     const auto change = [ref, page, screen](SettingsChange apply) {
@@ -68,13 +78,22 @@ WorkbenchSettingsFollower::WorkbenchSettingsFollower(std::weak_ptr<WorkbenchCont
     : QObject(parent), m_controller(std::move(controller)), m_models(std::move(models)) {
     m_seen = m_models->state().options;
     connect(m_models.get(), &platform::NotifierBase::changed, this, [this] { onCatalogue(); });
-    if (m_seen) {
-        QTimer::singleShot(0, this, [this] {
-            const auto page = m_controller.lock();
-            if (!page || page->isDisposed() || page->currentState().generationSettings) return;
-            if (const auto& options = m_models->state().options) align(*options);
-        });
-    }
+    if (const auto page = m_controller.lock())
+        connect(page.get(), &platform::NotifierBase::changed, this, [this] { scheduleWhileUnset(); });
+    scheduleWhileUnset();
+}
+
+void WorkbenchSettingsFollower::scheduleWhileUnset() {
+    if (m_scheduled || !m_models->state().options) return;
+    const auto page = m_controller.lock();
+    if (!page || page->isDisposed() || page->currentState().generationSettings) return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        const auto alive = m_controller.lock();
+        if (!alive || alive->isDisposed() || alive->currentState().generationSettings) return;
+        if (const auto& options = m_models->state().options) align(*options);
+    });
 }
 
 void WorkbenchSettingsFollower::onCatalogue() {
