@@ -20,6 +20,7 @@ namespace corvane {
 namespace {
 
 constexpr int kWideLayout = 600;
+constexpr int kSideInset = 24;
 
 int defaultTabIndex(const std::vector<StylePickerTab>& tabs) {
     const auto found = std::find_if(tabs.begin(), tabs.end(), [](const auto& tab) { return tab.isDefault; });
@@ -34,7 +35,8 @@ StylePicker::StylePicker(std::vector<StylePickerTab> tabs, std::optional<std::in
     setObjectName(QStringLiteral("style-picker"));
     m_current = defaultTabIndex(m_tabs);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The dialog leaves its body unpadded; the tabs and tiles line up with its title.
+    column->setContentsMargins(kSideInset, 12, kSideInset, kSideInset);
     column->setSpacing(12);
     auto* bar = new QWidget;
     m_tabBar = new QHBoxLayout(bar);
@@ -63,7 +65,7 @@ void StylePicker::showTab(int index) {
 
 void StylePicker::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int columns = std::max(2, (event->size().width() + 12) / (StyleTile::kWidth + 12));
+    const int columns = std::max(2, (event->size().width() - 2 * kSideInset + 12) / (StyleTile::kWidth + 12));
     if (columns != m_columns) rebuild();
     // On a wide layout the gallery opens at its top.
     if (event->size().width() >= kWideLayout && !m_scrolledBack) {
@@ -100,7 +102,7 @@ void StylePicker::rebuild() {
         tab->show();
     }
     m_tabBar->addStretch(1);
-    m_columns = std::max(2, (width() + 12) / (StyleTile::kWidth + 12));
+    m_columns = std::max(2, (width() - 2 * kSideInset + 12) / (StyleTile::kWidth + 12));
     if (m_tabs.empty()) {
         m_gallery->setWidget(new QWidget);
         return;
