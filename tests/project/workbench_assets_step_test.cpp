@@ -4,7 +4,9 @@
 #include "app/ui/widgets/app_option_menu.h"
 #include "app/ui/widgets/app_pressable.h"
 #include "app/ui/widgets/app_select_field.h"
+#include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_controller.h"
+#include "app/ui/widgets/app_text_field.h"
 #include "app/ui/widgets/workbench_picker_dialog.h"
 #include "app/workbench/assets/asset_card.h"
 #include "app/workbench/assets/asset_step_providers.h"
@@ -12,12 +14,14 @@
 #include "app/workbench/assets/screens/asset_detail_panel.h"
 #include "app/workbench/assets/screens/asset_voice_picker.h"
 #include "app/workbench/assets/screens/assets_step_body.h"
+#include "app/workbench/assets/style_picker_dialog.h"
 #include "app/workbench/page/workbench_step_bar.h"
 #include "platform/file_dialogs.h"
 #include "standin/asset_endpoints.h"
 #include "tests/project/workbench_gate_fixture.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -368,6 +372,56 @@ TEST_F(WorkbenchAssetsStepTest, TheBoardsModelMenusSaveTheProjectsSettings) {
         const auto settings = controller(projectId)->currentState().generationSettings;
         return settings && settings->imageModelId == 12 && settings->videoResolution == QStringLiteral("1080p");
     }));
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+TEST_F(WorkbenchAssetsStepTest, AStyleCreatedFromThePickerShowsInItAndIsChosen) {
+    const auto projectId = enterAssetsStep();
+    // The board is built again once the catalogue has come; the menu is pressed after that.
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")) &&
+               controller(projectId)->currentState().generationSettings;
+    }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    click(find(QStringLiteral("workbench-assets-style-menu")));
+    StylePicker* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))); }));
+    std::optional<std::int64_t> customTab;
+    for (const auto& tab : picker->tabs())
+        if (tab.name == QStringLiteral("自定义")) customTab = tab.id;
+    ASSERT_TRUE(customTab);
+    click(find(QStringLiteral("style-picker-tab-") + QString::number(*customTab)));
+    click(find(QStringLiteral("create-custom-style-card")));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("custom-style-dialog")); }));
+    auto* name = find<AppTextField>(QStringLiteral("custom-style-name"));
+    auto* prompt = find<AppTextArea>(QStringLiteral("custom-style-prompt"));
+    ASSERT_TRUE(name && prompt);
+    click(name->lineEdit());
+    testing::typeText(name->lineEdit(), QStringLiteral("冷调"));
+    click(prompt->plainTextEdit());
+    testing::typeText(prompt->plainTextEdit(), QStringLiteral("冷蓝光，薄雾"));
+    click(find(QStringLiteral("custom-style-create")));
+
+    // Its reference picture is drawn first; then the open picker lists it.
+    std::optional<std::int64_t> created;
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        if (!picker) return false;
+        for (const auto& tab : picker->tabs())
+            for (const auto& entry : tab.entries)
+                if (entry.name == QStringLiteral("冷调")) created = entry.styleId;
+        return created && find(QStringLiteral("style-tile-") + QString::number(*created));
+    })) << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(sent("POST", "/api/mobile/v2/workbench/styles"), 1u);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(find(QStringLiteral("style-tile-") + QString::number(*created)));
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto state = controller(projectId)->currentState();
+        return state.selectedStyle && state.selectedStyle->styleId == *created && !state.savingGenerationSettings;
+    }));
+    EXPECT_EQ(controller(projectId)->currentState().generationSettings->styleId, *created);
     EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
 }
 

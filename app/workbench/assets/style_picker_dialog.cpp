@@ -63,6 +63,18 @@ void StylePicker::showTab(int index) {
     rebuild();
 }
 
+void StylePicker::setTabs(std::vector<StylePickerTab> tabs) {
+    const std::optional<std::int64_t> shownId =
+        m_current >= 0 && m_current < static_cast<int>(m_tabs.size())
+            ? std::optional(m_tabs[static_cast<std::size_t>(m_current)].id)
+            : std::nullopt;
+    m_tabs = std::move(tabs);
+    m_current = defaultTabIndex(m_tabs);
+    for (int i = 0; shownId && i < static_cast<int>(m_tabs.size()); ++i)
+        if (m_tabs[static_cast<std::size_t>(i)].id == *shownId) m_current = i;
+    rebuild();
+}
+
 void StylePicker::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int columns = std::max(2, (event->size().width() - 2 * kSideInset + 12) / (StyleTile::kWidth + 12));

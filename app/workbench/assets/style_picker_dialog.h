@@ -36,6 +36,8 @@ public:
     const std::vector<StylePickerTab>& tabs() const { return m_tabs; }
     int currentTab() const { return m_current; }
     void showTab(int index);
+    // The styles again (a style was added meanwhile); the shown tab stays when it still exists.
+    void setTabs(std::vector<StylePickerTab> tabs);
     const std::set<std::int64_t>& deletingIds() const { return m_deleting; }
     QScrollArea* gallery() const { return m_gallery; }
 

@@ -1,6 +1,7 @@
 #include "app/workbench/assets/style_providers.h"
 
 #include "app/core/app_error.h"
+#include "app/core/crash_report_zone.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/workbench/assets/custom_style_dialog.h"
 #include "app/workbench/assets/project_generation_settings_commands.h"
@@ -126,18 +127,49 @@ QCoro::Task<void> chooseStyle(std::shared_ptr<ProjectGenerationSettingsCommands>
     if (const auto text = commandOutcomeMessage(outcome); text && screen) showErrorToast(screen, *text);
 }
 
+// The catalogue once the store has loaded it (empty when its load failed).
+QCoro::Task<WorkbenchStyleCatalogue> loadedCatalogue(platform::ProviderRef ref) {
+    const std::shared_ptr<WorkbenchStyleCatalogueStore> store = ref.read(workbenchStyleCatalogueProvider);
+    // Named values only around the waits: GCC 12 may destroy a temporary of a coroutine twice.
+    while (store->state().status == WorkbenchStyleCatalogueLoad::Status::loading) {
+        auto changed = qCoro(store.get(), &platform::NotifierBase::changed);
+        co_await std::move(changed);
+    }
+    WorkbenchStyleCatalogue catalogue;
+    if (store->state().catalogue) catalogue = *store->state().catalogue;
+    co_return catalogue;
+}
+
+// A style saved from the picker's create card shows in the open picker.
+QCoro::Task<void> showSavedStyleIn(platform::ProviderRef ref, QPointer<StylePicker> picker) {
+    auto loading = loadedCatalogue(ref);
+    const WorkbenchStyleCatalogue catalogue = co_await std::move(loading);
+    if (picker) picker->setTabs(buildStylePickerTabs(catalogue));
+}
+
+QCoro::Task<bool> saveStyleThen(std::shared_ptr<StyleController> style, QString name, QString prompt, bool generate,
+                                std::optional<std::int64_t> model, QString url, std::function<void()> onSaved) {
+    auto saving = style->saveStyle(std::move(name), std::move(prompt), generate, model, std::move(url));
+    const bool saved = co_await std::move(saving);
+    if (saved && onSaved) onSaved();
+    co_return saved;
+}
+
 }  // namespace
 
 void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderRef ref,
-                                    std::shared_ptr<WorkbenchController> controller) {
+                                    std::shared_ptr<WorkbenchController> controller, std::function<void()> onSaved) {
     auto style = std::make_shared<StyleController>(makeStyleController(ref, *controller));
     auto picker = ref.read(workbenchStyleImagePickerProvider);
     auto service = ref.read(workbenchStyleServiceProvider);
     QPointer<QWidget> screen(context);
     const auto settings = controller->currentState().generationSettings;
     showCustomStyleDialog(
-        context, {.save = [style](QString name, QString prompt, bool generate, std::optional<std::int64_t> model,
-                                  QString url) { return style->saveStyle(name, prompt, generate, model, url); },
+        context, {.save = [style, onSaved](QString name, QString prompt, bool generate,
+                                           std::optional<std::int64_t> model, QString url) {
+                      return saveStyleThen(style, std::move(name), std::move(prompt), generate, model, std::move(url),
+                                           onSaved);
+                  },
                   .uploadReference = [picker, service, screen] {
                       return pickAndUploadStyleReference(picker, service, screen.data());
                   },
@@ -148,27 +180,24 @@ QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderR
                                            std::shared_ptr<WorkbenchController> controller) {
     QPointer<QWidget> screen(context);
     refreshWorkbenchStyles(ref);
-    const std::shared_ptr<WorkbenchStyleCatalogueStore> store = ref.read(workbenchStyleCatalogueProvider);
-    // Named values only around the waits: GCC 12 may destroy a temporary of a coroutine twice.
-    while (store->state().status == WorkbenchStyleCatalogueLoad::Status::loading) {
-        auto changed = qCoro(store.get(), &platform::NotifierBase::changed);
-        co_await std::move(changed);
-    }
+    auto loading = loadedCatalogue(ref);
+    const WorkbenchStyleCatalogue catalogue = co_await std::move(loading);
     if (!screen) co_return;
-    WorkbenchStyleCatalogue catalogue;
-    if (store->state().catalogue) catalogue = *store->state().catalogue;
     const WorkbenchState state = controller->currentState();
     std::optional<std::int64_t> selected;
     if (state.generationSettings) selected = state.generationSettings->styleId;
     auto style = std::make_shared<StyleController>(makeStyleController(ref, *controller));
     auto commands = std::make_shared<ProjectGenerationSettingsCommands>(
         controller->commitTarget().shared_from_this(), *ref.read(projectContextSaveServiceProvider));
-    showStylePickerDialog(context, buildStylePickerTabs(catalogue), selected,
-                          {.choose = [commands, screen](const StylePickerEntry& entry) { chooseStyle(commands, screen, entry); },
-                           .remove = [style](std::int64_t id) { return style->deleteStyle(id); },
-                           .create = [screen, ref, controller] {
-                               if (screen) showWorkbenchCustomStyleDialog(screen, ref, controller);
-                           }});
+    auto shown = std::make_shared<QPointer<StylePicker>>();
+    *shown = showStylePickerDialog(
+        context, buildStylePickerTabs(catalogue), selected,
+        {.choose = [commands, screen](const StylePickerEntry& entry) { chooseStyle(commands, screen, entry); },
+         .remove = [style](std::int64_t id) { return style->deleteStyle(id); },
+         .create = [screen, ref, controller, shown] {
+             if (!screen) return;
+             showWorkbenchCustomStyleDialog(screen, ref, controller, [ref, shown] { runInZone(showSavedStyleIn(ref, *shown)); });
+         }});
 }
 
 }  // namespace corvane

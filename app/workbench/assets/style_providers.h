@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -68,8 +69,10 @@ StyleController makeStyleController(platform::ProviderRef ref, WorkbenchControll
 // project's style, a custom style may be deleted, and the create card opens the custom style dialog.
 QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderRef ref,
                                            std::shared_ptr<WorkbenchController> controller);
-// The custom style dialog over the page's style commands and the reference upload.
+// The custom style dialog over the page's style commands and the reference upload; onSaved runs
+// once a style was saved.
 void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderRef ref,
-                                    std::shared_ptr<WorkbenchController> controller);
+                                    std::shared_ptr<WorkbenchController> controller,
+                                    std::function<void()> onSaved = {});
 
 }  // namespace corvane
