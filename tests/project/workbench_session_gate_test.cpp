@@ -363,6 +363,23 @@ TEST_F(WorkbenchSessionGateTest, TheAssetsStepLoadsItsCopyAndShowsItsBoard) {
     EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(u'|').toStdString();
 }
 
+TEST_F(WorkbenchSessionGateTest, AProjectAtTheStoryboardStepOpensWithItsCopysAssets) {
+    const auto projectId = seedProject([](auto& project) {
+        project.progressStep = 3;
+        project.resumeStep = 3;
+    });
+    seedCopies(projectId, 1);
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame()) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(scaffold()->header().currentStep, WorkbenchStep::storyboard);
+    EXPECT_FALSE(controller(projectId)->currentState().personAssets.empty()) << "the copy's assets were loaded";
+
+    clickInWindow(scaffold()->wideHeader()->stepList()->button(WorkbenchStep::assets));
+    ASSERT_TRUE(testing::waitUntil([&] { return gate->findChild<WorkbenchAssetsStepBody*>() != nullptr; }))
+        << toastTexts().join(u'|').toStdString();
+}
+
 TEST_F(WorkbenchSessionGateTest, AClosedScriptStepIsLockedInTheBar) {
     const auto projectId = seedProject();
     makeActive(projectId);

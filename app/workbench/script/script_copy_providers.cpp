@@ -76,20 +76,20 @@ platform::ProviderOverride scriptCopySourceFromRepository() {
 namespace {
 
 QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLoader> workspaces, StepLoadRequest request) {
-    if (request.step != WorkbenchStep::assets) {
-        throw StateError(QStringLiteral("%1 is unavailable for project %2")
-                             .arg(request.step == WorkbenchStep::storyboard ? QStringLiteral("Storyboard repository")
-                                                                            : QStringLiteral("Preview loader"))
-                             .arg(request.projectId));
-    }
+    // The storyboard and preview steps have no loader of their own in this build: a project that
+    // stands there opens with its copy's assets (the earlier steps stay reachable) rather than
+    // failing to open at all.
+    if (request.step == WorkbenchStep::script)
+        throw StateError(QStringLiteral("The script step has no step resource (project %1)").arg(request.projectId));
+    const WorkbenchStep step = request.step;
     auto loading = loadAssetsStepForCopy(*workspaces, request.projectId, request.scriptCopyId);
     const AssetsStepData data = co_await std::move(loading);
     const bool noAssets = data.content.characters.empty() && data.content.scenes.empty() && data.content.props.empty();
-    co_return StepLoadResult{.step = WorkbenchStep::assets,
+    co_return StepLoadResult{.step = step,
                              .scriptText = QString(),
                              .fold = [data](const WorkbenchState& state) { return applyAssetsStepData(state, data); },
                              .previewState = std::nullopt,
-                             .generateAssets = noAssets};
+                             .generateAssets = noAssets && step == WorkbenchStep::assets};
 }
 
 }  // namespace
