@@ -378,6 +378,18 @@ TEST_F(WorkbenchSessionGateTest, AProjectAtTheStoryboardStepOpensWithItsCopysAss
     clickInWindow(scaffold()->wideHeader()->stepList()->button(WorkbenchStep::assets));
     ASSERT_TRUE(testing::waitUntil([&] { return gate->findChild<WorkbenchAssetsStepBody*>() != nullptr; }))
         << toastTexts().join(u'|').toStdString();
+
+    // One at the preview step without any copy opens too, with nothing to load.
+    const auto bare = seedProject([](auto& project) {
+        project.progressStep = 4;
+        project.resumeStep = 4;
+    });
+    m_window.reset();
+    settle();
+    makeActive(bare);
+    open(bare);
+    ASSERT_TRUE(waitForFrame()) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(scaffold()->header().currentStep, WorkbenchStep::preview);
 }
 
 TEST_F(WorkbenchSessionGateTest, AClosedScriptStepIsLockedInTheBar) {

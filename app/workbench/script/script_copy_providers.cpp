@@ -82,6 +82,13 @@ QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLo
     if (request.step == WorkbenchStep::script)
         throw StateError(QStringLiteral("The script step has no step resource (project %1)").arg(request.projectId));
     const WorkbenchStep step = request.step;
+    if (step != WorkbenchStep::assets && (!request.scriptCopyId || *request.scriptCopyId < 1)) {
+        co_return StepLoadResult{.step = step,
+                                 .scriptText = QString(),
+                                 .fold = [](const WorkbenchState& state) { return state; },
+                                 .previewState = std::nullopt,
+                                 .generateAssets = false};
+    }
     auto loading = loadAssetsStepForCopy(*workspaces, request.projectId, request.scriptCopyId);
     const AssetsStepData data = co_await std::move(loading);
     const bool noAssets = data.content.characters.empty() && data.content.scenes.empty() && data.content.props.empty();
