@@ -600,6 +600,12 @@ TEST_F(WorkbenchSessionGateTest, Screenshots) {
     for (const auto& [width, height] : {std::pair{1440, 900}, std::pair{500, 800}}) {
         open(projectId, width, height);
         ASSERT_TRUE(waitForFrame());
+        // With the catalogue's pickers, not their loading chips.
+        ASSERT_TRUE(testing::waitUntil([&] {
+            auto* body = gate->findChild<ScriptStepBody*>();
+            return body && body->viewState().selection.has_value();
+        }));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         m_window->grab().save(testing::screenshotPath(QStringLiteral("workbench_gate_frame_%1x%2.png").arg(width).arg(height)));
         m_window.reset();
     }
