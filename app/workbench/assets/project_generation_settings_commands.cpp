@@ -3,6 +3,8 @@
 #include "app/ui/toast/app_toast.h"
 #include "app/workbench/assets/image_model_picker_sheet.h"
 #include "app/workbench/core/workbench_commit_target.h"
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_providers.h"
 
 #include <QPointer>
 
@@ -136,6 +138,12 @@ QCoro::Task<void> ProjectGenerationSettingsCommands::pickImageModel(QWidget* con
         co_await showImageModelPicker(context, models, settings ? std::optional(settings->imageModelId) : std::nullopt);
     if (!chosen || !screen) co_return;
     co_await applyChanged(target, service, withImageModel(*chosen));
+}
+
+std::shared_ptr<ProjectGenerationSettingsCommands> pageSettingsCommands(platform::ProviderRef ref,
+                                                                        WorkbenchController& page) {
+    return std::make_shared<ProjectGenerationSettingsCommands>(page.commitTarget().shared_from_this(),
+                                                               *ref.read(projectContextSaveServiceProvider));
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include "app/workbench/core/workbench_model_options.h"
 #include "app/workbench/core/workbench_project_generation_settings_save.h"
 #include "app/workbench/core/workbench_records.h"
+#include "platform/provider_scope.h"
 
 #include <QCoroTask>
 
@@ -18,6 +19,7 @@ class QWidget;
 namespace corvane {
 
 class WorkbenchCommitTarget;
+class WorkbenchController;
 
 inline constexpr auto kSettingsNotLoadedMessage = "模型配置尚未加载完成";
 inline constexpr auto kInvalidStyleMessage = "画面风格无效";
@@ -53,5 +55,9 @@ private:
     std::shared_ptr<WorkbenchCommitTarget> m_target;
     ProjectContextSaveService m_service;
 };
+
+// The settings commands of a page, over the scope's context save service.
+std::shared_ptr<ProjectGenerationSettingsCommands> pageSettingsCommands(platform::ProviderRef ref,
+                                                                        WorkbenchController& page);
 
 }  // namespace corvane

@@ -187,8 +187,7 @@ QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderR
     std::optional<std::int64_t> selected;
     if (state.generationSettings) selected = state.generationSettings->styleId;
     auto style = std::make_shared<StyleController>(makeStyleController(ref, *controller));
-    auto commands = std::make_shared<ProjectGenerationSettingsCommands>(
-        controller->commitTarget().shared_from_this(), *ref.read(projectContextSaveServiceProvider));
+    auto commands = pageSettingsCommands(ref, *controller);
     auto shown = std::make_shared<QPointer<StylePicker>>();
     *shown = showStylePickerDialog(
         context, buildStylePickerTabs(catalogue), selected,

@@ -149,9 +149,8 @@ WorkbenchProjectGenerationSettings resolveGenerationSettings(
     const auto& videos = options.videoModels;
     const auto video = std::find_if(videos.begin(), videos.end(),
                                     [&next](const auto& option) { return option.modelId == next.videoModelId; });
-    const bool currentVideoOffered =
-        current && std::any_of(videos.begin(), videos.end(),
-                               [&current](const auto& option) { return option.modelId == current->videoModelId; });
+    // pickOptionId keeps the current id exactly when it is still offered.
+    const bool currentVideoOffered = current && next.videoModelId == current->videoModelId;
     std::optional<QString> ratio;
     std::optional<QString> resolution;
     std::optional<std::int64_t> duration;

@@ -114,9 +114,7 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
     const auto pickModel = [ref, weakController](QWidget* context) {
         const auto page = weakController.lock();
         if (!page || page->isDisposed()) return;
-        auto commands = std::make_shared<ProjectGenerationSettingsCommands>(
-            page->commitTarget().shared_from_this(), *ref.read(projectContextSaveServiceProvider));
-        pickModelOn(commands, context, ref.read(workbenchModelOptionsProvider)->state().options);
+        pickModelOn(pageSettingsCommands(ref, *page), context, ref.read(workbenchModelOptionsProvider)->state().options);
     };
 
     WorkbenchAssetsStepActions actions;

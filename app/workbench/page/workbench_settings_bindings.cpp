@@ -1,21 +1,17 @@
 #include "app/workbench/page/workbench_settings_bindings.h"
 
-#include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_report_zone.h"
-#include "app/ui/toast/app_toast.h"
 #include "app/workbench/assets/project_generation_settings_commands.h"
+#include "app/workbench/assets/screens/asset_command_feedback.h"
 #include "app/workbench/assets/style_providers.h"
 #include "app/workbench/core/workbench_commit_target.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_model_options_store.h"
-#include "app/workbench/core/workbench_providers.h"
 #include "platform/logger.h"
 
 #include <QTimer>
 #include <QWidget>
-
-#include <exception>
 
 namespace corvane {
 namespace {
@@ -23,17 +19,12 @@ namespace {
 using SettingsChange =
     std::function<QCoro::Task<WorkbenchCommandOutcome<>>(ProjectGenerationSettingsCommands& commands)>;
 
+// A failed save is told by the state's notice, so only a raised failure is toasted here.
 QCoro::Task<void> changeSettingsOn(std::shared_ptr<ProjectGenerationSettingsCommands> commands,
                                    QPointer<QWidget> screen, SettingsChange change) {
-    std::exception_ptr failure;
-    try {
-        auto running = change(*commands);
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && screen)
-        showErrorToast(screen, userMessageForError(failure).value_or(QString::fromUtf8(kContextSaveFailedMessage)));
+    auto running = change(*commands);
+    auto told = toldRaisedFailure(std::move(running), screen, QString::fromUtf8(kContextSaveFailedMessage));
+    co_await std::move(told);
 }
 
 }  // namespace
@@ -52,9 +43,7 @@ WorkbenchSettingsChoices workbenchSettingsChoices(platform::ProviderRef ref, std
     const auto change = [ref, page, screen](SettingsChange apply) {
         const auto alive = page.lock();
         if (!alive || alive->isDisposed()) return;
-        auto commands = std::make_shared<ProjectGenerationSettingsCommands>(
-            alive->commitTarget().shared_from_this(), *ref.read(projectContextSaveServiceProvider));
-        runInZone(changeSettingsOn(std::move(commands), screen, std::move(apply)));
+        runInZone(changeSettingsOn(pageSettingsCommands(ref, *alive), screen, std::move(apply)));
     };
     WorkbenchSettingsChoices choices;
     choices.textModel = [change](std::int64_t modelId) {

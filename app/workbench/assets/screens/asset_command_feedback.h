@@ -19,6 +19,11 @@ void toastCommandOwnMessage(QWidget* screen, const WorkbenchCommandOutcome<T>& o
         showErrorToast(screen, outcome.message->trimmed());
 }
 
+// Awaits a command a control started and tells a raised failure over screen by the user-facing
+// table's text, else by otherwise, answering failed; the outcome's own message is left to the caller.
+QCoro::Task<WorkbenchCommandOutcome<>> toldRaisedFailure(QCoro::Task<WorkbenchCommandOutcome<>> running,
+                                                         QPointer<QWidget> screen, QString otherwise);
+
 // Awaits a command a control started and tells its failure over screen instead of raising it
 // into the control: an app error by the user-facing table's text, any other by otherwise. A
 // raised failure answers failed.
