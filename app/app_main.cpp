@@ -1,24 +1,24 @@
 #include "app/app_main.h"
 
+#include "app/account/api_auth_interceptor.h"
 #include "app/account/auth_session_store.h"
-#include "app/ui/backdrop_picture.h"
 #include "app/account/auth_session_view.h"
 #include "app/account/auth_state_notifier.h"
-#include "app/account/api_auth_interceptor.h"
 #include "app/account/profile_notifier.h"
+#include "app/account/root_scope_providers.h"
 #include "app/chat/chat_providers.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_report_zone.h"
 #include "app/discover/inspiration_feed_notifier.h"
 #include "app/discover/my_dramas_notifier.h"
-#include "app/account/root_scope_providers.h"
 #include "app/shell/app_root.h"
 #include "app/shell/home/script_import.h"
 #include "app/shell/inspiration/inspiration_detail_opener.h"
+#include "app/shell/navigation/customer_service_chat_binding.h"
 #include "app/shell/navigation/workbench_entry.h"
+#include "app/ui/backdrop_picture.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/workbench_draft_session_actions.h"
-#include "app/shell/navigation/customer_service_chat_binding.h"
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "corvane/build_defines.h"
@@ -42,6 +42,13 @@ QCoro::Task<void> refreshProjectLists(platform::ProviderRef ref, bool includeIns
     if (!includeInspirations || !ref.mounted()) co_return;
     const auto inspirations = ref.read(inspirationListNotifierProvider);
     co_await inspirations->reload();
+}
+
+// A new start of the workbench shows the feed from its first page again.
+QCoro::Task<void> refreshInspirationFeedFromStart(platform::ProviderRef ref) {
+    ref.invalidate(inspirationFeedNotifierProvider);
+    const auto feed = ref.read(inspirationFeedNotifierProvider);
+    co_await feed->refresh();  // a failure is the feed's own state
 }
 
 void captureUncaught(platform::ServiceRegistry* services, std::exception_ptr error, QString stackTrace) {
@@ -147,7 +154,9 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
         });
     }));
     overrides.push_back(workbenchSessionHooksProvider.overrideWith([](platform::ProviderRef& ref) {
-        return std::make_shared<const WorkbenchSessionHooks>(workbenchSessionHooksFor(ref));
+        platform::ProviderRef kept = ref;
+        return std::make_shared<const WorkbenchSessionHooks>(
+            workbenchSessionHooksFor(ref, [kept] { return refreshInspirationFeedFromStart(kept); }));
     }));
     overrides.push_back(workbenchDraftSessionActionsProvider.overrideWith([](platform::ProviderRef& ref) {
         return std::make_shared<const WorkbenchDraftSessionActions>(

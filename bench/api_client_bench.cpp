@@ -72,7 +72,7 @@ void BM_RawNetworkAccessManagerGet(benchmark::State& state) {
 }
 
 void BM_ApiClientGet(benchmark::State& state) {
-    ApiHttpClientParts parts;
+    ApiHttpClientDependencies parts;
     parts.authInterceptor = std::make_unique<PassThroughAuth>();
     ApiClient api(createApiHttpClient(baseUrl(), std::move(parts)));
     for (auto _ : state) {

@@ -8,7 +8,7 @@
 //   asset_image_bench [runs]      (default 3)
 
 #include "app/ui/widgets/app_image_loader.h"
-#include "app/workbench/assets/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_asset_image.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -198,7 +198,7 @@ std::shared_ptr<ApiClient> createAuthenticatedApiClient(const QString& baseUrl, 
                                                         std::shared_ptr<TokenRefreshService> refresh,
                                                         ApiAuthInterceptor::SessionExpiredCallback onSessionExpired,
                                                         platform::Clock* clock) {
-    ApiHttpClientParts parts;
+    ApiHttpClientDependencies parts;
     parts.authInterceptor =
         std::make_unique<ApiAuthInterceptor>(std::move(store), std::move(refresh), std::move(onSessionExpired));
     parts.clock = clock;

@@ -1,9 +1,9 @@
 #include "app/account/auth_repo.h"
 
+#include "app/account/api_auth_interceptor.h"
 #include "app/account/auth_session_store.h"
 #include "app/account/token_refresh_exception.h"
 #include "app/account/token_refresh_service.h"
-#include "app/account/api_auth_interceptor.h"
 #include "app/core/api_client.h"
 #include "app/core/api_envelope.h"
 #include "app/core/api_request.h"
@@ -247,7 +247,7 @@ QCoro::Task<void> AuthLocalDataSource::clearUserIf(QString userId) {
 // Each guarded action is a named lambda handed to guardResult: GCC 12 miscompiles a capturing
 // lambda written inside a co_await expression (its captures are destroyed twice).
 
-struct AuthRepo::Parts {
+struct AuthRepo::Dependencies {
     AuthRemoteDataSource remote;
     AuthLocalDataSource local;
     std::shared_ptr<AuthSessionStore> store;
@@ -271,92 +271,92 @@ AuthRepo::AuthRepo(std::shared_ptr<ApiClient> api, std::shared_ptr<AppPreference
                    std::shared_ptr<AuthSessionStore> store, std::shared_ptr<platform::AsyncMutex> repoLock) {
     if (!store) throw ArgumentError(QStringLiteral("store"), QStringLiteral("must not be null"));
     if (!repoLock) throw ArgumentError(QStringLiteral("repoLock"), QStringLiteral("must not be null"));
-    m_parts = std::make_shared<Parts>(Parts{.remote = AuthRemoteDataSource(std::move(api)),
+    m_deps = std::make_shared<Dependencies>(Dependencies{.remote = AuthRemoteDataSource(std::move(api)),
                                             .local = AuthLocalDataSource(std::move(preferences)),
                                             .store = std::move(store),
                                             .lock = std::move(repoLock)});
 }
 
-const std::shared_ptr<AuthSessionStore>& AuthRepo::sessionStore() const { return m_parts->store; }
+const std::shared_ptr<AuthSessionStore>& AuthRepo::sessionStore() const { return m_deps->store; }
 
 QCoro::Task<AppResult<std::optional<QString>>> AuthRepo::getAccessToken() {
-    const auto parts = m_parts;
-    auto action = [parts]() -> QCoro::Task<std::optional<QString>> {
-        co_return co_await parts->store->readAccessToken();
+    const auto deps = m_deps;
+    auto action = [deps]() -> QCoro::Task<std::optional<QString>> {
+        co_return co_await deps->store->readAccessToken();
     };
     co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.getAccessToken"));
 }
 
 QCoro::Task<AppResult<std::optional<AuthIdentity>>> AuthRepo::getCurrentIdentity() {
-    const auto parts = m_parts;
-    auto action = [parts]() -> QCoro::Task<std::optional<AuthIdentity>> {
+    const auto deps = m_deps;
+    auto action = [deps]() -> QCoro::Task<std::optional<AuthIdentity>> {
         AuthSessionSnapshot snapshot;
         std::optional<AuthIdentity> known;
         bool fetch = false;
         {
-            auto guard = co_await parts->lock->lock();
-            snapshot = co_await parts->store->read();
-            const auto token = co_await parts->store->readAccessToken(snapshot);
+            auto guard = co_await deps->lock->lock();
+            snapshot = co_await deps->store->read();
+            const auto token = co_await deps->store->readAccessToken(snapshot);
             if (token && !token->isEmpty()) {
-                auto cached = co_await parts->local.readUser();
-                if (parts->store->isCurrentSnapshot(snapshot)) {
+                auto cached = co_await deps->local.readUser();
+                if (deps->store->isCurrentSnapshot(snapshot)) {
                     if (snapshot.subject && cached && cached->id == *snapshot.subject) {
                         known = std::move(cached);
                     } else {
                         fetch = true;
                     }
                 }
-            } else if (parts->store->isCurrentSnapshot(snapshot)) {
+            } else if (deps->store->isCurrentSnapshot(snapshot)) {
                 // A signed-out app keeps no cached identity.
-                co_await parts->local.clearUser();
+                co_await deps->local.clearUser();
             }
         }
         if (!fetch) co_return known;
 
-        auto identity = co_await parts->remote.fetchIdentity();
-        auto guard = co_await parts->lock->lock();
-        const auto bound = co_await parts->store->bindSubject(snapshot, identity.id);
+        auto identity = co_await deps->remote.fetchIdentity();
+        auto guard = co_await deps->lock->lock();
+        const auto bound = co_await deps->store->bindSubject(snapshot, identity.id);
         if (!bound) co_return std::nullopt;
-        co_await parts->cacheIdentity(*bound, identity, QStringLiteral("AuthRepo.getCurrentIdentity.cache"));
-        if (!parts->store->isCurrentSnapshot(*bound)) co_return std::nullopt;
+        co_await deps->cacheIdentity(*bound, identity, QStringLiteral("AuthRepo.getCurrentIdentity.cache"));
+        if (!deps->store->isCurrentSnapshot(*bound)) co_return std::nullopt;
         co_return identity;
     };
     co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.getCurrentIdentity"));
 }
 
 QCoro::Task<AppResult<bool>> AuthRepo::updateCurrentIdentity(AuthIdentity identity) {
-    const auto parts = m_parts;
-    auto action = [parts, identity]() -> QCoro::Task<bool> {
-        auto guard = co_await parts->lock->lock();
-        const auto snapshot = co_await parts->store->read();
-        if (snapshot.subject != identity.id || !parts->store->isCurrentSnapshot(snapshot)) co_return false;
-        co_await parts->local.saveUser(identity);
-        co_return parts->store->isCurrentSnapshot(snapshot);
+    const auto deps = m_deps;
+    auto action = [deps, identity]() -> QCoro::Task<bool> {
+        auto guard = co_await deps->lock->lock();
+        const auto snapshot = co_await deps->store->read();
+        if (snapshot.subject != identity.id || !deps->store->isCurrentSnapshot(snapshot)) co_return false;
+        co_await deps->local.saveUser(identity);
+        co_return deps->store->isCurrentSnapshot(snapshot);
     };
     co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.updateCurrentIdentity"));
 }
 
 QCoro::Task<AppResult<void>> AuthRepo::logout() {
-    const auto parts = m_parts;
+    const auto deps = m_deps;
     auto token = std::make_shared<std::optional<QString>>();
-    auto action = [parts, token]() -> QCoro::Task<void> {
-        auto guard = co_await parts->lock->lock();
+    auto action = [deps, token]() -> QCoro::Task<void> {
+        auto guard = co_await deps->lock->lock();
         std::exception_ptr firstFailure;
         const auto keep = [&firstFailure] {
             if (!firstFailure) firstFailure = std::current_exception();
         };
         try {
-            *token = co_await parts->store->readAccessToken();
+            *token = co_await deps->store->readAccessToken();
         } catch (...) {
             keep();
         }
         try {
-            co_await parts->store->revokeUnconditionally();
+            co_await deps->store->revokeUnconditionally();
         } catch (...) {
             keep();
         }
         try {
-            co_await parts->local.clearUser();
+            co_await deps->local.clearUser();
         } catch (...) {
             keep();
         }
@@ -364,7 +364,7 @@ QCoro::Task<AppResult<void>> AuthRepo::logout() {
     };
     auto result = co_await guardResult(std::move(action), QStringLiteral("AuthRepo.logout.local"));
     try {
-        co_await parts->remote.logout(*token);
+        co_await deps->remote.logout(*token);
     } catch (const std::exception& error) {
         // The local session is gone already; the service forgets the token on its own in time.
         platform::logDebug(QStringLiteral("AuthRepo.logout.remote"), exceptionText(error));
@@ -373,13 +373,13 @@ QCoro::Task<AppResult<void>> AuthRepo::logout() {
 }
 
 QCoro::Task<AppResult<bool>> AuthRepo::expireSession(AuthSessionSnapshot snapshot) {
-    const auto parts = m_parts;
-    auto action = [parts, snapshot]() -> QCoro::Task<bool> {
-        auto guard = co_await parts->lock->lock();
+    const auto deps = m_deps;
+    auto action = [deps, snapshot]() -> QCoro::Task<bool> {
+        auto guard = co_await deps->lock->lock();
         std::optional<AuthSessionRevocationOutcome> failedOutcome;
         QString failureStack;
         try {
-            const auto outcome = co_await parts->store->revokeIfCurrentOutcome(snapshot);
+            const auto outcome = co_await deps->store->revokeIfCurrentOutcome(snapshot);
             if (outcome == AuthSessionRevocationOutcome::stale) co_return false;
         } catch (const AuthSessionRevocationException& error) {
             platform::logDebug(QStringLiteral("AuthRepo.expireSession"),
@@ -390,7 +390,7 @@ QCoro::Task<AppResult<bool>> AuthRepo::expireSession(AuthSessionSnapshot snapsho
             failureStack = error.causeStackTrace();
         }
         try {
-            co_await parts->local.clearUser();
+            co_await deps->local.clearUser();
         } catch (const std::exception& error) {
             // The session is revoked; a cached identity left behind is removed at the next
             // start, when no token is found.
@@ -405,18 +405,18 @@ QCoro::Task<AppResult<bool>> AuthRepo::expireSession(AuthSessionSnapshot snapsho
 }
 
 QCoro::Task<AppResult<LoginResult>> AuthRepo::loginWithSms(QString inviteCode, QString phone, QString code) {
-    const auto parts = m_parts;
-    auto action = [parts, inviteCode, phone, code]() -> QCoro::Task<LoginResult> {
-        const auto snapshot = co_await parts->store->read();
-        auto answer = co_await parts->remote.loginWithSms(inviteCode, phone, code);
+    const auto deps = m_deps;
+    auto action = [deps, inviteCode, phone, code]() -> QCoro::Task<LoginResult> {
+        const auto snapshot = co_await deps->store->read();
+        auto answer = co_await deps->remote.loginWithSms(inviteCode, phone, code);
         answer.user.mobile = phone.trimmed();
 
-        auto guard = co_await parts->lock->lock();
-        const auto next = co_await parts->store->beginSession(snapshot, answer.accessToken, answer.refreshToken,
+        auto guard = co_await deps->lock->lock();
+        const auto next = co_await deps->store->beginSession(snapshot, answer.accessToken, answer.refreshToken,
                                                               answer.user.id);
         if (!next) throw AuthSessionChangedException();
-        co_await parts->cacheIdentity(*next, answer.user, QStringLiteral("AuthRepo.loginWithSms.cache"));
-        if (!parts->store->isCurrentSnapshot(*next)) throw AuthSessionChangedException();
+        co_await deps->cacheIdentity(*next, answer.user, QStringLiteral("AuthRepo.loginWithSms.cache"));
+        if (!deps->store->isCurrentSnapshot(*next)) throw AuthSessionChangedException();
         co_return LoginResult{.identity = answer.user,
                               .isNewUser = answer.isNewUser,
                               .bindingSource = answer.bindingSource,
@@ -426,40 +426,40 @@ QCoro::Task<AppResult<LoginResult>> AuthRepo::loginWithSms(QString inviteCode, Q
 }
 
 QCoro::Task<AppResult<void>> AuthRepo::sendSmsCode(QString phone) {
-    const auto parts = m_parts;
-    auto action = [parts, phone]() -> QCoro::Task<void> {
-        co_await parts->remote.sendSmsCode(phone, QStringLiteral("login"));
+    const auto deps = m_deps;
+    auto action = [deps, phone]() -> QCoro::Task<void> {
+        co_await deps->remote.sendSmsCode(phone, QStringLiteral("login"));
     };
     co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.sendSmsCode"));
 }
 
 QCoro::Task<AppResult<QString>> AuthRepo::getAccountCancellationPhone() {
-    const auto parts = m_parts;
-    auto action = [parts]() -> QCoro::Task<QString> { co_return co_await parts->remote.fetchCancellationPhone(); };
+    const auto deps = m_deps;
+    auto action = [deps]() -> QCoro::Task<QString> { co_return co_await deps->remote.fetchCancellationPhone(); };
     co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.getAccountCancellationPhone"));
 }
 
 QCoro::Task<AppResult<void>> AuthRepo::sendAccountCancellationCode(QString phone) {
-    const auto parts = m_parts;
-    auto action = [parts, phone]() -> QCoro::Task<void> {
-        co_await parts->remote.sendSmsCode(phone, QStringLiteral("cancel"),
+    const auto deps = m_deps;
+    auto action = [deps, phone]() -> QCoro::Task<void> {
+        co_await deps->remote.sendSmsCode(phone, QStringLiteral("cancel"),
                                            QStringLiteral("Failed to send account cancellation SMS code"));
     };
     co_return co_await guardResult(std::move(action), QStringLiteral("AuthRepo.sendAccountCancellationCode"));
 }
 
 QCoro::Task<AppResult<void>> AuthRepo::cancelAccount(QString code) {
-    const auto parts = m_parts;
-    auto action = [parts, code]() -> QCoro::Task<void> {
-        const auto snapshot = co_await parts->store->read();
+    const auto deps = m_deps;
+    auto action = [deps, code]() -> QCoro::Task<void> {
+        const auto snapshot = co_await deps->store->read();
         if (!snapshot.subject) throw AuthSessionChangedException();
-        co_await parts->remote.cancelAccount(code, snapshot);
+        co_await deps->remote.cancelAccount(code, snapshot);
 
         // The service has deleted the account: whatever fails locally from here on, the
         // cancellation stands, and the store's in-memory session is dead all the same.
-        auto guard = co_await parts->lock->lock();
+        auto guard = co_await deps->lock->lock();
         try {
-            const bool revoked = co_await parts->store->revokeIfCurrent(snapshot);
+            const bool revoked = co_await deps->store->revokeIfCurrent(snapshot);
             if (!revoked) co_return;
         } catch (const std::exception& error) {
             platform::logDebug(QStringLiteral("AuthRepo.cancelAccount"),
@@ -468,7 +468,7 @@ QCoro::Task<AppResult<void>> AuthRepo::cancelAccount(QString code) {
                                    exceptionText(error));
         }
         try {
-            co_await parts->local.clearUserIf(*snapshot.subject);
+            co_await deps->local.clearUserIf(*snapshot.subject);
         } catch (const std::exception& error) {
             platform::logDebug(QStringLiteral("AuthRepo.cancelAccount"), exceptionText(error));
         }

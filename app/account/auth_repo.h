@@ -136,10 +136,10 @@ public:
 
     const std::shared_ptr<AuthSessionStore>& sessionStore() const;
 
-    struct Parts;
+    struct Dependencies;
 
 private:
-    std::shared_ptr<Parts> m_parts;
+    std::shared_ptr<Dependencies> m_deps;
 };
 
 // One repository lock per scope, shared by every holder of the repository.

@@ -16,19 +16,19 @@ platform::HttpClientOptions apiBaseHttpOptions(QUrl baseUrl) {
     return options;
 }
 
-std::unique_ptr<platform::HttpClient> createApiHttpClient(QUrl baseUrl, ApiHttpClientParts parts,
+std::unique_ptr<platform::HttpClient> createApiHttpClient(QUrl baseUrl, ApiHttpClientDependencies deps,
                                                           std::optional<platform::HttpClientOptions> options) {
     auto client = std::make_unique<platform::HttpClient>(options ? std::move(*options) : apiBaseHttpOptions(baseUrl),
-                                                         parts.clock);
+                                                         deps.clock);
     client->addInterceptor(std::make_unique<ApiConcurrencyInterceptor>());
-    if (parts.authInterceptor) client->addInterceptor(std::move(parts.authInterceptor));
+    if (deps.authInterceptor) client->addInterceptor(std::move(deps.authInterceptor));
     RetryPolicy policy;
-    if (parts.clock) {
-        policy.wait = [clock = parts.clock](std::chrono::milliseconds delay, platform::CancelToken cancel) {
+    if (deps.clock) {
+        policy.wait = [clock = deps.clock](std::chrono::milliseconds delay, platform::CancelToken cancel) {
             return clock->sleep(delay, std::move(cancel));
         };
     }
-    policy.random = std::move(parts.random);
+    policy.random = std::move(deps.random);
     client->addInterceptor(std::make_unique<ApiRetryInterceptor>(std::move(policy)));
     client->addInterceptor(std::make_unique<ApiLogInterceptor>(false));
     return client;

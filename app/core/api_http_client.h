@@ -18,7 +18,7 @@ namespace corvane {
 platform::HttpClientOptions apiBaseHttpOptions(QUrl baseUrl);
 
 // What the main client is built from beyond its options.
-struct ApiHttpClientParts {
+struct ApiHttpClientDependencies {
     // Second in the chain, between the limiter and the retry; it is attached to the new client
     // (for its re-send). None: the slot stays empty and requests go without authentication.
     std::unique_ptr<platform::HttpInterceptor> authInterceptor;
@@ -31,7 +31,7 @@ struct ApiHttpClientParts {
 // The main client: ApiConcurrencyInterceptor, the authentication slot, ApiRetryInterceptor
 // (retrying through this client) and ApiLogInterceptor, in that order. Options default to
 // apiBaseHttpOptions(baseUrl).
-std::unique_ptr<platform::HttpClient> createApiHttpClient(QUrl baseUrl, ApiHttpClientParts parts = {},
+std::unique_ptr<platform::HttpClient> createApiHttpClient(QUrl baseUrl, ApiHttpClientDependencies deps = {},
                                                           std::optional<platform::HttpClientOptions> options = {});
 
 // The bare client of the token refresh: ApiLogInterceptor only. Options default to

@@ -6,7 +6,7 @@
 #include "app/core/api_request.h"
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
-#include "app/workbench/core/workbench_business_error.h"
+#include "app/core/workbench_business_error.h"
 
 namespace corvane {
 

@@ -6,7 +6,6 @@
 #include "app/ui/widgets/app_icon_view.h"
 #include "app/ui/widgets/app_image.h"
 #include "app/ui/widgets/app_label.h"
-#include "app/workbench/assets/workbench_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +43,7 @@ QWidget* hoverBadge(QWidget* parent) {
     row->setSpacing(3);
     row->addWidget(appLabel(InspirationCard::kHoverBadgeText,
                             AppTextStyle{.size = 11, .weight = 700, .color = appColor(AppPalette::kMainText)}));
-    row->addWidget(new AppIconView(AppIcon(workbenchIcon(WorkbenchGlyph::openInFull)), 13,
+    row->addWidget(new AppIconView(AppIcon(AppGlyph::openInFull), 13,
                                    appColor(AppPalette::kAccent)));
     badge->adjustSize();
     badge->hide();
@@ -53,11 +52,11 @@ QWidget* hoverBadge(QWidget* parent) {
 
 }  // namespace
 
-InspirationCountChip::InspirationCountChip(const QIcon& icon, QWidget* parent) : QWidget(parent) {
+InspirationCountChip::InspirationCountChip(const AppIcon& icon, QWidget* parent) : QWidget(parent) {
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     const QColor muted = appColor(AppPalette::kMutedText);
-    m_icon = new AppIconView(AppIcon(icon), 14, muted);
+    m_icon = new AppIconView(icon, 14, muted);
     m_text = appLabel(QString(), AppTextStyle{.size = 12, .color = muted});
     m_text->setObjectName(QStringLiteral("inspiration-count-text"));
     m_row->addWidget(m_icon);
@@ -101,9 +100,9 @@ InspirationCard::InspirationCard(InspirationWork work, std::function<void()> onT
                                                                 .color = appColor(AppPalette::kMainText)}, 1);
     title->setObjectName(QStringLiteral("inspiration-card-title"));
     m_titleRow->addWidget(title, 1);
-    m_views = new InspirationCountChip(workbenchIcon(WorkbenchGlyph::eye));
+    m_views = new InspirationCountChip(AppGlyph::eye);
     m_views->setObjectName(QStringLiteral("inspiration-card-views"));
-    m_forks = new InspirationCountChip(workbenchIcon(WorkbenchGlyph::copy));
+    m_forks = new InspirationCountChip(AppGlyph::copy);
     m_forks->setObjectName(QStringLiteral("inspiration-card-forks"));
     m_titleRow->addWidget(m_views);
     m_titleRow->addSpacing(10);

@@ -12,6 +12,7 @@ class QHBoxLayout;
 
 namespace corvane {
 
+struct AppIcon;
 class AppIconView;
 class AppImage;
 
@@ -20,7 +21,7 @@ class InspirationCountChip : public QWidget {
     Q_OBJECT
 
 public:
-    InspirationCountChip(const QIcon& icon, QWidget* parent = nullptr);
+    InspirationCountChip(const AppIcon& icon, QWidget* parent = nullptr);
     void show(const QString& text, bool compact);
     QString text() const;
     int iconSize() const;

@@ -3,8 +3,8 @@
 #include "app/account/auth_session_view.h"
 #include "app/core/app_error.h"
 #include "app/core/crash_report_zone.h"
+#include "app/core/uuid_v4.h"
 #include "app/ui/widgets/app_dialog_route.h"
-#include "app/workbench/core/uuid_v4.h"
 #include "platform/router.h"
 
 #include <QWidget>

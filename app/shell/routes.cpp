@@ -2,13 +2,13 @@
 
 #include "app/account/auth_state_notifier.h"
 #include "app/account/root_scope_providers.h"
-#include "app/shell/pages/my_dramas_page.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/home/home_page.h"
 #include "app/shell/inspiration/inspiration_detail_opener.h"
 #include "app/shell/pages/app_settings_page.h"
 #include "app/shell/pages/feature_unavailable_page.h"
 #include "app/shell/pages/login_route_page.h"
+#include "app/shell/pages/my_dramas_page.h"
 #include "app/shell/pages/profile_page.h"
 #include "app/shell/pages/route_pages.h"
 #include "app/shell/pages/workbench_page.h"
@@ -130,11 +130,11 @@ QString WorkbenchRoute::location() const {
 
 QString WorkbenchRoute::pageKey() const { return WorkbenchPage::keyFor(projectId); }
 
-platform::RouterConfig appRouterConfig(AppRouterParts parts) {
+platform::RouterConfig appRouterConfig(AppRouterDependencies deps) {
     platform::RouterConfig config;
-    config.initialLocation = parts.initialLocation;
-    platform::ShellRouteDefinition shell{.branches = {}, .build = std::move(parts.shell)};
-    for (auto& entry : parts.routes) {
+    config.initialLocation = deps.initialLocation;
+    platform::ShellRouteDefinition shell{.branches = {}, .build = std::move(deps.shell)};
+    for (auto& entry : deps.routes) {
         if (shellRoutePaths().contains(entry.route.path)) {
             shell.branches.push_back(platform::ShellBranch{.routes = {std::move(entry.route)}});
         } else {
@@ -142,7 +142,7 @@ platform::RouterConfig appRouterConfig(AppRouterParts parts) {
         }
     }
     config.shell = std::move(shell);
-    config.redirect = [session = std::move(parts.session)](const platform::RouterState& state) {
+    config.redirect = [session = std::move(deps.session)](const platform::RouterState& state) {
         return routeGuard(session ? session() : AuthSessionView{}, state);
     };
     config.onException = [](platform::Router& router, const platform::RouterState& state) {

@@ -75,14 +75,14 @@ struct WorkbenchRoute {
 };
 
 // The pieces the router is made of; the provider builds them from the root scope.
-struct AppRouterParts {
+struct AppRouterDependencies {
     std::vector<AppRouteEntry> routes;  // already filtered
     QString initialLocation = kHomeRoutePath;
     std::function<AuthSessionView()> session;
     platform::ShellBuilder shell;
 };
 
-platform::RouterConfig appRouterConfig(AppRouterParts parts);
+platform::RouterConfig appRouterConfig(AppRouterDependencies deps);
 
 // Where the router starts: "/".
 extern const platform::Provider<const QString> initialLocationProvider;

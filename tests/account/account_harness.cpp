@@ -83,7 +83,7 @@ AccountHarness::AccountHarness(Options options) {
             return expireThrough(expiry, std::move(snapshot));
         };
     }
-    ApiHttpClientParts parts;
+    ApiHttpClientDependencies parts;
     parts.authInterceptor = std::make_unique<ApiAuthInterceptor>(store, refresher, std::move(callback));
     api = std::make_shared<ApiClient>(createApiHttpClient(QUrl(baseUrl), std::move(parts), m_standin.apiOptions()));
     repo = std::make_shared<AuthRepo>(api, storage.preferences, store, repoLock);

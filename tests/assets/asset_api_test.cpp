@@ -5,6 +5,7 @@
 #include "app/core/api_request.h"
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
+#include "app/core/workbench_business_error.h"
 #include "app/workbench/script/script_file_controller.h"
 #include "platform/file_dialogs.h"
 #include "platform/logger.h"

@@ -1,4 +1,4 @@
-#include "app/workbench/assets/asset_image_url.h"
+#include "app/workbench/kit/asset_image_url.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/workbench/assets/asset_mutation_queue.h"
+#include "app/workbench/copy/asset_mutation_queue.h"
 
 #include "app/core/app_exceptions.h"
 #include "platform/completer.h"

@@ -1,16 +1,17 @@
 #include "app/workbench/assets/asset_step_controller.h"
 
 #include "app/core/app_error.h"
+#include "app/core/workbench_business_error.h"
 #include "app/workbench/assets/workbench_v2_asset_repository.h"
 #include "app/workbench/core/workbench_commit_target.h"
 #include "app/workbench/core/workbench_task_governor.h"
 #include "app/workbench/core/workbench_task_scheduler.h"
 #include "app/workbench/core/workbench_task_supervisor_state.h"
 #include "app/workbench/script/script_file_controller.h"
+#include "platform/clock.h"
 #include "standin/asset_endpoints.h"
 #include "standin/fault.h"
 #include "tests/script/script_test_support.h"
-#include "platform/clock.h"
 #include "tests/support/wait_until.h"
 
 #include <QBuffer>

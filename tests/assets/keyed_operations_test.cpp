@@ -1,4 +1,4 @@
-#include "app/workbench/assets/keyed_operations.h"
+#include "app/workbench/copy/keyed_operations.h"
 
 #include <gtest/gtest.h>
 

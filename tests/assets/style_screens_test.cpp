@@ -10,7 +10,7 @@
 #include "app/workbench/assets/style_picker_dialog.h"
 #include "app/workbench/assets/style_settings_sheet.h"
 #include "app/workbench/assets/style_tiles.h"
-#include "app/workbench/assets/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_asset_image.h"
 #include "tests/support/project_test_support.h"
 #include "tests/ui/shell_test_support.h"
 #include "tests/workbench/workbench_page_fixture.h"

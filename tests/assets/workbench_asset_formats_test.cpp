@@ -1,8 +1,8 @@
 #include "app/workbench/assets/asset_image_slots.h"
-#include "app/workbench/assets/asset_mutation_results.h"
-#include "app/workbench/assets/asset_request_checks.h"
 #include "app/workbench/assets/asset_state_writes.h"
-#include "app/workbench/assets/workbench_asset_records.h"
+#include "app/workbench/copy/asset_mutation_results.h"
+#include "app/workbench/copy/asset_request_checks.h"
+#include "app/workbench/copy/workbench_asset_records.h"
 
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"

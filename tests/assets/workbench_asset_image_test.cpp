@@ -1,4 +1,4 @@
-#include "app/workbench/assets/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_asset_image.h"
 
 #include "standin/style_endpoints.h"
 #include "tests/support/standin_fixture.h"

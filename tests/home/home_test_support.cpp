@@ -2,23 +2,23 @@
 
 #include "platform/http_interceptor.h"
 
+#include "app/account/api_auth_interceptor.h"
 #include "app/account/auth_session_store.h"
-#include "app/chat/chat_providers.h"
-#include "app/core/api_http_client.h"
 #include "app/account/profile_notifier.h"
 #include "app/account/root_scope_providers.h"
+#include "app/chat/chat_providers.h"
+#include "app/core/api_http_client.h"
 #include "app/discover/inspiration_remote_data_source.h"
 #include "app/discover/inspiration_repository.h"
-#include "app/shell/home/home_banner_repository.h"
-#include "app/shell/home/script_import.h"
-#include "app/ui/shell_clock.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/home/home_banner_carousel.h"
+#include "app/shell/home/home_banner_repository.h"
 #include "app/shell/home/home_cover_picture.h"
 #include "app/shell/home/home_page.h"
+#include "app/shell/home/script_import.h"
 #include "app/shell/routes.h"
 #include "app/shell/routes_login_gate.h"
-#include "app/account/api_auth_interceptor.h"
+#include "app/ui/shell_clock.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "platform/router.h"
@@ -74,7 +74,7 @@ private:
 HomeHarness::HomeHarness(Options options)
     : m_standin(options.standin ? options.standin : std::make_shared<ScopedStandin>()) {
     *loginSucceeds = options.loginSucceeds;
-    ApiHttpClientParts parts;
+    ApiHttpClientDependencies parts;
     parts.authInterceptor = std::make_unique<HarnessBearerInterceptor>(bearerToken);
     api = std::make_shared<ApiClient>(createApiHttpClient(m_standin->baseUrl(), std::move(parts), m_standin->apiOptions()));
 

@@ -1,8 +1,8 @@
 #include "app/account/root_scope_providers.h"
 #include "app/discover/inspiration_feed_notifier.h"
 #include "app/discover/inspiration_feed_section.h"
+#include "app/discover/inspiration_grid.h"
 #include "app/workbench/core/workbench_session_hooks.h"
-#include "app/workbench/script/inspiration_grid.h"
 #include "app/workbench/script/script_step_body.h"
 #include "standin/fault.h"
 #include "standin/home_endpoints.h"
@@ -152,7 +152,10 @@ TEST_F(InspirationFeedTest, TheIdeaPageAsksForTheNextPageOnlyNearItsEnd) {
     ASSERT_TRUE(waitUntil([&] { return page.scroll()->verticalScrollBar()->maximum() > 600; }));
     auto* section = page.findChild<InspirationFeedSection*>(QString::fromLatin1(InspirationFeedSection::kKey));
     ASSERT_NE(section, nullptr);
-    EXPECT_EQ(page.grid()->parentWidget(), section) << "the section holds the grid above its footer";
+    EXPECT_EQ(page.inspirationSection(), section);
+    auto* grid = section->findChild<InspirationGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->parentWidget(), section) << "the section holds the grid above its footer";
     auto* bar = page.scroll()->verticalScrollBar();
     bar->setValue(bar->maximum() - 521);
     QCoreApplication::processEvents();

@@ -3,8 +3,8 @@
 #include "app/core/api_envelope.h"
 #include "app/core/api_http_client.h"
 #include "app/core/app_error.h"
-#include "platform/logger.h"
 #include "platform/json_nesting.h"
+#include "platform/logger.h"
 #include "platform/manual_clock.h"
 #include "standin/standin_server.h"
 #include "tests/http/http_test_support.h"
@@ -41,7 +41,7 @@ protected:
                                 {"trace", request.header("X-Trace").value_or("")}});
         };
         for (const char* method : {"GET", "POST", "PUT", "DELETE"}) m_standin->route(method, "/t/orders/{id}", echo);
-        ApiHttpClientParts parts;
+        ApiHttpClientDependencies parts;
         parts.clock = &m_clock;
         m_api = std::make_unique<ApiClient>(createApiHttpClient(m_standin.baseUrl(), std::move(parts)));
     }

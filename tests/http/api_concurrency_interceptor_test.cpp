@@ -91,7 +91,7 @@ protected:
         server().route("GET", "/t/hold", [](const StandinRequest&) { return standin::ok(); });
         server().route("GET", "/t/fast", [](const StandinRequest&) { return standin::ok(); });
         server().injectFault("GET", "/t/hold", Fault::hold(), standin::StandinServer::kUnlimited);
-        ApiHttpClientParts parts;
+        ApiHttpClientDependencies parts;
         parts.authInterceptor = std::make_unique<PassedOn>(m_order, m_past);
         parts.clock = &m_clock;
         m_client = createApiHttpClient(m_standin.baseUrl(), std::move(parts));

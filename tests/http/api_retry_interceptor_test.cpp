@@ -47,7 +47,7 @@ protected:
         for (const char* method : {"GET", "POST"}) {
             server().route(method, "/t/slow", [](const StandinRequest&) { return standin::ok(); });
         }
-        ApiHttpClientParts parts;
+        ApiHttpClientDependencies parts;
         parts.clock = &m_clock;
         parts.random = [this](qint64 low, qint64 high) {
             m_draws.emplace_back(low, high);

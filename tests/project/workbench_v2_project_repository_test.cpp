@@ -2,7 +2,7 @@
 
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
-#include "app/workbench/core/uuid_v4.h"
+#include "app/core/uuid_v4.h"
 #include "app/workbench/core/workbench_v2_project_repository_checks.h"
 #include "standin/fault.h"
 #include "tests/support/project_test_support.h"

@@ -1,7 +1,7 @@
-#include "app/workbench/script/script_copy_detail.h"
+#include "app/workbench/copy/script_copy_detail.h"
 
-#include "app/workbench/assets/workbench_asset_records.h"
-#include "app/workbench/script/script_copy_reads.h"
+#include "app/workbench/copy/script_copy_reads.h"
+#include "app/workbench/copy/workbench_asset_records.h"
 #include "tests/script/script_test_support.h"
 
 #include <gtest/gtest.h>

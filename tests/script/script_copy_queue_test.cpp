@@ -1,7 +1,7 @@
-#include "app/workbench/script/workbench_v2_script_copy_repository.h"
+#include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 
 #include "app/core/app_exceptions.h"
-#include "app/workbench/script/script_copy_loads.h"
+#include "app/workbench/copy/script_copy_loads.h"
 #include "platform/completer.h"
 #include "tests/script/script_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/workbench/script/workbench_v2_script_copy_repository.h"
+#include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"

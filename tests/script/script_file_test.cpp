@@ -4,6 +4,7 @@
 #include "app/core/api_envelope.h"
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
+#include "app/core/workbench_business_error.h"
 #include "tests/script/script_test_support.h"
 #include "tests/workbench/workbench_page_fixture.h"
 

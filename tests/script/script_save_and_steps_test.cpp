@@ -6,7 +6,7 @@
 #include "app/workbench/script/step_loading.h"
 
 #include "app/core/app_exceptions.h"
-#include "app/workbench/script/script_copy_loads.h"
+#include "app/workbench/copy/script_copy_loads.h"
 #include "platform/completer.h"
 #include "tests/script/script_command_support.h"
 

@@ -1,5 +1,6 @@
 #include "app/core/app_error.h"
 #include "app/discover/compact_count.h"
+#include "app/discover/inspiration_grid.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_dialog.h"
@@ -13,11 +14,10 @@
 #include "app/ui/widgets/app_spinner.h"
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_controller.h"
-#include "app/workbench/assets/asset_card.h"
-#include "app/workbench/assets/workbench_chips.h"
-#include "app/workbench/script/inspiration_grid.h"
 #include "app/workbench/core/pending_edit_autosave.h"
-#include "app/workbench/script/script_board.h"
+#include "app/workbench/kit/asset_card.h"
+#include "app/workbench/kit/script_board.h"
+#include "app/workbench/kit/workbench_chips.h"
 #include "app/workbench/script/script_model_controls.h"
 #include "app/workbench/script/script_step_body.h"
 #include "platform/file_dialogs.h"
@@ -574,6 +574,20 @@ InspirationWork work(const QString& id, const QString& title) {
     return w;
 }
 
+// The idea page's hooks as the root binds them, with a bare grid for a section: a card opens
+// its work through loader.
+ScriptIdeaPageHooks gridHooks(QPointer<InspirationGrid>* grid,
+                              std::shared_ptr<InspirationWorkDetailLoader> loader = nullptr) {
+    return {.inspirationSection = [grid, loader](QWidget* parent) -> QWidget* {
+        auto* made = new InspirationGrid(parent);
+        QObject::connect(made, &InspirationGrid::openRequested, made, [made, loader](const InspirationWork& work) {
+            openInspirationWorkDetail(made, loader, {}, work);
+        });
+        *grid = made;
+        return made;
+    }};
+}
+
 TEST_F(ScriptScreensTest, TheGridLaysOutCardsInFeedOrderAndACardOpensItsWork) {
     auto loader = std::make_shared<InspirationWorkDetailLoader>(
         [](InspirationWorkRef ref) -> QCoro::Task<AppResult<InspirationWork>> {
@@ -583,8 +597,8 @@ TEST_F(ScriptScreensTest, TheGridLaysOutCardsInFeedOrderAndACardOpensItsWork) {
         });
     platform::ManualClock toastClock;
     testing::ScopedToastClock toasts(&toastClock);
-    auto* body = mount(readyState(), {1148, 800}, {.loadWorkDetail = loader});
-    auto* grid = body->ideaPage()->grid();
+    QPointer<InspirationGrid> grid;
+    mount(readyState(), {1148, 800}, gridHooks(&grid, loader));
     EXPECT_FALSE(grid->isVisible());
     grid->setItems({work(QStringLiteral("1"), QStringLiteral("雨夜来信")), work(QStringLiteral("2"), QStringLiteral("江边")),
                     work(QStringLiteral("3"), QStringLiteral("旧信")), work(QStringLiteral("4"), QStringLiteral("码头")),
@@ -636,8 +650,9 @@ TEST_F(ScriptScreensTest, ADetailThatArrivesAfterThePageWentShowsNothing) {
         });
     platform::ManualClock toastClock;
     testing::ScopedToastClock toasts(&toastClock);
-    auto* body = mount(readyState(), {1000, 800}, {.loadWorkDetail = loader});
-    body->ideaPage()->grid()->setItems({work(QStringLiteral("3"), QStringLiteral("旧信"))});
+    QPointer<InspirationGrid> grid;
+    auto* body = mount(readyState(), {1000, 800}, gridHooks(&grid, loader));
+    grid->setItems({work(QStringLiteral("3"), QStringLiteral("旧信"))});
     settle();
     clickOn(find(QStringLiteral("workbench-inspiration-card-3")));
     delete body;
@@ -650,7 +665,8 @@ TEST_F(ScriptScreensTest, ADetailThatArrivesAfterThePageWentShowsNothing) {
 TEST_F(ScriptScreensTest, TheInspirationSectionHookSitsUnderTheComposerAndHoldsTheGrid) {
     QPointer<InspirationGrid> handed;
     mount(readyState(), {1000, 800},
-          {.inspirationSection = [&handed](InspirationGrid* grid, QWidget* parent) {
+          {.inspirationSection = [&handed](QWidget* parent) {
+               auto* grid = new InspirationGrid;
                handed = grid;
                auto* section = new QWidget(parent);
                section->setObjectName(QStringLiteral("test-inspiration-section"));
@@ -1010,7 +1026,8 @@ TEST_F(ScriptBoardTest, TheDemoCopysCardsShowTheirPicturesAndEachScreenIsShotAtB
     testing::TestWindow window(1440, 900);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* body = new ScriptStepBody(readyState(), handlers, &idea, &script);
+    QPointer<InspirationGrid> grid;
+    auto* body = new ScriptStepBody(readyState(), handlers, &idea, &script, gridHooks(&grid));
     layout->addWidget(body);
     window.show();
     ASSERT_TRUE(testing::waitUntilExposed(&window));
@@ -1021,10 +1038,10 @@ TEST_F(ScriptBoardTest, TheDemoCopysCardsShowTheirPicturesAndEachScreenIsShotAtB
         w.coverUrl = standin.url(QString::fromStdString(standin::StandinScriptCopies::mainImagePath(9000 + i))).toString();
         works.append(w);
     }
-    body->ideaPage()->grid()->setItems(works);
+    grid->setItems(works);
     settle();
     EXPECT_FALSE(body->isCompact());
-    EXPECT_EQ(body->ideaPage()->grid()->columns(), 4);
+    EXPECT_EQ(grid->columns(), 4);
     ASSERT_TRUE(waitUntil([&] {
         for (auto* image : window.findChildren<AppImage*>())
             if (image->state() == AppImageState::loading) return false;

@@ -1,6 +1,6 @@
 #include "app/workbench/script/script_state_folds.h"
 
-#include "app/workbench/script/script_copy_detail.h"
+#include "app/workbench/copy/script_copy_detail.h"
 
 #include <gtest/gtest.h>
 

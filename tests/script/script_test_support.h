@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/workbench/assets/asset_mutation_queue.h"
+#include "app/workbench/copy/asset_mutation_queue.h"
+#include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 #include "app/workbench/core/workbench_v2_project_repository.h"
-#include "app/workbench/script/workbench_v2_script_copy_repository.h"
 #include "standin/script_copy_endpoints.h"
 #include "tests/support/project_test_support.h"
 

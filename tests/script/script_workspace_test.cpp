@@ -1,8 +1,8 @@
 #include "app/workbench/script/script_workspace_loader.h"
 
 #include "app/core/app_exceptions.h"
+#include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 #include "app/workbench/core/workbench_v2_project_repository.h"
-#include "app/workbench/script/workbench_v2_script_copy_repository.h"
 #include "standin/fault.h"
 #include "tests/script/script_test_support.h"
 

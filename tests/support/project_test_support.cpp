@@ -58,7 +58,7 @@ ProjectFixture::~ProjectFixture() {
 
 std::shared_ptr<ApiClient> ProjectFixture::clientFor(const std::string& userId) {
     const auto tokens = standin().auth().issueTokens(userId);
-    ApiHttpClientParts parts;
+    ApiHttpClientDependencies parts;
     parts.authInterceptor = std::make_unique<FixedBearerInterceptor>(QString::fromStdString(tokens.accessToken));
     parts.clock = &m_clock;
     return std::make_shared<ApiClient>(createApiHttpClient(m_standin.baseUrl(), std::move(parts)));

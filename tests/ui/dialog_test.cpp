@@ -4,9 +4,9 @@
 #include "app/ui/widgets/app_icon_button.h"
 #include "app/ui/widgets/desktop_style_scope.h"
 #include "app/ui/widgets/fullscreen_layer.h"
-#include "app/ui/widgets/workbench_picker_dialog.h"
-#include "tests/ui/shell_test_support.h"
+#include "app/workbench/kit/workbench_picker_dialog.h"
 #include "tests/support/await_task.h"
+#include "tests/ui/shell_test_support.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -2,8 +2,8 @@
 #include "app/ui/widgets/app_option_menu.h"
 #include "app/ui/widgets/app_pressable.h"
 #include "app/ui/widgets/app_select_field.h"
-#include "app/ui/widgets/workbench_picker_dialog.h"
-#include "app/ui/widgets/workbench_picker_parts.h"
+#include "app/workbench/kit/workbench_picker_dialog.h"
+#include "app/workbench/kit/workbench_picker_fields.h"
 #include "tests/ui/shell_test_support.h"
 
 #include <QLabel>

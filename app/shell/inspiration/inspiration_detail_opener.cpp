@@ -6,18 +6,18 @@
 #include "app/discover/inspiration_feed_notifier.h"
 #include "app/discover/inspiration_feed_section.h"
 #include "app/discover/inspiration_fork.h"
+#include "app/discover/inspiration_grid.h"
 #include "app/discover/inspiration_repository.h"
 #include "app/discover/inspiration_square_page.h"
 #include "app/discover/inspiration_work_detail_view.h"
-#include "app/ui/widgets/app_button.h"
 #include "app/shell/home/home_page.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/shell/routes.h"
 #include "app/shell/routes_login_gate.h"
 #include "app/ui/media/video_player_factory.h"
 #include "app/ui/shell_clock.h"
+#include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_dialog_route.h"
-#include "app/workbench/script/inspiration_grid.h"
 #include "app/workbench/script/script_step_body.h"
 #include "platform/logger.h"
 #include "platform/router.h"
@@ -210,8 +210,16 @@ std::vector<platform::ProviderOverride> inspirationRootOverrides() {
     overrides.push_back(scriptIdeaPageHooksProvider.overrideWith([](platform::ProviderRef& ref) {
         platform::ProviderRef kept = ref;
         ScriptIdeaPageHooks hooks;
-        hooks.loadWorkDetail = ref.read(inspirationWorkDetailLoaderProvider);
-        hooks.inspirationSection = [kept](InspirationGrid* grid, QWidget* parent) -> QWidget* {
+        hooks.inspirationSection = [kept](QWidget* parent) -> QWidget* {
+            auto* grid = new InspirationGrid;
+            const auto loader = kept.read(inspirationWorkDetailLoaderProvider);
+            QObject::connect(grid, &InspirationGrid::openRequested, grid, [grid, loader, kept](const InspirationWork& work) {
+                openInspirationWorkDetail(grid, loader,
+                                          [kept](QWidget* context, const InspirationWork& detail) {
+                                              runInZone(showInspirationWorkDetail(context, detail, kept));
+                                          },
+                                          work);
+            });
             QPointer<InspirationGrid> target(grid);
             return new InspirationFeedSection(kept.read(inspirationFeedNotifierProvider), grid,
                                               [target](const QList<InspirationWork>& items) {
@@ -220,9 +228,6 @@ std::vector<platform::ProviderOverride> inspirationRootOverrides() {
                                               parent);
         };
         hooks.scrolledNearEnd = [kept] { runInZone(kept.read(inspirationFeedNotifierProvider)->loadMore()); };
-        hooks.openWorkDetail = [kept](QWidget* context, const InspirationWork& work) {
-            runInZone(showInspirationWorkDetail(context, work, kept));
-        };
         return std::make_shared<const ScriptIdeaPageHooks>(std::move(hooks));
     }));
     return overrides;

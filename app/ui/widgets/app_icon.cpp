@@ -136,6 +136,28 @@ void paintGlyph(QPainter& painter, AppGlyph glyph, const QRectF& rect, const QCo
         p.drawLine(QPointF(8.5, 15), QPointF(12.5, 15));
         break;
     }
+    case AppGlyph::eye: {
+        p.setPen(linePen(color, 1.9));
+        QPainterPath lid;
+        lid.moveTo(2.5, 12.0);
+        lid.cubicTo(6.0, 5.5, 18.0, 5.5, 21.5, 12.0);
+        lid.cubicTo(18.0, 18.5, 6.0, 18.5, 2.5, 12.0);
+        p.drawPath(lid);
+        p.drawEllipse(QPointF(12.0, 12.0), 3.0, 3.0);
+        break;
+    }
+    case AppGlyph::copy:
+        p.setPen(linePen(color, 1.9));
+        p.drawRoundedRect(QRectF(8.5, 8.5, 11.5, 12.0), 2.0, 2.0);
+        p.drawPolyline(QPolygonF({{15.5, 5.5}, {15.5, 4.0}, {4.0, 4.0}, {4.0, 16.0}, {5.5, 16.0}}));
+        break;
+    case AppGlyph::openInFull:
+        p.setPen(linePen(color, 1.9));
+        p.drawPolyline(QPolygonF({{14.0, 4.0}, {20.0, 4.0}, {20.0, 10.0}}));
+        p.drawLine(QPointF(20.0, 4.0), QPointF(13.5, 10.5));
+        p.drawPolyline(QPolygonF({{10.0, 20.0}, {4.0, 20.0}, {4.0, 14.0}}));
+        p.drawLine(QPointF(4.0, 20.0), QPointF(10.5, 13.5));
+        break;
     case AppGlyph::movie:
         p.setPen(linePen(color, 1.8));
         p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);

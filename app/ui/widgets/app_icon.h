@@ -22,6 +22,10 @@ enum class AppGlyph {
     errorOutline,
     add,
     receiptLong,  // an order receipt
+    // Outlined, on the workbench glyphs' line; the square's cards draw them too.
+    eye,
+    copy,
+    openInFull,   // two corner arrows
     // The video player's.
     movie,
     play,

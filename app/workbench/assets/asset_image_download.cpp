@@ -2,10 +2,10 @@
 
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
+#include "app/core/workbench_business_error.h"
 #include "app/workbench/assets/asset_image_slots.h"
-#include "app/workbench/assets/asset_request_checks.h"
 #include "app/workbench/assets/workbench_v2_asset_repository.h"
-#include "app/workbench/script/script_file_controller.h"
+#include "app/workbench/copy/asset_request_checks.h"
 #include "platform/file_dialogs.h"
 
 #include <QFileInfo>

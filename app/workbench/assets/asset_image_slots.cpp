@@ -3,7 +3,7 @@
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/json_validators.h"
-#include "app/workbench/assets/workbench_asset_records.h"
+#include "app/workbench/copy/workbench_asset_records.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "app/workbench/assets/asset_state_writes.h"
 
-#include "app/workbench/assets/workbench_asset_records.h"
+#include "app/workbench/copy/workbench_asset_records.h"
 
 #include <algorithm>
 

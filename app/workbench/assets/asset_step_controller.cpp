@@ -6,15 +6,15 @@
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/json_validators.h"
-#include "app/workbench/assets/asset_mutation_queue.h"
 #include "app/workbench/assets/asset_state_writes.h"
 #include "app/workbench/assets/asset_step_shared.h"
 #include "app/workbench/assets/workbench_v2_asset_repository.h"
+#include "app/workbench/copy/asset_mutation_queue.h"
+#include "app/workbench/copy/script_copy_detail.h"
+#include "app/workbench/copy/script_copy_loads.h"
+#include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 #include "app/workbench/core/workbench_command_runner.h"
 #include "app/workbench/core/workbench_scheduled_task_command.h"
-#include "app/workbench/script/script_copy_detail.h"
-#include "app/workbench/script/script_copy_loads.h"
-#include "app/workbench/script/workbench_v2_script_copy_repository.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/core/uuid_v4.h"
 #include "app/workbench/assets/asset_task_wait.h"
-#include "app/workbench/assets/workbench_asset_records.h"
-#include "app/workbench/core/uuid_v4.h"
+#include "app/workbench/copy/workbench_asset_records.h"
 #include "app/workbench/core/workbench_command_outcome.h"
 #include "app/workbench/core/workbench_command_ticket.h"
 #include "app/workbench/core/workbench_project_record.h"

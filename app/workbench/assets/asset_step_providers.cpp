@@ -1,10 +1,10 @@
 #include "app/workbench/assets/asset_step_providers.h"
 
+#include "app/workbench/copy/script_copy_repository_providers.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_task_scheduler.h"
-#include "app/workbench/script/script_copy_providers.h"
 #include "platform/clock.h"
 #include "platform/qt_file_dialogs.h"
 

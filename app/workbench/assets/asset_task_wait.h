@@ -29,8 +29,8 @@ struct AssetTaskEnd final {
     bool operator==(const AssetTaskEnd&) const = default;
 };
 
-// Follows one service task of a project until it ends. The workbench task supervisor plugs in
-// here once it exists; until then the polling wait below serves.
+// Follows one service task of a project until it ends: the polling wait below, unless the
+// caller hands in another.
 using AssetTaskWait =
     std::function<QCoro::Task<AssetTaskEnd>(std::int64_t taskId, std::int64_t projectId, platform::CancelToken cancel)>;
 

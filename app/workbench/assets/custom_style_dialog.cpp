@@ -7,7 +7,7 @@
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_field.h"
 #include "app/workbench/assets/style_controller.h"
-#include "app/workbench/assets/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_asset_image.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/workbench/assets/prompt_mention_segments.h"
 
-#include "app/workbench/assets/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_asset_image.h"
 
 namespace corvane {
 

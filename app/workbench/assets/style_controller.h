@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/core/uuid_v4.h"
 #include "app/workbench/assets/style_reference_task.h"
 #include "app/workbench/assets/workbench_style_service.h"
-#include "app/workbench/core/uuid_v4.h"
 #include "app/workbench/core/workbench_command_outcome.h"
 
 #include <QCoroTask>

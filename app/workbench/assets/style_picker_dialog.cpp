@@ -3,8 +3,8 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_pressable.h"
-#include "app/ui/widgets/workbench_picker_dialog.h"
 #include "app/workbench/assets/style_tiles.h"
+#include "app/workbench/kit/workbench_picker_dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_pressable.h"
-#include "app/workbench/assets/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_asset_image.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

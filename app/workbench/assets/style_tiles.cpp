@@ -4,7 +4,7 @@
 #include "app/ui/widgets/app_icon_view.h"
 #include "app/ui/widgets/app_pressable.h"
 #include "app/ui/widgets/app_spinner.h"
-#include "app/workbench/assets/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_asset_image.h"
 
 #include <QLabel>
 #include <QPainter>

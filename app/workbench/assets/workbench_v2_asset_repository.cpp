@@ -7,11 +7,11 @@
 #include "app/core/app_exceptions.h"
 #include "app/core/app_result.h"
 #include "app/core/json_validators.h"
-#include "app/workbench/assets/asset_request_checks.h"
-#include "app/workbench/core/workbench_business_error.h"
+#include "app/core/workbench_business_error.h"
+#include "app/workbench/copy/asset_request_checks.h"
+#include "app/workbench/copy/script_copy_detail.h"
+#include "app/workbench/copy/script_copy_reads.h"
 #include "app/workbench/core/workbench_v2_project_repository_checks.h"
-#include "app/workbench/script/script_copy_detail.h"
-#include "app/workbench/script/script_copy_reads.h"
 
 namespace corvane {
 

@@ -2,8 +2,8 @@
 
 #include "app/core/value_hash.h"
 #include "app/workbench/assets/asset_image_slots.h"
-#include "app/workbench/assets/asset_mutation_results.h"
-#include "app/workbench/assets/workbench_asset_records.h"
+#include "app/workbench/copy/asset_mutation_results.h"
+#include "app/workbench/copy/workbench_asset_records.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,19 +1,19 @@
 #include "app/workbench/core/workbench_controller.h"
 
-#include "app/core/app_exceptions.h"
 #include "app/account/root_scope_providers.h"
+#include "app/core/app_exceptions.h"
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/project_command_queue_providers.h"
 #include "app/workbench/core/project_creation_coordinator.h"
 #include "app/workbench/core/workbench_hydration_failure.h"
 #include "app/workbench/core/workbench_preview_controller.h"
 #include "app/workbench/core/workbench_project_gateway.h"
-#include "app/workbench/core/workbench_step_navigator.h"
 #include "app/workbench/core/workbench_project_opening.h"
 #include "app/workbench/core/workbench_projection_store.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_state_derivation.h"
 #include "app/workbench/core/workbench_step_data_loader.h"
+#include "app/workbench/core/workbench_step_navigator.h"
 #include "app/workbench/core/workbench_v2_project_repository_current_copy.h"
 
 #include <QPointer>
@@ -92,7 +92,6 @@ void WorkbenchController::build(platform::ProviderRef ref) {
     m_blockingTasks.clear();
     m_build = platform::Completer<WorkbenchPageViewState>();
     setState({});
-    // The storyboard step follows its asset references here once it exists.
 
     QPointer self(this);
     if (const auto previous = m_taskListenerOwner.lock()) previous->removeChangeListener(m_taskListener);
@@ -189,7 +188,6 @@ QCoro::Task<void> WorkbenchController::hydrate(std::int64_t epoch, platform::Com
         m_target->advanceSessionGeneration();
         m_cachedState = opened;
         m_projectVersion = snapshot->projectVersion;
-        // The storyboard step keeps its data loading here once it exists.
 
         auto loader = *m_ref->read(workbenchStepResourceLoaderProvider);
         StepLoadRequest request{.projectId = key,

@@ -12,9 +12,9 @@
 #include <functional>
 #include <optional>
 
-// What the workbench asks of the preview timeline subsystem, as narrow functions held by
-// providers: the preview step fills them when it exists; until then each fails with StateError
-// (or, for the hand-off and the status, does nothing).
+// What the workbench asks of the preview timeline, as narrow functions held by providers that
+// the preview step overrides; unbound, each fails with StateError (or, for the hand-off and the
+// status, does nothing).
 
 namespace corvane {
 

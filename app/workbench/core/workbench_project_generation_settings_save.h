@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workbench/core/uuid_v4.h"
+#include "app/core/uuid_v4.h"
 #include "app/workbench/core/workbench_project_generation_settings.h"
 #include "app/workbench/core/workbench_project_record.h"
 

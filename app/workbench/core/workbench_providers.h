@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/account/auth_identity.h"
+#include "app/core/uuid_v4.h"
 #include "app/workbench/core/owner_scope.h"
 #include "app/workbench/core/project_version_registry.h"
-#include "app/workbench/core/uuid_v4.h"
 #include "app/workbench/core/workbench_input.h"
 #include "app/workbench/core/workbench_model_options.h"
 #include "app/workbench/core/workbench_model_options_store.h"

@@ -1,7 +1,5 @@
 #include "app/workbench/core/workbench_session_hooks.h"
 
-#include "app/discover/inspiration_feed_notifier.h"
-
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_project_opening.h"
 #include "app/workbench/core/workbench_providers.h"
@@ -13,13 +11,11 @@ namespace {
 QCoro::Task<void> resetNothing() { co_return; }
 QCoro::Task<void> applyNothing(WorkbenchSessionResult) { co_return; }
 
-QCoro::Task<void> resetWorkbench(platform::ProviderRef ref) {
+QCoro::Task<void> resetWorkbench(platform::ProviderRef ref, std::function<QCoro::Task<void>()> afterReset) {
     const auto session = ref.read(activeWorkbenchSessionStateProvider)->state();
     if (session && session->projectId && *session->projectId > 0) {
-        // No per-project model-option state exists yet; it goes with its project once it does.
         ref.invalidate(workbenchControllerProvider, *session->projectId);
     }
-    // The script-copy, project-draft and per-project states join here as their steps add them.
     ref.invalidate(projectVersionRegistryProvider);
 
     ref.invalidate(workbenchControllerProvider, 0);
@@ -32,10 +28,10 @@ QCoro::Task<void> resetWorkbench(platform::ProviderRef ref) {
     } catch (...) {
         // A draft starts without a catalogue as well; its settings wait for the next load.
     }
-    // A new start shows the feed from its first page again.
-    ref.invalidate(inspirationFeedNotifierProvider);
-    const auto feed = ref.read(inspirationFeedNotifierProvider);
-    co_await feed->refresh();  // a failure is the feed's own state
+    if (afterReset) {
+        auto after = afterReset();
+        co_await std::move(after);
+    }
 }
 
 QCoro::Task<void> applyResultToDraft(platform::ProviderRef ref, WorkbenchSessionResult result) {
@@ -61,8 +57,8 @@ WorkbenchSessionHooks inertWorkbenchSessionHooks() {
     return {.reset = resetNothing, .applyResult = applyNothing, .dropProject = [](std::int64_t) {}};
 }
 
-WorkbenchSessionHooks workbenchSessionHooksFor(platform::ProviderRef ref) {
-    return {.reset = [ref] { return resetWorkbench(ref); },
+WorkbenchSessionHooks workbenchSessionHooksFor(platform::ProviderRef ref, std::function<QCoro::Task<void>()> afterReset) {
+    return {.reset = [ref, afterReset] { return resetWorkbench(ref, afterReset); },
             .applyResult = [ref](WorkbenchSessionResult result) { return applyResultToDraft(ref, std::move(result)); },
             .dropProject = [ref](std::int64_t projectId) {
                 ref.invalidate(workbenchControllerProvider, workbenchSessionKeyOf(projectId));

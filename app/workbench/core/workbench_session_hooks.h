@@ -44,8 +44,10 @@ struct WorkbenchSessionHooks {
 // Hooks that do nothing, for scopes built without start-up.
 WorkbenchSessionHooks inertWorkbenchSessionHooks();
 
-// The hooks bound to the scope of ref (start-up installs them on the root scope).
-WorkbenchSessionHooks workbenchSessionHooksFor(platform::ProviderRef ref);
+// The hooks bound to the scope of ref (start-up installs them on the root scope); afterReset
+// runs at the end of each reset (the root refreshes the inspiration feed from its first page).
+WorkbenchSessionHooks workbenchSessionHooksFor(platform::ProviderRef ref,
+                                               std::function<QCoro::Task<void>()> afterReset = {});
 
 extern const platform::Provider<const WorkbenchSessionHooks> workbenchSessionHooksProvider;
 

@@ -240,17 +240,17 @@ QCoro::Task<void> WorkbenchTaskRecovery::run(WorkbenchActiveSession session) {
 
 QCoro::Task<void> WorkbenchTaskRecovery::runSteps(std::shared_ptr<WorkbenchTaskRecovery> self,
                                                   WorkbenchActiveSession session) {
-    auto& parts = self->m_parts;
-    if (!session.projectId || !parts.fetcher) co_return;
-    if (parts.operations.waitUntilLoaded) co_await parts.operations.waitUntilLoaded();
+    auto& deps = self->m_deps;
+    if (!session.projectId || !deps.fetcher) co_return;
+    if (deps.operations.waitUntilLoaded) co_await deps.operations.waitUntilLoaded();
     if (self->m_disposed) co_return;
-    if (!sameSession(parts.currentSession ? parts.currentSession() : std::nullopt, session)) co_return;
+    if (!sameSession(deps.currentSession ? deps.currentSession() : std::nullopt, session)) co_return;
 
     WorkbenchActiveSession working = session;
-    if (parts.loadProjectTasks) {
+    if (deps.loadProjectTasks) {
         std::optional<WorkbenchActiveSession> extended;
         try {
-            const std::vector<WorkbenchTaskRecord> records = co_await parts.loadProjectTasks(*session.projectId);
+            const std::vector<WorkbenchTaskRecord> records = co_await deps.loadProjectTasks(*session.projectId);
             extended = appendOpenProjectTasks(session, records);
         } catch (...) {
             // The listing is a hint only: the references already saved are recovered anyway.
@@ -262,14 +262,14 @@ QCoro::Task<void> WorkbenchTaskRecovery::runSteps(std::shared_ptr<WorkbenchTaskR
     for (const auto& ref : working.taskRefs) {
         bool tracked = false;
         try {
-            tracked = parts.supervisor && parts.supervisor->tracksTask(ref.taskId, taskKeyOfRef(ref).target);
+            tracked = deps.supervisor && deps.supervisor->tracksTask(ref.taskId, taskKeyOfRef(ref).target);
         } catch (const StateError&) {
             tracked = false;  // a reference without project is fetched and answered like the others
         }
         if (!tracked) refs.push_back(ref);
     }
     if (refs.empty()) co_return;
-    if (!sameSession(parts.currentSession ? parts.currentSession() : std::nullopt, session)) co_return;
+    if (!sameSession(deps.currentSession ? deps.currentSession() : std::nullopt, session)) co_return;
     if (working != session) co_await publish(self, working);
     for (const auto& ref : refs) {
         if (self->m_disposed) co_return;
@@ -279,8 +279,8 @@ QCoro::Task<void> WorkbenchTaskRecovery::runSteps(std::shared_ptr<WorkbenchTaskR
 
 QCoro::Task<void> WorkbenchTaskRecovery::publish(std::shared_ptr<WorkbenchTaskRecovery> self,
                                                  WorkbenchActiveSession session) {
-    const QString userId = self->m_parts.userId ? self->m_parts.userId().trimmed() : QString();
-    if (userId.isEmpty() || !self->m_parts.store) co_return;
+    const QString userId = self->m_deps.userId ? self->m_deps.userId().trimmed() : QString();
+    if (userId.isEmpty() || !self->m_deps.store) co_return;
     // The references found in the listing are saved with the session, so that a second restart
     // still knows them; the store publishes the session it wrote.
     const auto refs = session.taskRefs;
@@ -296,7 +296,7 @@ QCoro::Task<void> WorkbenchTaskRecovery::publish(std::shared_ptr<WorkbenchTaskRe
         return stored.copyWith({.taskRefs = merged});
     };
     try {
-        co_await self->m_parts.store->updateStoredSession(userId, std::move(transform));
+        co_await self->m_deps.store->updateStoredSession(userId, std::move(transform));
     } catch (...) {
         // Unsaved, the found references are still recovered in this run.
     }
@@ -304,11 +304,11 @@ QCoro::Task<void> WorkbenchTaskRecovery::publish(std::shared_ptr<WorkbenchTaskRe
 
 QCoro::Task<bool> WorkbenchTaskRecovery::stillCurrent(std::shared_ptr<WorkbenchTaskRecovery> self,
                                                       WorkbenchActiveSession session) {
-    const QString userId = self->m_parts.userId ? self->m_parts.userId().trimmed() : QString();
-    if (userId.isEmpty() || !self->m_parts.store || self->m_disposed) co_return false;
+    const QString userId = self->m_deps.userId ? self->m_deps.userId().trimmed() : QString();
+    if (userId.isEmpty() || !self->m_deps.store || self->m_disposed) co_return false;
     std::optional<WorkbenchActiveSession> stored;
     try {
-        std::optional<WorkbenchActiveSession> loaded = co_await self->m_parts.store->loadStoredSession(userId);
+        std::optional<WorkbenchActiveSession> loaded = co_await self->m_deps.store->loadStoredSession(userId);
         stored = std::move(loaded);
     } catch (...) {
         co_return false;  // an unreadable record is no longer the recovered session
@@ -317,19 +317,19 @@ QCoro::Task<bool> WorkbenchTaskRecovery::stillCurrent(std::shared_ptr<WorkbenchT
 }
 
 void WorkbenchTaskRecovery::notice() const {
-    if (m_parts.operations.setRecoveryNotice) m_parts.operations.setRecoveryNotice();
+    if (m_deps.operations.setRecoveryNotice) m_deps.operations.setRecoveryNotice();
 }
 
 void WorkbenchTaskRecovery::releaseBlocking(const WorkbenchTaskRef& ref) const {
-    if (m_parts.operations.releaseBlockingTask) m_parts.operations.releaseBlockingTask(ref);
+    if (m_deps.operations.releaseBlockingTask) m_deps.operations.releaseBlockingTask(ref);
 }
 
 QCoro::Task<void> WorkbenchTaskRecovery::recoverOne(std::shared_ptr<WorkbenchTaskRecovery> self,
                                                     WorkbenchActiveSession session, WorkbenchTaskRef ref) {
-    auto& parts = self->m_parts;
+    auto& deps = self->m_deps;
     std::optional<SupervisedTaskSnapshot> fetched;
     try {
-        SupervisedTaskSnapshot snapshot = co_await parts.fetcher->fetch(ref.taskId);
+        SupervisedTaskSnapshot snapshot = co_await deps.fetcher->fetch(ref.taskId);
         fetched = std::move(snapshot);
     } catch (...) {
         co_return;  // the reference stays for the next recovery
@@ -346,7 +346,7 @@ QCoro::Task<void> WorkbenchTaskRecovery::recoverOne(std::shared_ptr<WorkbenchTas
     switch (task.status) {
     case SupervisedTaskStatus::failure:
     case SupervisedTaskStatus::cancelled:
-        if (parts.operations.setFailureText) parts.operations.setFailureText(taskFailureMessage(ref.type));
+        if (deps.operations.setFailureText) deps.operations.setFailureText(taskFailureMessage(ref.type));
         co_await dropRef(self, session, ref);
         self->releaseBlocking(ref);
         co_return;
@@ -364,9 +364,9 @@ QCoro::Task<void> WorkbenchTaskRecovery::recoverOne(std::shared_ptr<WorkbenchTas
     case SupervisedTaskStatus::running:
     case SupervisedTaskStatus::unknown: break;
     }
-    const QDateTime now = parts.clock ? parts.clock->currentDateTime().toUTC() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = deps.clock ? deps.clock->currentDateTime().toUTC() : QDateTime::currentDateTimeUtc();
     const qint64 ageMs = ref.startedAt.msecsTo(now);
-    if (ageMs < std::chrono::duration_cast<std::chrono::milliseconds>(parts.policy.maxAge).count()) {
+    if (ageMs < std::chrono::duration_cast<std::chrono::milliseconds>(deps.policy.maxAge).count()) {
         co_await followWithRetry(self, session, ref);
     } else {
         self->notice();
@@ -375,10 +375,10 @@ QCoro::Task<void> WorkbenchTaskRecovery::recoverOne(std::shared_ptr<WorkbenchTas
 
 QCoro::Task<void> WorkbenchTaskRecovery::followWithRetry(std::shared_ptr<WorkbenchTaskRecovery> self,
                                                          WorkbenchActiveSession session, WorkbenchTaskRef ref) {
-    auto& parts = self->m_parts;
+    auto& deps = self->m_deps;
     std::optional<TaskObservationResult> result;
     try {
-        TaskObservationResult observed = co_await runWithTaskRetry(parts.supervisor, parts.clock, ref, parts.policy);
+        TaskObservationResult observed = co_await runWithTaskRetry(deps.supervisor, deps.clock, ref, deps.policy);
         result = std::move(observed);
     } catch (...) {
         result.reset();
@@ -395,7 +395,7 @@ QCoro::Task<void> WorkbenchTaskRecovery::followWithRetry(std::shared_ptr<Workben
                     if (current) co_await dropRef(self, session, ref);
                 }
             } else {
-                if (parts.operations.setFailureText) parts.operations.setFailureText(taskFailureMessage(ref.type));
+                if (deps.operations.setFailureText) deps.operations.setFailureText(taskFailureMessage(ref.type));
                 co_await dropRef(self, session, ref);
             }
         } else {
@@ -420,10 +420,10 @@ QCoro::Task<bool> WorkbenchTaskRecovery::applyOrNotice(std::shared_ptr<Workbench
 
 QCoro::Task<void> WorkbenchTaskRecovery::dropRef(std::shared_ptr<WorkbenchTaskRecovery> self,
                                                  WorkbenchActiveSession session, WorkbenchTaskRef ref) {
-    const QString userId = self->m_parts.userId ? self->m_parts.userId().trimmed() : QString();
-    if (userId.isEmpty() || !self->m_parts.store) co_return;
+    const QString userId = self->m_deps.userId ? self->m_deps.userId().trimmed() : QString();
+    if (userId.isEmpty() || !self->m_deps.store) co_return;
     const QDateTime now =
-        self->m_parts.clock ? self->m_parts.clock->currentDateTime().toUTC() : QDateTime::currentDateTimeUtc();
+        self->m_deps.clock ? self->m_deps.clock->currentDateTime().toUTC() : QDateTime::currentDateTimeUtc();
     ActiveWorkbenchSessionPersistence::Transform transform = [session, ref, now](const WorkbenchActiveSession& stored) {
         if (stored.sessionId != session.sessionId || stored.projectId != session.projectId) return stored;
         auto refs = stored.taskRefs;
@@ -432,7 +432,7 @@ QCoro::Task<void> WorkbenchTaskRecovery::dropRef(std::shared_ptr<WorkbenchTaskRe
     };
     try {
         // The store publishes the written session while it is still the current one.
-        co_await self->m_parts.store->updateStoredSession(userId, std::move(transform));
+        co_await self->m_deps.store->updateStoredSession(userId, std::move(transform));
     } catch (...) {
         // A reference left behind is fetched again, and dropped, by the next recovery.
     }
@@ -440,8 +440,8 @@ QCoro::Task<void> WorkbenchTaskRecovery::dropRef(std::shared_ptr<WorkbenchTaskRe
 
 QCoro::Task<void> WorkbenchTaskRecovery::applyOnce(WorkbenchTaskRef ref, std::function<QCoro::Task<void>()> step) {
     using Kind = TaskRecoveryKey::Kind;
-    const auto& parts = m_parts;
-    if (!parts.identity || !parts.cache) {
+    const auto& deps = m_deps;
+    if (!deps.identity || !deps.cache) {
         co_await step();
         co_return;
     }
@@ -450,27 +450,27 @@ QCoro::Task<void> WorkbenchTaskRecovery::applyOnce(WorkbenchTaskRef ref, std::fu
     switch (ref.type) {
     case WorkbenchRecoverableTaskType::export_: {
         const auto copyId = ref.scriptCopyId ? ref.scriptCopyId
-                                             : (parts.operations.currentScriptCopyId
-                                                    ? parts.operations.currentScriptCopyId()
+                                             : (deps.operations.currentScriptCopyId
+                                                    ? deps.operations.currentScriptCopyId()
                                                     : std::nullopt);
         if (!copyId) throw StateError(QStringLiteral("Export recovery requires a script copy id."));
-        key = TaskRecoveryKey::make(*parts.identity, Kind::export_, projectId, copyId);
+        key = TaskRecoveryKey::make(*deps.identity, Kind::export_, projectId, copyId);
         break;
     }
     case WorkbenchRecoverableTaskType::assetImageGeneration:
     case WorkbenchRecoverableTaskType::storyboardGeneration:
         if (!ref.scriptCopyId) throw StateError(QStringLiteral("Copy-bound recovery requires a script copy id."));
-        key = TaskRecoveryKey::make(*parts.identity, Kind::copyBound, projectId, ref.scriptCopyId);
+        key = TaskRecoveryKey::make(*deps.identity, Kind::copyBound, projectId, ref.scriptCopyId);
         break;
-    default: key = TaskRecoveryKey::make(*parts.identity, Kind::project, projectId, std::nullopt); break;
+    default: key = TaskRecoveryKey::make(*deps.identity, Kind::project, projectId, std::nullopt); break;
     }
-    const auto cache = parts.cache;
+    const auto cache = deps.cache;
     co_await cache->run(ref.taskId, key, std::move(step));
 }
 
 QCoro::Task<void> WorkbenchTaskRecovery::applySuccess(std::shared_ptr<WorkbenchTaskRecovery> self,
                                                       WorkbenchTaskRef ref) {
-    const auto& ops = self->m_parts.operations;
+    const auto& ops = self->m_deps.operations;
     const auto currentProject = ops.currentProjectId ? ops.currentProjectId() : std::nullopt;
     const auto currentCopy = ops.currentScriptCopyId ? ops.currentScriptCopyId() : std::nullopt;
     std::function<QCoro::Task<void>()> step;

@@ -134,7 +134,7 @@ struct WorkbenchTaskRecoveryOperations {
 // One recovery run of one saved session record; dispose() stops it between steps.
 class WorkbenchTaskRecovery : public std::enable_shared_from_this<WorkbenchTaskRecovery> {
 public:
-    struct Parts {
+    struct Dependencies {
         std::shared_ptr<const WorkbenchTaskFetcher> fetcher;
         std::shared_ptr<WorkbenchTaskSupervisor> supervisor;  // may be null
         std::shared_ptr<ActiveWorkbenchSessionStore> store;
@@ -148,7 +148,7 @@ public:
         TaskRetryPolicy policy;
     };
 
-    explicit WorkbenchTaskRecovery(Parts parts) : m_parts(std::move(parts)) {}
+    explicit WorkbenchTaskRecovery(Dependencies deps) : m_deps(std::move(deps)) {}
 
     // Recovers the references of the session record; resolves when done or stopped.
     QCoro::Task<void> run(WorkbenchActiveSession session);
@@ -175,7 +175,7 @@ private:
     void notice() const;
     void releaseBlocking(const WorkbenchTaskRef& ref) const;
 
-    Parts m_parts;
+    Dependencies m_deps;
     bool m_disposed = false;
 };
 

@@ -253,20 +253,20 @@ void WorkbenchTaskTracker::dispose() {
 }
 
 QString WorkbenchActiveSessionAdapter::userId() const {
-    return m_parts.userId ? m_parts.userId().trimmed() : QString();
+    return m_deps.userId ? m_deps.userId().trimmed() : QString();
 }
 
 std::optional<WorkbenchActiveSession> WorkbenchActiveSessionAdapter::currentSession() const {
-    return m_parts.currentSession ? m_parts.currentSession() : std::nullopt;
+    return m_deps.currentSession ? m_deps.currentSession() : std::nullopt;
 }
 
 QDateTime WorkbenchActiveSessionAdapter::now() const {
-    return (m_parts.now ? m_parts.now() : QDateTime::currentDateTimeUtc()).toUTC();
+    return (m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc()).toUTC();
 }
 
 QCoro::Task<std::optional<WorkbenchActiveSession>> WorkbenchActiveSessionAdapter::update(
     QString userId, std::function<WorkbenchActiveSession(const WorkbenchActiveSession&)> transform) const {
-    const auto store = m_parts.store ? m_parts.store() : nullptr;
+    const auto store = m_deps.store ? m_deps.store() : nullptr;
     if (!store) co_return std::nullopt;
     std::optional<WorkbenchActiveSession> updated = co_await store->updateStoredSession(userId, std::move(transform));
     co_return updated;

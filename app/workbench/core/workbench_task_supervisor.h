@@ -2,9 +2,9 @@
 
 #include "app/workbench/core/active_workbench_session_store.h"
 #include "app/workbench/core/workbench_active_session.h"
+#include "app/workbench/core/workbench_cancellation_token.h"
 #include "app/workbench/core/workbench_task_snapshot.h"
 #include "app/workbench/core/workbench_task_target.h"
-#include "app/workbench/core/workbench_cancellation_token.h"
 #include "platform/cancel_token.h"
 #include "platform/completer.h"
 
@@ -104,14 +104,14 @@ private:
 // The active workbench session as the supervisor records task references in it.
 class WorkbenchActiveSessionAdapter {
 public:
-    struct Parts {
+    struct Dependencies {
         // Read at each call: the store's provider is built after the supervisor's.
         std::function<std::shared_ptr<ActiveWorkbenchSessionStore>()> store;
         std::function<QString()> userId;
         std::function<std::optional<WorkbenchActiveSession>()> currentSession;
         std::function<QDateTime()> now;  // UTC
     };
-    explicit WorkbenchActiveSessionAdapter(Parts parts) : m_parts(std::move(parts)) {}
+    explicit WorkbenchActiveSessionAdapter(Dependencies deps) : m_deps(std::move(deps)) {}
 
     // The signed-in user's id, trimmed; empty when nobody is signed in.
     QString userId() const;
@@ -121,7 +121,7 @@ public:
         QString userId, std::function<WorkbenchActiveSession(const WorkbenchActiveSession&)> transform) const;
 
 private:
-    Parts m_parts;
+    Dependencies m_deps;
 };
 
 // True for a project or copy target of the session's project.

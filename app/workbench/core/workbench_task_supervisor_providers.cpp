@@ -68,7 +68,7 @@ const platform::Provider<const WorkbenchActiveSessionAdapter> workbenchActiveSes
         const auto now = ref.watch(workbenchNowProvider);
         // The store and the session are read at each use: the store's provider reads the
         // supervisor, which is built over this adapter.
-        WorkbenchActiveSessionAdapter::Parts parts{
+        WorkbenchActiveSessionAdapter::Dependencies deps{
             .store = [ref]() -> std::shared_ptr<ActiveWorkbenchSessionStore> {
                 if (!ref.mounted()) return nullptr;
                 return ref.read(activeWorkbenchSessionStoreProvider);
@@ -80,7 +80,7 @@ const platform::Provider<const WorkbenchActiveSessionAdapter> workbenchActiveSes
             },
             .now = *now,
         };
-        return std::make_shared<const WorkbenchActiveSessionAdapter>(std::move(parts));
+        return std::make_shared<const WorkbenchActiveSessionAdapter>(std::move(deps));
     }};
 
 const platform::Provider<const WorkbenchTaskSupervisorHandle> workbenchTaskSupervisorProvider{
@@ -189,7 +189,7 @@ const platform::FamilyProvider<const WorkbenchTaskRecoveryRun, WorkbenchTaskReco
         const auto supervisor = ref.watch(workbenchTaskSupervisorProvider)->supervisor;
         const auto identity = ref.watch(currentIdentityProvider);
         platform::AsyncEvent done;
-        WorkbenchTaskRecovery::Parts parts{
+        WorkbenchTaskRecovery::Dependencies deps{
             .fetcher = supervisor ? supervisor->fetcher() : nullptr,
             .supervisor = supervisor,
             .store = ref.read(activeWorkbenchSessionStoreProvider),
@@ -206,7 +206,7 @@ const platform::FamilyProvider<const WorkbenchTaskRecoveryRun, WorkbenchTaskReco
             .identity = identity->has_value() ? std::optional<QString>((*identity)->id) : std::nullopt,
             .policy = {},
         };
-        auto recovery = std::make_shared<WorkbenchTaskRecovery>(std::move(parts));
+        auto recovery = std::make_shared<WorkbenchTaskRecovery>(std::move(deps));
         ref.onDispose([recovery] { recovery->dispose(); });
         runRecovery(recovery, session, done);
         return std::make_shared<const WorkbenchTaskRecoveryRun>(recovery, done);

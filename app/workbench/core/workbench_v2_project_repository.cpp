@@ -7,7 +7,7 @@
 #include "app/core/app_exceptions.h"
 #include "app/core/app_result.h"
 #include "app/core/json_validators.h"
-#include "app/workbench/core/workbench_business_error.h"
+#include "app/core/workbench_business_error.h"
 #include "app/workbench/core/workbench_v2_project_repository_checks.h"
 #include "app/workbench/core/workbench_v2_project_repository_current_copy.h"
 #include "platform/single_flight.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/core/uuid_v4.h"
 #include "app/workbench/core/project_version_registry.h"
-#include "app/workbench/core/uuid_v4.h"
 #include "app/workbench/core/workbench_input.h"
 #include "app/workbench/core/workbench_project_generation_settings.h"
 #include "app/workbench/core/workbench_project_record.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/workbench/core/workbench_model_options.h"
-#include "app/workbench/script/workbench_settings_dialog.h"
+#include "app/workbench/kit/workbench_settings_dialog.h"
 #include "platform/provider_scope.h"
 
 #include <QObject>

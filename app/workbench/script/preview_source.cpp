@@ -1,8 +1,8 @@
 #include "app/workbench/script/preview_source.h"
 
 #include "app/core/app_exceptions.h"
+#include "app/workbench/copy/script_copy_reads.h"
 #include "app/workbench/core/workbench_v2_project_repository.h"
-#include "app/workbench/script/script_copy_reads.h"
 
 namespace corvane {
 namespace {

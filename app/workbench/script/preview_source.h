@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workbench/script/script_copy_detail.h"
+#include "app/workbench/copy/script_copy_detail.h"
 
 #include <QCoroTask>
 

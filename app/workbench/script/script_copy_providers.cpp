@@ -1,14 +1,14 @@
 #include "app/workbench/script/script_copy_providers.h"
 
-#include "app/workbench/core/workbench_controller.h"
 #include "app/core/app_exceptions.h"
+#include "app/workbench/copy/script_copy_loads.h"
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_project_gateway.h"
+#include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_data_loader.h"
-#include "app/workbench/script/script_copy_loads.h"
 #include "app/workbench/script/script_workspace_loader.h"
 #include "app/workbench/script/step_loading.h"
-#include "app/workbench/core/workbench_controller_providers.h"
-#include "app/workbench/core/workbench_providers.h"
 
 namespace corvane {
 
@@ -37,15 +37,6 @@ QCoro::Task<void> holdScriptAutosave(std::weak_ptr<WorkbenchController> weakWork
 
 }  // namespace
 
-const platform::Provider<AssetMutationQueues> assetMutationQueuesProvider{
-    QStringLiteral("assetMutationQueues"), [](platform::ProviderRef&) { return std::make_shared<AssetMutationQueues>(); }};
-
-const platform::Provider<WorkbenchV2ScriptCopyRepository> workbenchV2ScriptCopyRepositoryProvider{
-    QStringLiteral("workbenchV2ScriptCopyRepository"), [](platform::ProviderRef& ref) {
-        return std::make_shared<WorkbenchV2ScriptCopyRepository>(ref.watch(workbenchV2ApiHandleProvider)->client,
-                                                                 ref.watch(assetMutationQueuesProvider));
-    }};
-
 const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepControllerProvider{
     QStringLiteral("scriptStepController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
         const auto workbench = ref.read(workbenchControllerProvider, sessionKey);
@@ -61,24 +52,11 @@ const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepCon
         return std::make_shared<ScriptStepController>(std::move(context));
     }};
 
-QCoro::Task<std::vector<ScriptCopySummary>> ScriptCopyRepositorySource::fetchCopies(std::int64_t projectId) {
-    auto repository = m_repository;  // the source may go while the request runs
-    std::vector<ScriptCopySummary> copies = co_await repository->fetchCopies(projectId);
-    co_return copies;
-}
-
-platform::ProviderOverride scriptCopySourceFromRepository() {
-    return workbenchScriptCopySourceProvider.overrideWith([](platform::ProviderRef& ref) {
-        return std::make_shared<ScriptCopyRepositorySource>(ref.watch(workbenchV2ScriptCopyRepositoryProvider));
-    });
-}
-
 namespace {
 
 QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLoader> workspaces, StepLoadRequest request) {
-    // The storyboard and preview steps have no loader of their own in this build: a project that
-    // stands there opens with its copy's assets (the earlier steps stay reachable) rather than
-    // failing to open at all.
+    // A project that stands at the storyboard or preview step opens with its copy's assets (the
+    // earlier steps stay reachable) rather than failing to open at all.
     if (request.step == WorkbenchStep::script)
         throw StateError(QStringLiteral("The script step has no step resource (project %1)").arg(request.projectId));
     const WorkbenchStep step = request.step;

@@ -1,10 +1,10 @@
 #include "app/workbench/script/script_file_commands.h"
 
+#include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 #include "app/workbench/core/workbench_commit_target.h"
 #include "app/workbench/core/workbench_v2_project_repository.h"
 #include "app/workbench/script/script_file_controller.h"
 #include "app/workbench/script/script_file_requests.h"
-#include "app/workbench/script/workbench_v2_script_copy_repository.h"
 
 namespace corvane {
 namespace {

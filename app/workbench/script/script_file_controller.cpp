@@ -3,7 +3,8 @@
 #include "app/core/api_envelope.h"
 #include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
-#include "app/workbench/assets/keyed_operations.h"
+#include "app/core/workbench_business_error.h"
+#include "app/workbench/copy/keyed_operations.h"
 #include "app/workbench/core/workbench_commit_target.h"
 
 namespace corvane {
@@ -84,19 +85,6 @@ WorkbenchCommandOutcome<> ScriptFileController::reportScriptFileFailure(
     return WorkbenchCommandOutcome<>::failed(conflict ? WorkbenchCommandReason::conflict
                                                       : WorkbenchCommandReason::network,
                                              message);
-}
-
-QString businessCodeOf(const std::exception_ptr& error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const BusinessRuleError& business) {
-        return business.businessCode();
-    } catch (const WorkbenchBusinessFailure& business) {
-        return business.code();
-    } catch (...) {
-    }
-    return {};
 }
 
 }  // namespace corvane

@@ -71,7 +71,4 @@ private:
     EnsureProjectForScope m_ensureProjectForScope;
 };
 
-// The business code of a business failure (an envelope's or a mapped app error's); empty otherwise.
-QString businessCodeOf(const std::exception_ptr& error);
-
 }  // namespace corvane

@@ -3,7 +3,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_select_field.h"
 #include "app/ui/widgets/app_text_paint.h"
-#include "app/workbench/assets/workbench_icons.h"
+#include "app/workbench/kit/workbench_icons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

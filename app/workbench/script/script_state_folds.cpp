@@ -1,7 +1,7 @@
 #include "app/workbench/script/script_state_folds.h"
 
-#include "app/workbench/script/script_copy_detail.h"
-#include "app/workbench/script/script_copy_loads.h"
+#include "app/workbench/copy/script_copy_detail.h"
+#include "app/workbench/copy/script_copy_loads.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/workbench/copy/script_copy_content.h"
 #include "app/workbench/core/workbench_input.h"
 #include "app/workbench/core/workbench_records.h"
 #include "app/workbench/core/workbench_state.h"
-#include "app/workbench/storyboard/script_copy_content.h"
 
 #include <cstdint>
 #include <optional>

@@ -13,8 +13,7 @@
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/ui/widgets/fullscreen_layer.h"
-#include "app/workbench/assets/workbench_icons.h"
-#include "app/workbench/script/inspiration_grid.h"
+#include "app/workbench/kit/workbench_icons.h"
 #include "app/workbench/script/script_model_controls.h"
 #include "platform/file_dialogs.h"
 
@@ -86,7 +85,7 @@ AppTextArea* ideaInput(AppTextController* idea, const QString& hint, const Scrip
     input->setObjectName(QStringLiteral("workbench-idea-input"));
     QObject::connect(input, &AppTextField::changed, input, [handlers](const QString& text) {
         if (handlers->ideaTextChanged) handlers->ideaTextChanged(text);
-        // The @-mention editor comes later; a plain input mentions nothing.
+        // A plain input: its text carries no mentions.
         if (handlers->ideaMentionsChanged) handlers->ideaMentionsChanged({});
     });
     return input;
@@ -458,40 +457,6 @@ void openScriptImmersiveEditor(QWidget* context, const ScriptStepHandlers* handl
     AppDialogRoute::push(context, layer);
 }
 
-void showInspirationWorkDetailDialog(QWidget* context, const InspirationWork& work) {
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("workbench-inspiration-detail"));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    auto* cover = new AppImage({.source = work.coverUrl, .fit = AppImageFit::cover});
-    cover->setFixedHeight(180);
-    column->addWidget(cover);
-    auto* description = appLabel(work.description, AppTextStyle{.size = 13, .color = appColor(AppPalette::kMutedText)});
-    description->setWordWrap(true);
-    column->addWidget(description);
-    AppDialogRoute::push(context, new AppDialog({.title = work.title, .body = body, .useAppSurface = true}));
-}
-
-namespace {
-
-QCoro::Task<void> loadAndOpenWork(QPointer<ScriptIdeaPage> page, std::shared_ptr<InspirationWorkDetailLoader> loader,
-                                  InspirationDetailOpener opener, InspirationWork work) {
-    if (!loader || !*loader) co_return;
-    QCoro::Task<AppResult<InspirationWork>> loading = (*loader)(work.ref);
-    const AppResult<InspirationWork> result = co_await std::move(loading);
-    if (!page) co_return;  // the page went while the detail loaded
-    if (const AppFailure* failure = result.failure()) {
-        showErrorToast(page, failure->userMessage());
-        co_return;
-    }
-    const InspirationWork& detail = result.success()->value;
-    if (opener) opener(page, detail);
-    else showInspirationWorkDetailDialog(page, detail);
-}
-
-}  // namespace
-
 ScriptIdeaPage::ScriptIdeaPage(QWidget* composer, ScriptIdeaPageHooks hooks, QWidget* parent)
     : QWidget(parent), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("workbench-script-target-layout"));
@@ -516,14 +481,11 @@ ScriptIdeaPage::ScriptIdeaPage(QWidget* composer, ScriptIdeaPageHooks hooks, QWi
     composerRow->addStretch(1);
     composer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column->addLayout(composerRow);
-    m_grid = new InspirationGrid;
-    QWidget* section = m_hooks.inspirationSection ? m_hooks.inspirationSection(m_grid, content) : nullptr;
-    if (section) column->addWidget(section);
-    else column->addWidget(m_grid);
+    m_section = m_hooks.inspirationSection ? m_hooks.inspirationSection(content) : nullptr;
+    if (m_section) column->addWidget(m_section);
     column->addStretch();
     m_scroll->setWidget(content);
     applyAppScrollStyle(m_scroll);
-    connect(m_grid, &InspirationGrid::openRequested, this, &ScriptIdeaPage::openWork);
     if (m_hooks.scrolledNearEnd) {
         auto* bar = m_scroll->verticalScrollBar();
         auto check = [this, bar] {
@@ -534,15 +496,8 @@ ScriptIdeaPage::ScriptIdeaPage(QWidget* composer, ScriptIdeaPageHooks hooks, QWi
 }
 
 const platform::Provider<const ScriptIdeaPageHooks> scriptIdeaPageHooksProvider{
-    QStringLiteral("scriptIdeaPageHooks"), [](platform::ProviderRef& ref) {
-        ScriptIdeaPageHooks hooks;
-        hooks.loadWorkDetail = ref.read(inspirationWorkDetailLoaderProvider);
-        return std::make_shared<const ScriptIdeaPageHooks>(std::move(hooks));
-    }};
-
-void ScriptIdeaPage::openWork(const InspirationWork& work) {
-    loadAndOpenWork(QPointer<ScriptIdeaPage>(this), m_hooks.loadWorkDetail, m_hooks.openWorkDetail, work);
-}
+    QStringLiteral("scriptIdeaPageHooks"),
+    [](platform::ProviderRef&) { return std::make_shared<const ScriptIdeaPageHooks>(); }};
 
 ScriptStepBody::ScriptStepBody(ScriptStepViewState state, ScriptStepHandlers handlers, AppTextController* idea,
                                AppTextController* script, ScriptIdeaPageHooks hooks, QWidget* parent)

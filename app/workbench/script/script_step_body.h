@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/discover/inspiration_repository.h"
 #include "app/workbench/script/script_step_view.h"
+#include "platform/provider_scope.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,6 @@ namespace corvane {
 class AppButton;
 class AppTextArea;
 class AppTextController;
-class InspirationGrid;
 class ScriptPickerChip;
 
 // Runs the script import: the picker for one .txt or .md file, then the import handler. A
@@ -94,27 +93,17 @@ public:
 // Opens the immersive editor over context's window.
 void openScriptImmersiveEditor(QWidget* context, const ScriptStepHandlers* handlers, AppTextController* script);
 
-// Where the inspiration square's feed section sits on the idea page; it hands its items to the
-// grid. The shell binds it; without it the page shows the grid alone (empty until given items).
-using InspirationSectionHook = std::function<QWidget*(InspirationGrid* grid, QWidget* parent)>;
-// Shows a loaded work; without it a plain dialog with the cover, title and description.
-using InspirationDetailOpener = std::function<void(QWidget* context, const InspirationWork& work)>;
-
+// What the idea page shows under the composer and how it tells the page's scrolling. The root
+// binds the inspiration square's feed here; without it the page shows the composer alone.
 struct ScriptIdeaPageHooks {
-    // The section takes the grid into its own layout, between its state views and its footer.
-    InspirationSectionHook inspirationSection;
+    // The section below the composer, made into parent.
+    std::function<QWidget*(QWidget* parent)> inspirationSection;
     // The page scrolled within 520 of its end (the feed's next page).
     std::function<void()> scrolledNearEnd;
-    std::shared_ptr<InspirationWorkDetailLoader> loadWorkDetail;
-    InspirationDetailOpener openWorkDetail;
 };
 
-// What the idea page gets when nothing else binds it: the work-detail loader of the scope. The
-// shell binds the feed section, the paging and the detail view at the root.
+// The idea page's hooks of the scope: empty until the root overrides them.
 extern const platform::Provider<const ScriptIdeaPageHooks> scriptIdeaPageHooksProvider;
-
-// The plain stand-in for the work detail overlay.
-void showInspirationWorkDetailDialog(QWidget* context, const InspirationWork& work);
 
 // Before a project has a script: the call to write an idea, the composer, then the inspiration.
 class ScriptIdeaPage : public QWidget {
@@ -126,15 +115,14 @@ public:
 
     ScriptIdeaPage(QWidget* composer, ScriptIdeaPageHooks hooks, QWidget* parent = nullptr);
 
-    InspirationGrid* grid() const { return m_grid; }
+    // The section the hooks put below the composer, if any.
+    QWidget* inspirationSection() const { return m_section; }
     QScrollArea* scroll() const { return m_scroll; }
-    // Loads the work's detail and shows it, or the failure's toast.
-    void openWork(const InspirationWork& work);
 
 private:
     ScriptIdeaPageHooks m_hooks;
     QScrollArea* m_scroll;
-    InspirationGrid* m_grid;
+    QWidget* m_section = nullptr;
 };
 
 // The first step's body: the idea page with the wide composer from 600 wide, the compact

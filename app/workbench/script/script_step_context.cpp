@@ -1,9 +1,9 @@
 #include "app/workbench/script/script_step_context.h"
 
+#include "app/workbench/copy/script_copy_reads.h"
+#include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 #include "app/workbench/core/workbench_commit_target.h"
-#include "app/workbench/script/script_copy_reads.h"
 #include "app/workbench/script/script_state_folds.h"
-#include "app/workbench/script/workbench_v2_script_copy_repository.h"
 #include "platform/clock.h"
 #include "platform/completer.h"
 

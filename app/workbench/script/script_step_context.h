@@ -24,8 +24,8 @@ class Clock;
 
 // What the script commands reach of their workbench controller, made once per controller. The
 // state goes through the commit target (its tickets decide whether a late result may land);
-// the rest are the core's services, some of which the core composes in later (a missing one is
-// noted where it is used).
+// the rest are the core's services, which the step controller's provider composes in (a missing
+// one is noted where it is used).
 struct ScriptStepCommandContext final {
     std::weak_ptr<WorkbenchCommitTarget> target;
     std::shared_ptr<WorkbenchV2ScriptCopyRepository> copies;

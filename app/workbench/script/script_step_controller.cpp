@@ -1,14 +1,14 @@
 #include "app/workbench/script/script_step_controller.h"
 
 #include "app/core/app_exceptions.h"
-#include "app/workbench/core/uuid_v4.h"
+#include "app/core/uuid_v4.h"
+#include "app/workbench/copy/script_copy_loads.h"
+#include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 #include "app/workbench/core/workbench_commit_target.h"
 #include "app/workbench/core/workbench_v2_project_repository.h"
 #include "app/workbench/script/script_copy_controller.h"
-#include "app/workbench/script/script_copy_loads.h"
 #include "app/workbench/script/script_file_commands.h"
 #include "app/workbench/script/script_state_folds.h"
-#include "app/workbench/script/workbench_v2_script_copy_repository.h"
 #include "platform/clock.h"
 #include "platform/logger.h"
 

@@ -3,7 +3,7 @@
 #include "app/workbench/core/workbench_input_conversions.h"
 #include "app/workbench/core/workbench_model_options.h"
 #include "app/workbench/core/workbench_step.h"
-#include "app/workbench/script/workbench_settings_dialog.h"
+#include "app/workbench/kit/workbench_settings_dialog.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/workbench/copy/script_task_request.h"
 #include "app/workbench/core/workbench_input.h"
 #include "app/workbench/core/workbench_state.h"
 #include "app/workbench/core/workbench_task_record.h"
-#include "app/workbench/script/script_task_request.h"
 #include "platform/cancel_token.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workbench/script/script_copy_loads.h"
+#include "app/workbench/copy/script_copy_loads.h"
 
 #include <QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "app/workbench/script/step_loading.h"
 
 #include "app/core/app_exceptions.h"
-#include "app/workbench/script/script_copy_loads.h"
+#include "app/workbench/copy/script_copy_loads.h"
 #include "app/workbench/script/script_state_folds.h"
 #include "app/workbench/script/script_workspace_loader.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/workbench/copy/script_copy_content.h"
+#include "app/workbench/copy/script_copy_detail.h"
 #include "app/workbench/core/workbench_command_ticket.h"
 #include "app/workbench/core/workbench_input.h"
 #include "app/workbench/core/workbench_records.h"
 #include "app/workbench/core/workbench_state.h"
-#include "app/workbench/script/script_copy_detail.h"
-#include "app/workbench/storyboard/script_copy_content.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,7 @@
 #include "app/workbench/assets/library/asset_library_page.h"
 
 #include "app/core/app_error.h"
+#include "app/core/workbench_business_error.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_dialog_route.h"
@@ -56,16 +57,6 @@ QString failureText(const std::exception_ptr& error) {
     } catch (...) {
     }
     return QStringLiteral("操作未完成，请稍后重试");
-}
-
-QString businessCodeOf(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const BusinessRuleError& business) {
-        return business.businessCode();
-    } catch (...) {
-    }
-    return {};
 }
 
 QLabel* textLabel(const QString& text, QWidget* parent, const char* role = nullptr) {

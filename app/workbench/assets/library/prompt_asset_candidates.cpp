@@ -5,7 +5,7 @@
 #include "app/core/api_request.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/json_validators.h"
-#include "app/workbench/script/script_copy_reads.h"
+#include "app/workbench/copy/script_copy_reads.h"
 #include "platform/clock.h"
 
 namespace corvane {

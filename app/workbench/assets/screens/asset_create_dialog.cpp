@@ -10,7 +10,7 @@
 #include "app/ui/widgets/app_scroll_style.h"
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_controller.h"
-#include "app/workbench/assets/workbench_icons.h"
+#include "app/workbench/kit/workbench_icons.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

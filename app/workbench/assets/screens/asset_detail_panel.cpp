@@ -16,9 +16,9 @@
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/ui/widgets/fullscreen_layer.h"
 #include "app/workbench/assets/asset_step_controller.h"
-#include "app/workbench/assets/workbench_asset_image.h"
-#include "app/workbench/assets/workbench_chips.h"
-#include "app/workbench/assets/workbench_icons.h"
+#include "app/workbench/kit/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_chips.h"
+#include "app/workbench/kit/workbench_icons.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

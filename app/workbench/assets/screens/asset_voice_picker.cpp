@@ -5,7 +5,7 @@
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_icon_view.h"
 #include "app/ui/widgets/app_pressable.h"
-#include "app/ui/widgets/workbench_picker_dialog.h"
+#include "app/workbench/kit/workbench_picker_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,13 +7,13 @@
 #include "app/ui/widgets/app_label.h"
 #include "app/ui/widgets/app_scroll_style.h"
 #include "app/ui/widgets/fullscreen_layer.h"
-#include "app/workbench/assets/asset_card.h"
 #include "app/workbench/assets/screens/asset_create_dialog.h"
-#include "app/workbench/assets/workbench_asset_image.h"
-#include "app/workbench/assets/workbench_asset_records.h"
-#include "app/workbench/assets/workbench_chips.h"
-#include "app/workbench/assets/workbench_icons.h"
-#include "app/workbench/page/workbench_confirm_dialogs.h"
+#include "app/workbench/copy/workbench_asset_records.h"
+#include "app/workbench/kit/asset_card.h"
+#include "app/workbench/kit/workbench_asset_image.h"
+#include "app/workbench/kit/workbench_chips.h"
+#include "app/workbench/kit/workbench_confirm_dialogs.h"
+#include "app/workbench/kit/workbench_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "app/workbench/core/workbench_asset.h"
 #include "app/workbench/core/workbench_command_outcome.h"
 #include "app/workbench/core/workbench_state.h"
-#include "app/workbench/script/script_board.h"
+#include "app/workbench/kit/script_board.h"
 
 #include <QCoroTask>
 #include <QPointer>
