@@ -372,15 +372,16 @@ private:
         const auto existing = std::find_if(session->messages.begin(), session->messages.end(), [&](const json& message) {
             return !clientMessageId.empty() && message.value("client_message_id", std::string()) == clientMessageId;
         });
-        const json message = existing != session->messages.end()
-                                 ? *existing
-                                 : addMessage(*session, true, content,
-                                              clientMessageId.empty() ? std::nullopt : std::optional(clientMessageId));
+        // Decided before the message is added: adding it moves the list, and the iterator with it.
+        const bool repeated = existing != session->messages.end();
+        const json message = repeated ? *existing
+                                      : addMessage(*session, true, content,
+                                                   clientMessageId.empty() ? std::nullopt : std::optional(clientMessageId));
         write(socket, {{"action", "chat.sent"}, {"data", {{"message", message}}}});
         if (created) {
             write(socket, {{"action", "chat.session_update"}, {"data", sessionObject(*session)}});
         }
-        if (scriptedReplies && existing == session->messages.end()) {
+        if (scriptedReplies && !repeated) {
             const json reply = addMessage(*session, false, "您好，客服已收到您的消息：" + content, {});
             sendToUser(connection.userId, {{"action", "chat.message"}, {"data", {{"message", reply}}}});
         }
