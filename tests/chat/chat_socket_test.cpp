@@ -573,11 +573,12 @@ TEST_F(ChatSocketFixture, TheHundredAndFirstQueuedMessagePushesOutTheOldest) {
     EXPECT_EQ(notSent.front().text, QStringLiteral("cm_1"));
 }
 
-// The contents the service stored for the session, each with how often.
-std::map<std::string, int> storedContents(standin::StandinChatServer& chat, std::int64_t session) {
-    std::map<std::string, int> counts;
-    for (const auto& message : chat.sessionMessages(session)) ++counts[message.at("content").get<std::string>()];
-    return counts;
+// The service stored count different messages in the session, none of them twice.
+void expectEachStoredOnce(standin::StandinChatServer& chat, std::int64_t session, int count) {
+    std::map<std::string, int> stored;
+    for (const auto& message : chat.sessionMessages(session)) ++stored[message.at("content").get<std::string>()];
+    EXPECT_EQ(stored.size(), std::size_t(count));
+    for (const auto& [content, times] : stored) EXPECT_EQ(times, 1) << content;
 }
 
 // A frame written just before the connection drops never reaches the service; the message waits
@@ -599,9 +600,7 @@ TEST_F(ChatSocketFixture, AMessageWrittenRightBeforeADropReachesTheServiceOnceAf
             return m_chat.sessionMessages(session).size() == std::size_t(round) && m_socket->unconfirmedCount() == 0;
         }));
     }
-    const auto stored = storedContents(m_chat, session);
-    ASSERT_EQ(stored.size(), std::size_t(kRounds));
-    for (const auto& [content, count] : stored) EXPECT_EQ(count, 1) << content;
+    expectEachStoredOnce(m_chat, session, kRounds);
     EXPECT_EQ(m_log->count(Kind::messageNotSent), 0);
 }
 
@@ -647,10 +646,8 @@ TEST_F(ChatSocketFixture, ThreeHundredMessagesThroughTwentyDropsEachReachTheServ
         return m_chat.sessionMessages(session).size() >= std::size_t(kMessages) && m_socket->isConnected() &&
                m_socket->unconfirmedCount() == 0 && m_socket->sendQueue().isEmpty();
     })) << m_chat.sessionMessages(session).size() << " stored";
-    EXPECT_GE(drops, 19);
-    const auto stored = storedContents(m_chat, session);
-    ASSERT_EQ(stored.size(), std::size_t(kMessages));
-    for (const auto& [content, count] : stored) EXPECT_EQ(count, 1) << content;
+    EXPECT_GE(drops, 19) << "only a drop due at the very end may find the socket away";
+    expectEachStoredOnce(m_chat, session, kMessages);
     EXPECT_EQ(m_log->count(Kind::messageNotSent), 0);
 }
 
