@@ -103,6 +103,7 @@ public:
 
     bool answerPings = true;
     bool answerSessionLists = true;
+    bool keepMessages = true;
     bool scriptedReplies = false;
 
     std::int64_t createSession(const std::string& userId) {
@@ -326,7 +327,8 @@ private:
         } else if (action == "chat.leave_session") {
             connection.boundSession.reset();
         } else if (action == "chat.send") {
-            handleSend(socket, connection, data);
+            // A message lost on its way is in the frame log but never stored nor echoed.
+            if (keepMessages) handleSend(socket, connection, data);
         } else if (action == "chat.history") {
             handleHistory(socket, connection, data);
         } else if (action == "chat.read") {
@@ -488,6 +490,10 @@ void StandinChatServer::setAnswerSessionLists(bool answer) {
 
 void StandinChatServer::setAnswerPings(bool answer) {
     onServerThread([answer](Worker& worker) { worker.answerPings = answer; });
+}
+
+void StandinChatServer::setKeepMessages(bool keep) {
+    onServerThread([keep](Worker& worker) { worker.keepMessages = keep; });
 }
 
 void StandinChatServer::setScriptedReplies(bool enabled) {
