@@ -184,7 +184,7 @@ QCoro::Task<std::optional<StoryboardItem>> WorkbenchStoryboardController::fetchS
                                   .scriptCopyId = *state.scriptCopyId,
                                   .storyboardId = *storyboardId};
     if (const auto cached = shared->cache.find(key); cached != shared->cache.end() && versionsAgree(item, cached->second))
-        co_return cached->second;
+        co_return std::optional<StoryboardItem>(cached->second);  // a copy: co_return would move the entry out
     const WorkbenchCommandTicket ticket = target->ticketForProject(key.projectId, target->sessionGeneration());
     auto start = [shared, key, ticket] { return readDetail(shared, key, ticket); };
     auto sharing = shared->reads.run(key, std::move(start));
