@@ -252,16 +252,6 @@ struct Handlers {
 
     // --- the shot mutations ---
 
-    std::optional<StandinResponse> answeredBefore(const std::string& slot) {
-        const auto& answered = copies().answeredMutations;
-        const auto found = answered.find(slot);
-        if (found == answered.end()) return std::nullopt;
-        return ok(found->second);
-    }
-    StandinResponse remember(const std::string& slot, json answer) {
-        copies().answeredMutations[slot] = answer;
-        return ok(std::move(answer));
-    }
     static StandinResponse conflict(const std::string& message, json data) {
         return jsonResponse(kConflict, envelope(kConflict, message, std::move(data)));
     }
@@ -283,7 +273,7 @@ struct Handlers {
         const auto expected = positiveInt(body, "expectedVersion");
         if (!expected) return {.target = {}, .slot = {}, .answer = invalidField("expectedVersion")};
         m.slot = request.userId + "|" + std::to_string(m.target.project->projectId) + "|shots|" + *key;
-        if (auto again = answeredBefore(m.slot)) return {.target = {}, .slot = {}, .answer = again};
+        if (auto again = copies().answerOf(m.slot)) return {.target = {}, .slot = {}, .answer = ok(std::move(*again))};
         if (*expected != m.target.copy->scriptVersion)
             return {.target = {}, .slot = {}, .answer = conflict("剧本副本已更新，请刷新后重试",
                                                                {{"businessCode", "script_version_conflict"},
@@ -299,7 +289,8 @@ struct Handlers {
     StandinResponse done(Mutation& m, json answer) {
         ++m.target.copy->scriptVersion;
         answer["scriptVersion"] = m.target.copy->scriptVersion;
-        return remember(m.slot, std::move(answer));
+        copies().answeredMutations[m.slot] = answer;
+        return ok(std::move(answer));
     }
 
     StandinResponse update(const StandinRequest& request) {
@@ -336,13 +327,19 @@ struct Handlers {
         return nullptr;
     }
 
+    // The episode the body's "episodeId" names in the mutation's copy.
+    json* episodeOf(Mutation& m, const json& body) {
+        const auto episodeId = positiveInt(body, "episodeId");
+        return episodeId ? episodeOf(*m.target.copy, *episodeId) : nullptr;
+    }
+
     StandinResponse create(const StandinRequest& request) {
         Mutation m = begin(request);
         if (m.answer) return *m.answer;
         const json& body = *request.json;
-        const auto episodeId = positiveInt(body, "episodeId");
-        json* episode = episodeId ? episodeOf(*m.target.copy, *episodeId) : nullptr;
+        json* episode = episodeOf(m, body);
         if (!episode) return invalidField("episodeId");
+        const std::int64_t episodeId = (*episode)["episodeId"].get<std::int64_t>();
         const auto seconds = positiveInt(body, "durationSeconds");
         if (!seconds) return invalidField("durationSeconds");
         const std::int64_t shotId = copies().nextShotId++;
@@ -363,7 +360,7 @@ struct Handlers {
                                        {"soundEffect", ""},
                                        {"durationSeconds", *seconds},
                                        {"contentVersion", 1}});
-        return done(m, {{"affectedEpisodeIds", {*episodeId}}, {"shot", {{"shotId", shotId}, {"shotNo", shotNo}}}});
+        return done(m, {{"affectedEpisodeIds", {episodeId}}, {"shot", {{"shotId", shotId}, {"shotNo", shotNo}}}});
     }
 
     static std::optional<std::vector<std::int64_t>> idsOf(const json& body, const char* key) {
@@ -382,8 +379,7 @@ struct Handlers {
         Mutation m = begin(request);
         if (m.answer) return *m.answer;
         const json& body = *request.json;
-        const auto episodeId = positiveInt(body, "episodeId");
-        json* episode = episodeId ? episodeOf(*m.target.copy, *episodeId) : nullptr;
+        json* episode = episodeOf(m, body);
         if (!episode) return invalidField("episodeId");
         const auto ids = idsOf(body, "shotIds");
         json& shots = (*episode)["shots"];
@@ -397,7 +393,7 @@ struct Handlers {
         }
         shots = std::move(ordered);
         renumber(*episode);
-        return done(m, {{"affectedEpisodeIds", {*episodeId}}, {"shotOrder", *ids}});
+        return done(m, {{"affectedEpisodeIds", {(*episode)["episodeId"]}}, {"shotOrder", *ids}});
     }
 
     // Removes the shots; their episodes' ids, in the copy's order.

@@ -2,6 +2,7 @@
 #include "app/workbench/core/prompt_document.h"
 #include "app/workbench/storyboard/prompt/prompt_asset_references.h"
 #include "app/workbench/storyboard/prompt/prompt_document_editor.h"
+#include "tests/storyboard/storyboard_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@ PromptMention libraryMention(const QString& id, std::int64_t sourceId, const QSt
 
 // The field's label: the asset's name and the placeholder the field draws its picture on.
 const PromptLabel kFieldLabel = [](const PromptMention& mention) { return mention.nameSnapshot + QChar(kMentionPlaceholder); };
-
-QString argumentMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ArgumentError& error) {
-        return error.name() + u':' + error.message();
-    }
-    return {};
-}
 
 TEST(PromptDocumentTest, DocumentsAreCheckedWhenBuilt) {
     struct Case {
@@ -58,7 +50,7 @@ TEST(PromptDocumentTest, DocumentsAreCheckedWhenBuilt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(argumentMessage([&] { promptDocumentOf(c.segments); }), c.message);
+        EXPECT_EQ(testing::failureText([&] { promptDocumentOf(c.segments); }), c.message);
     }
 }
 
@@ -234,7 +226,7 @@ TEST(PromptDocumentEditorTest, AChangeIsNeverComputedInsideAGraphemeCluster) {
 }
 
 TEST(PromptDocumentEditorTest, InsertingRelabellingAndTheInitialValue) {
-    EXPECT_EQ(argumentMessage([] { PromptDocumentEditor(letterDocument(), kFieldLabel, at(QStringLiteral("看和"), 0)); }),
+    EXPECT_EQ(testing::failureText([] { PromptDocumentEditor(letterDocument(), kFieldLabel, at(QStringLiteral("看和"), 0)); }),
               QStringLiteral("value:The initial text must equal the rendered prompt document."));
     // Without a value the caret stands at the end; a selection beyond the text is put there too.
     EXPECT_EQ(PromptDocumentEditor(letterDocument(), kFieldLabel).value().selection, PromptTextSelection::collapsed(6));

@@ -3,6 +3,7 @@
 #include "app/workbench/storyboard/records/storyboard_drafts.h"
 #include "app/workbench/storyboard/records/storyboard_records.h"
 #include "app/workbench/storyboard/records/storyboard_state_folds.h"
+#include "tests/storyboard/storyboard_support.h"
 
 #include <QCryptographicHash>
 
@@ -15,17 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-// The message of the failure the call raises; empty when it raises none.
-QString failureText(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const AppError& error) {
-        return error.message();
-    } catch (const ArgumentError& error) {
-        return error.name() + u':' + error.message();
-    }
-    return {};
-}
+using testing::failureText;
 
 TEST(StoryboardItemTest, EachFieldTakesTheFirstOfItsKeysThatIsPresentEvenWhenUnusable) {
     struct Case {

@@ -3,7 +3,9 @@
 #include "app/workbench/storyboard/records/workbench_v2_storyboard_repository.h"
 #include "app/workbench/storyboard/workbench_storyboard_controller.h"
 #include "platform/http_types.h"
+#include "standin/auth_endpoints.h"
 #include "standin/fault.h"
+#include "standin/service_endpoints.h"
 #include "tests/storyboard/storyboard_support.h"
 #include "tests/support/toast_test_support.h"
 #include "tests/support/wait_until.h"
@@ -159,6 +161,36 @@ TEST_F(StoryboardRepositoryTest, IdsAreCheckedBeforeAnythingIsSent) {
         EXPECT_EQ(error.message(), QStringLiteral("must be positive"));
     }
     EXPECT_TRUE(standin().requests().empty());
+}
+
+TEST_F(StoryboardRepositoryTest, TheDemoProjectsCurrentCopyHasItsStoryboardsWithOneVideo) {
+    standin::seedDemoData(standin());
+    std::string owner;
+    std::int64_t demo = 0;
+    std::int64_t copyId = 0;
+    {
+        const auto lock = standin().lockState();
+        owner = standin().state<standin::StandinAccounts>().accountForMobile(standin::kDemoMobile).id;
+        for (const auto& [id, project] : standin().state<standin::StandinWorkbenchProjects>().projects) {
+            if (project.ownerId == owner) {
+                demo = id;
+                copyId = project.currentScriptCopyId.value_or(0);
+            }
+        }
+    }
+    const auto client = clientFor(owner);
+    const auto repository = std::make_shared<WorkbenchV2StoryboardRepository>(client);
+    const StoryboardList list = awaitTask(repository->fetchV2Storyboards(demo, copyId));
+    ASSERT_FALSE(list.items.empty());
+    std::vector<QString> videos;
+    for (const auto& item : list.items)
+        if (item.status == StoryboardStatus::done) videos.push_back(item.videoUrl);
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_TRUE(videos[0].contains(QStringLiteral("/standin/media/clips/")));
+    const auto copies = awaitTask(std::make_shared<WorkbenchV2ScriptCopyRepository>(client, m_queues)->fetchCopies(demo));
+    const auto current = std::find_if(copies.begin(), copies.end(), [](const auto& copy) { return copy.current; });
+    ASSERT_NE(current, copies.end());
+    EXPECT_TRUE(current->storyboardGenerated);
 }
 
 class StoryboardControllerTest : public StoryboardFixture {

@@ -1,6 +1,20 @@
 #include "tests/storyboard/storyboard_support.h"
 
+#include "app/core/app_error.h"
+#include "app/core/app_exceptions.h"
+
 namespace corvane::testing {
+
+QString failureText(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const AppError& error) {
+        return error.message();
+    } catch (const ArgumentError& error) {
+        return error.name() + u':' + error.message();
+    }
+    return {};
+}
 
 StoryboardFixture::StoryboardFixture()
     : m_projectId(seedScriptProject(1)),

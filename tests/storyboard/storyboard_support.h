@@ -6,11 +6,16 @@
 #include "standin/storyboard_endpoints.h"
 #include "tests/script/script_test_support.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace corvane::testing {
+
+// What the call fails with: an app error's message, an argument error's "name:message"; empty
+// when it does not fail.
+QString failureText(const std::function<void()>& call);
 
 // A seeded project's current copy with its storyboards generated on the stand-in (its first shot
 // done, with a clip), the storyboard repository over the signed-in client, and a page state the

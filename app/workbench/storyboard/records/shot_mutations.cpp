@@ -67,18 +67,13 @@ void requireSupportedFields(const json& changedFields) {
     if (!valid) throw ArgumentError(QStringLiteral("changedFields"), QStringLiteral("contains unsupported fields"));
 }
 
-QByteArray bodyBytes(const ordered_json& body) { return QByteArray::fromStdString(body.dump()); }
+enum class Verb { post, put };
 
-QCoro::Task<ShotMutationResult> post(std::shared_ptr<ApiClient> api, QString label, QString path, ordered_json body) {
-    const QByteArray bytes = bodyBytes(body);
-    auto sending = api->post(path, bytes);
-    const auto response = co_await guardApiRequest(label, std::move(sending));
-    co_return parseShotMutationResult(parseApiEnvelope(response.body, label), label);
-}
-
-QCoro::Task<ShotMutationResult> put(std::shared_ptr<ApiClient> api, QString label, QString path, ordered_json body) {
-    const json sent = json::parse(body.dump());
-    auto sending = api->put(path, sent);
+QCoro::Task<ShotMutationResult> send(std::shared_ptr<ApiClient> api, Verb verb, QString label, QString path,
+                                     ordered_json body) {
+    // POST keeps the body's key order; PUT takes a JSON value.
+    auto sending = verb == Verb::post ? api->post(path, QByteArray::fromStdString(body.dump()))
+                                      : api->put(path, json::parse(body.dump()));
     const auto response = co_await guardApiRequest(label, std::move(sending));
     co_return parseShotMutationResult(parseApiEnvelope(response.body, label), label);
 }
@@ -166,7 +161,7 @@ QCoro::Task<ShotMutationResult> updateShot(std::shared_ptr<ApiClient> api, QStri
     body["expectedShotVersion"] = expectedShotVersion;
     body["clientMutationId"] = mutationId.toStdString();
     const QString path = shotsPath(projectId, scriptCopyId) + u'/' + QString::number(shotId);
-    auto sending = put(std::move(api), QStringLiteral("shot update"), path, std::move(body));
+    auto sending = send(std::move(api), Verb::put, QStringLiteral("shot update"), path, std::move(body));
     ShotMutationResult result = co_await std::move(sending);
     co_return result;
 }
@@ -187,7 +182,7 @@ QCoro::Task<ShotMutationResult> createShot(std::shared_ptr<ApiClient> api, QStri
     body["voicePersonId"] = nullptr;
     body["expectedVersion"] = expectedVersion;
     body["clientMutationId"] = mutationId.toStdString();
-    auto sending = post(std::move(api), QStringLiteral("shot creation"), shotsPath(projectId, scriptCopyId),
+    auto sending = send(std::move(api), Verb::post, QStringLiteral("shot creation"), shotsPath(projectId, scriptCopyId),
                             std::move(body));
     ShotMutationResult result = co_await std::move(sending);
     co_return result;
@@ -207,7 +202,7 @@ QCoro::Task<ShotMutationResult> reorderShots(std::shared_ptr<ApiClient> api, QSt
     body["shotIds"] = idList(orderedShotIds);
     body["expectedVersion"] = expectedVersion;
     body["clientMutationId"] = mutationId.toStdString();
-    auto sending = put(std::move(api), QStringLiteral("shot reorder"),
+    auto sending = send(std::move(api), Verb::put, QStringLiteral("shot reorder"),
                            shotsPath(projectId, scriptCopyId) + QStringLiteral("/order"), std::move(body));
     ShotMutationResult result = co_await std::move(sending);
     co_return result;
@@ -224,7 +219,7 @@ QCoro::Task<ShotMutationResult> batchDeleteShots(std::shared_ptr<ApiClient> api,
     body["shotIds"] = idList(shotIds);
     body["expectedVersion"] = expectedVersion;
     body["clientMutationId"] = mutationId.toStdString();
-    auto sending = post(std::move(api), QStringLiteral("shot batch deletion"),
+    auto sending = send(std::move(api), Verb::post, QStringLiteral("shot batch deletion"),
                             shotsPath(projectId, scriptCopyId) + QStringLiteral("/batch-delete"), std::move(body));
     ShotMutationResult result = co_await std::move(sending);
     co_return result;
@@ -241,7 +236,7 @@ QCoro::Task<ShotMutationResult> deleteShot(std::shared_ptr<ApiClient> api, QStri
     body["expectedVersion"] = expectedVersion;
     body["clientMutationId"] = mutationId.toStdString();
     const QString path = shotsPath(projectId, scriptCopyId) + u'/' + QString::number(shotId) + QStringLiteral("/delete");
-    auto sending = post(std::move(api), QStringLiteral("shot deletion"), path, std::move(body));
+    auto sending = send(std::move(api), Verb::post, QStringLiteral("shot deletion"), path, std::move(body));
     ShotMutationResult result = co_await std::move(sending);
     co_return result;
 }
