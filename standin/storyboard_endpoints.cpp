@@ -90,7 +90,7 @@ json promptSegments(const StandinScriptCopy& copy, const json& shot) {
                             {"canonicalRefKey", "script_copy_asset:" + std::to_string(asset->assetId) + ":"},
                             {"useAsReferenceImage", true}});
     };
-    auto text = [&](const std::string& piece) { segments.push_back({{"type", "text"}, {"text", piece}}); };
+    auto text = [&](const std::string& words) { segments.push_back({{"type", "text"}, {"text", words}}); };
     if (shot.value("sceneId", json()).is_number_integer()) {
         text("在");
         mention(shot["sceneId"].get<std::int64_t>());

@@ -11,21 +11,21 @@ std::vector<MentionTextSpan> buildMentionTextSpans(const QString& editorText, co
     if (editorText != rendered)
         return {{.start = 0, .length = static_cast<int>(editorText.size()), .text = editorText, .style = baseStyle}};
     const AppTextStyle highlight = baseStyle.withColor(kMentionHighlightColor).withWeight(800);
-    std::vector<MentionTextSpan> spans;
-    for (const auto& part : promptSpans(document, label)) {
-        const int length = part.end - part.start;
-        const QString covered = rendered.mid(part.start, length);
-        if (!part.isMention()) {
-            spans.push_back({.start = part.start, .length = length, .text = covered, .style = baseStyle});
+    std::vector<MentionTextSpan> shown;
+    for (const auto& span : promptSpans(document, label)) {
+        const int length = span.end - span.start;
+        const QString covered = rendered.mid(span.start, length);
+        if (!span.isMention()) {
+            shown.push_back({.start = span.start, .length = length, .text = covered, .style = baseStyle});
             continue;
         }
-        const auto& mention = std::get<PromptMention>(part.segment);
+        const auto& mention = std::get<PromptMention>(span.segment);
         if (length > 1)
-            spans.push_back({.start = part.start, .length = length - 1, .text = covered.left(length - 1), .style = highlight});
+            shown.push_back({.start = span.start, .length = length - 1, .text = covered.left(length - 1), .style = highlight});
         const std::optional<QString> key = promptAssetKeyFor(mention);
         const std::optional<PromptAssetCandidate> asset = key && lookup ? lookup(*key) : std::nullopt;
-        spans.push_back({.kind = MentionTextSpan::Kind::inlineImage,
-                         .start = part.end - 1,
+        shown.push_back({.kind = MentionTextSpan::Kind::inlineImage,
+                         .start = span.end - 1,
                          .length = 1,
                          .text = covered.right(1),
                          .style = baseStyle,
@@ -34,7 +34,7 @@ std::vector<MentionTextSpan> buildMentionTextSpans(const QString& editorText, co
                          .spaceBefore = 3,
                          .spaceAfter = 1});
     }
-    return spans;
+    return shown;
 }
 
 AssetMentionInlineImage::AssetMentionInlineImage(const QString& imageUrl, QWidget* parent) : QWidget(parent) {

@@ -87,7 +87,7 @@ nlohmann::ordered_json toJson(const PromptMention& mention) {
 nlohmann::ordered_json toJson(const PromptDocument& document) {
     nlohmann::ordered_json segments = nlohmann::ordered_json::array();
     for (const auto& segment : document.segments)
-        segments.push_back(std::visit([](const auto& part) { return toJson(part); }, segment));
+        segments.push_back(std::visit([](const auto& each) { return toJson(each); }, segment));
     nlohmann::ordered_json json;
     json["segments"] = std::move(segments);
     json["sections"] = nlohmann::ordered_json::array();

@@ -15,7 +15,7 @@ extern const platform::Provider<WorkbenchV2StoryboardRepository> workbenchV2Stor
 // The content of the shot detail dialog; empty (no dialog opens) until its screens bind it.
 extern const platform::Provider<const StoryboardDetailDialogContent> storyboardDetailDialogContentProvider;
 
-// The storyboard part of the workbench page of a session key, kept as long as the page's controller.
+// The storyboard commands of the workbench page of a session key, kept as long as the page's controller.
 extern const platform::FamilyProvider<WorkbenchStoryboardController, std::int64_t> workbenchStoryboardControllerProvider;
 
 // The step loaders read the storyboard list of the copy through the repository.

@@ -51,7 +51,7 @@ struct StoryboardDetailDialogModel {
 // Builds the dialog's content (its loading, detail and failure forms); none opens nothing.
 using StoryboardDetailDialogContent = std::function<QWidget*(StoryboardDetailDialogModel model)>;
 
-// The storyboard part of a workbench page: the list of the current copy read into the state
+// The storyboard side of a workbench page: the list of the current copy read into the state
 // (latest load wins), a shot's detail read once and kept while its versions hold, the detail
 // opening with its edit lock and toasts, and the shots' editing drafts. Everything is committed
 // through the page's tickets, so a result for a page that moved on is dropped.
@@ -103,7 +103,7 @@ public:
     std::optional<StoryboardItem> cachedDetail(const StoryboardDetailKey& key) const;
 
     struct Shared;
-    // Another handle on the same storyboard part (one operation starting another).
+    // Another handle on the same storyboard state (one operation starting another).
     explicit WorkbenchStoryboardController(std::shared_ptr<Shared> shared);
 
 private:
