@@ -941,8 +941,11 @@ TEST_F(ScriptBoardTest, TheHistorySwitchesReplicatesAndKeepsTheDraftWhileBusy) {
     EXPECT_EQ(find<AppTextArea>(QStringLiteral("workbench-assets-regeneration-input"))->controller(), &m_draft);
     EXPECT_EQ(m_draft.text(), QStringLiteral("更紧张"));
 
+    EXPECT_EQ(find<AppButton>(QStringLiteral("workbench-assets-style-menu"))->label(), QStringLiteral("电影质感"));
     body->setState(ScriptBoardState{});
     settle();
+    EXPECT_EQ(find<AppButton>(QStringLiteral("workbench-assets-style-menu"))->label(), QStringLiteral("选择画面风格"))
+        << "without a style the menu invites a choice";
     EXPECT_EQ(find<QLabel>(QStringLiteral("workbench-assets-history-placeholder"))->text(),
               QStringLiteral("输入内容会记录在这里"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("workbench-assets-result-heading"))->text(), QStringLiteral("已生成"));
