@@ -135,12 +135,17 @@ TEST_F(WorkbenchAssetImageTileTest, AFailingUrlShowsThePlaceholderAndBlanksAreTr
     ASSERT_TRUE(waitUntil([&] { return failing->image()->state() == AppImageState::failed; }));
     EXPECT_TRUE(failing->image()->showsFallback());
     saveShot(failing.get(), QStringLiteral("tile-failed"));
+    const QImage placeholderShot = failing->grab().toImage();
 
-    // A new URL gives a new image view.
-    AppImage* before = failing->image();
+    // A new URL gives a new image view in place of the failed one, and the picture is drawn where
+    // the placeholder was. Views are told apart by what they show, not by address: the new view
+    // may well be allocated where the old one was just freed.
     failing->setSource(presetUrl(103));
-    EXPECT_NE(failing->image(), before);
+    EXPECT_EQ(failing->findChildren<AppImage*>().size(), 1);
+    EXPECT_EQ(failing->image()->source(), presetUrl(103));
+    EXPECT_FALSE(failing->image()->showsFallback());
     ASSERT_TRUE(waitUntil([&] { return failing->image()->state() == AppImageState::loaded; }));
+    EXPECT_NE(failing->grab().toImage(), placeholderShot);
 }
 
 TEST_F(WorkbenchAssetImageTileTest, TheStandinServesTheObjectStoragesResizedCopy) {

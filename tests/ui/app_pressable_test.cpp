@@ -1,16 +1,20 @@
 #include "app/ui/widgets/app_badge.h"
 #include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_inline_notice.h"
 #include "app/ui/widgets/app_pressable.h"
 #include "tests/ui/shell_test_support.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -48,6 +52,8 @@ TEST_F(AppPressableTest, GrowsUnderThePointerSinksWhilePressedAndTaps) {
     EXPECT_EQ(tapped.count(), 1);
     sendLeave(m_pressable);
     EXPECT_DOUBLE_EQ(m_pressable->currentScale(), 1.0);
+    // At rest it paints directly again, once the leave has been handled.
+    EXPECT_TRUE(waitUntil([&] { return m_pressable->graphicsEffect() == nullptr; }));
     // Releasing outside the surface is no tap.
     QTest::mousePress(m_pressable, Qt::LeftButton);
     QTest::mouseRelease(m_pressable, Qt::LeftButton, {}, QPoint(400, 400));
@@ -89,6 +95,73 @@ TEST_F(AppPressableTest, ReportsKeyboardFocusAndTapsOnSpace) {
     EXPECT_EQ(tapped.count(), 1);
     m_pressable->clearFocus();
     EXPECT_FALSE(focus.last().at(0).toBool());
+}
+
+// Hiding a hovered control makes Qt send it a leave event while Qt walks the hidden widgets'
+// children. An object deleted from that event (the hover effect taken off) is then read after it
+// was freed: optimised builds crash, and the sanitizers do not see the read inside Qt. A control
+// that closes its own dialog must keep every object alive until the hide is over.
+TEST(AppControlInDialogTest, AHoveredControlThatClosesItsOwnDialogDeletesNothingWhileItHides) {
+    ScopedReducedMotion motion;
+    struct Case {
+        const char* name;
+        std::function<QWidget*(std::function<void()> tap)> make;
+    };
+    const Case cases[] = {
+        {"pressable",
+         [](std::function<void()> tap) {
+             auto* pressable = new AppPressable(new QLabel(QStringLiteral("澜鸢绘图 2.0")));
+             pressable->setFixedSize(200, 48);
+             QObject::connect(pressable, &AppPressable::tapped, pressable, tap);
+             return pressable;
+         }},
+        {"button",
+         [](std::function<void()> tap) {
+             auto* button = new AppButton(QStringLiteral("确定"));
+             QObject::connect(button, &AppButton::clicked, button, tap);
+             return button;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool hiding = false;
+        QStringList deletedWhileHiding;
+        TestWindow window(640, 480);
+        window.show();
+        ASSERT_TRUE(waitUntilExposed(&window));
+        QWidget* control = nullptr;
+        control = c.make([&] {
+            hiding = true;
+            AppDialogRoute::popFrom(control);
+            hiding = false;
+        });
+        auto* content = new QWidget;
+        (new QVBoxLayout(content))->addWidget(control);
+        QPointer<AppDialogRoute> route = AppDialogRoute::push(&window, content);
+        ASSERT_TRUE(route);
+        ASSERT_TRUE(waitUntil([&] { return control->isVisible(); }));
+
+        const QPoint centre = control->mapTo(&window, control->rect().center());
+        // From a corner of the barrier: Qt drops a move to where the pointer already is.
+        QTest::mouseMove(window.windowHandle(), QPoint(2, 2));
+        QTest::mouseMove(window.windowHandle(), centre);
+        ASSERT_TRUE(waitUntil([&] { return control->underMouse(); }));
+        // The hover draws through an effect, a child object of the control.
+        ASSERT_NE(control->graphicsEffect(), nullptr);
+        auto watched = route->findChildren<QObject*>();
+        watched.append(route);
+        for (QObject* object : watched) {
+            QObject::connect(object, &QObject::destroyed, [&, name = QString::fromLatin1(object->metaObject()->className())] {
+                if (hiding) deletedWhileHiding.append(name);
+            });
+        }
+
+        QSignalSpy popped(route.data(), &AppDialogRoute::popped);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(popped.count(), 1);
+        EXPECT_TRUE(deletedWhileHiding.isEmpty()) << deletedWhileHiding.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return route.isNull(); }));
+    }
 }
 
 TEST(AppBadge, SizeSetsHeightPaddingAndAPill) {

@@ -155,7 +155,8 @@ TEST_F(AppTextFieldTest, FocusHaloOnlyFromNineHundredPixels) {
         EXPECT_EQ(effect, c.halo);
         field->clearFocus();
         EXPECT_FALSE(field->showsFocusHalo());
-        EXPECT_EQ(field->box()->graphicsEffect(), nullptr);
+        // Without the halo the box paints directly again, once the focus change has been handled.
+        EXPECT_TRUE(waitUntil([&] { return field->box()->graphicsEffect() == nullptr; }));
         delete field;
     }
     // Widening the window while focused brings the halo.

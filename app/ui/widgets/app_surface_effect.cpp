@@ -184,10 +184,7 @@ void AppSurfaceEffectHost::setShadow(const AppShadow& shadow) {
 
 void AppSurfaceEffectHost::sync() {
     const bool identity = m_offset.isNull() && qFuzzyCompare(m_scale, 1.0) && m_shadow.isNone();
-    if (identity) {
-        if (m_effect) m_widget->setGraphicsEffect(nullptr);  // the widget deletes its effect
-        return;
-    }
+    if (identity && !m_effect) return;
     if (!m_effect) {
         auto* effect = new AppSurfaceEffect(m_widget);  // owned by the widget once set
         m_widget->setGraphicsEffect(effect);
@@ -196,6 +193,20 @@ void AppSurfaceEffectHost::sync() {
     m_effect->setOffset(m_offset);
     m_effect->setScale(m_scale);
     m_effect->setShadow(m_shadow);
+    if (identity) removeIdleEffect();
+}
+
+void AppSurfaceEffectHost::removeIdleEffect() {
+    // Taking the effect off deletes it, a child of the widget. A change here may come from a
+    // leave event that Qt sends while it walks those children (hiding a hovered control), so the
+    // idle effect, which paints the widget as it is, goes on a later turn of the event loop.
+    QMetaObject::invokeMethod(
+        m_effect.data(),
+        [widget = QPointer<QWidget>(m_widget), effect = m_effect] {
+            if (widget && effect && effect->isIdentity() && widget->graphicsEffect() == effect)
+                widget->setGraphicsEffect(nullptr);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace corvane

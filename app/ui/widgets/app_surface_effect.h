@@ -49,7 +49,8 @@ private:
 };
 
 // Keeps an AppSurfaceEffect on a widget only while it changes the picture, so that idle
-// controls paint directly and nested effects stay rare.
+// controls paint directly and nested effects stay rare. Changes may come from any event (hover,
+// press, focus, enable): an effect that became idle is taken off after the event, never inside it.
 class AppSurfaceEffectHost {
 public:
     explicit AppSurfaceEffectHost(QWidget* widget) : m_widget(widget) {}
@@ -65,6 +66,7 @@ public:
 
 private:
     void sync();
+    void removeIdleEffect();
 
     QWidget* m_widget;
     QPointer<AppSurfaceEffect> m_effect;
