@@ -195,8 +195,6 @@ bool isCancellation(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const platform::OperationCancelled&) {
         return true;
-    } catch (const AppCancelledError&) {
-        return true;
     } catch (...) {
         return false;
     }

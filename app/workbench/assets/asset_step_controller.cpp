@@ -98,6 +98,9 @@ QCoro::Task<void> followImageTask(std::shared_ptr<const WorkbenchTaskObserver> o
         co_await std::move(following);
     } catch (const StateError& stopped) {
         failure = stopped.message();
+    } catch (const AppCancelledError&) {
+        // The command's own cancellation, as its other waits end with it.
+        throw platform::OperationCancelled(cancel.reason());
     }
     if (failure) throw WorkbenchDataException(*failure);
 }

@@ -35,7 +35,7 @@ struct AssetStepController::Shared {
 // Follows an image task of the copy through the workbench task supervisor until it succeeded
 // (awaitAssetImageGeneration with subject "asset image generation" or "batch main image
 // generation"). Any other end is an app error with the supervisor's text, so that it reaches the
-// command's caller; a cancelled token ends it with AppCancelledError.
+// command's caller; a cancelled token ends it with OperationCancelled.
 QCoro::Task<void> followImageTask(std::shared_ptr<const WorkbenchTaskObserver> observer,
                                   WorkbenchCancellationToken cancel, QString subject, std::int64_t projectId,
                                   std::int64_t scriptCopyId, std::int64_t taskId, std::optional<QDateTime> deadline);
