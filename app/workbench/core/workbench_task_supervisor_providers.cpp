@@ -25,6 +25,17 @@ std::optional<WorkbenchBlockingTask> blockingTaskOf(WorkbenchRecoverableTaskType
     return std::nullopt;
 }
 
+// The busy mark a blocking task puts on its step while recovery follows it.
+std::optional<WorkbenchBusy> busyOfBlockingTask(WorkbenchBlockingTask task) {
+    switch (task) {
+    case WorkbenchBlockingTask::scriptGeneration:
+    case WorkbenchBlockingTask::scriptPolishing:
+    case WorkbenchBlockingTask::scriptImportParsing: return WorkbenchBusy::script;
+    case WorkbenchBlockingTask::storyboardGeneration: return WorkbenchBusy::storyboard;
+    default: return std::nullopt;
+    }
+}
+
 // Changes the controller's state when it has one; a controller still without a build ignores it.
 void changeState(const std::weak_ptr<WorkbenchController>& weak, const std::function<void(WorkbenchState&)>& change) {
     const auto controller = weak.lock();
@@ -123,6 +134,8 @@ WorkbenchTaskRecoveryOperations workbenchTaskRecoveryOperations(platform::Provid
     const auto controller = ref.read(workbenchControllerProvider, projectId);
     std::weak_ptr<WorkbenchController> weak = controller;
     const auto appliers = ref.read(workbenchRecoveredTaskAppliersProvider);
+    // The blocks this run put up, by the task reference that holds each.
+    const auto held = std::make_shared<std::map<WorkbenchBlockingTask, std::int64_t>>();
     WorkbenchTaskRecoveryOperations operations{
         .waitUntilLoaded = [controller] { return waitForController(controller); },
         .currentProjectId = [weak]() -> std::optional<std::int64_t> {
@@ -141,12 +154,31 @@ WorkbenchTaskRecoveryOperations workbenchTaskRecoveryOperations(platform::Provid
                     s.taskRecoveryUncertain = true;
                 });
             },
-        .releaseBlockingTask =
-            [weak](const WorkbenchTaskRef& taskRef) {
+        .holdBlockingTask =
+            [weak, held](const WorkbenchTaskRef& taskRef) {
                 const auto blocking = blockingTaskOf(taskRef.type);
                 if (!blocking) return;
                 changeState(weak, [&](WorkbenchState& s) {
-                    if (s.blockingTask == blocking) s.blockingTask.reset();
+                    // A block the page shows already belongs to the command that set it.
+                    if (s.blockingTask && s.blockingTask != blocking) return;
+                    (*held)[*blocking] = taskRef.taskId;
+                    s.blockingTask = blocking;
+                    if (const auto busy = busyOfBlockingTask(*blocking); busy && s.busy == WorkbenchBusy::none) s.busy = *busy;
+                });
+            },
+        .releaseBlockingTask =
+            [weak, held](const WorkbenchTaskRef& taskRef) {
+                const auto blocking = blockingTaskOf(taskRef.type);
+                if (!blocking) return;
+                const auto entry = held->find(*blocking);
+                const bool heldHere = entry != held->end() && entry->second == taskRef.taskId;
+                // Another reference's hold stays until that reference is released.
+                if (entry != held->end() && !heldHere) return;
+                if (heldHere) held->erase(entry);
+                changeState(weak, [&](WorkbenchState& s) {
+                    if (s.blockingTask != blocking) return;
+                    s.blockingTask.reset();
+                    if (const auto busy = busyOfBlockingTask(*blocking); busy && s.busy == *busy) s.busy = WorkbenchBusy::none;
                 });
             },
         .reloadProject = {},
