@@ -1,5 +1,6 @@
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/workbench/assets/asset_step_providers.h"
+#include "app/workbench/core/workbench_draft_registry.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_task_supervisor_providers.h"
 #include "app/workbench/script/script_copy_providers.h"
@@ -124,13 +125,15 @@ TEST_F(SupervisedTaskRestartTest, AScriptGenerationIsSavedWithItsProjectAndFollo
         std::chrono::milliseconds passedWhileDown;  // service time while no app runs
         std::string failWith;                       // the task ends failed with this text
         bool overlayResumes;
+        bool typesMeanwhile;  // the page's script text holds an edit not saved yet when the task ends
         bool scriptLands;
         QString notice;
     };
     const Case cases[] = {
-        {"still running at the restart", 10s, "", true, true, QString()},
-        {"succeeded while the app was down", 30s, "", false, true, QString()},
-        {"failed while the app was down", 30s, "模型繁忙", false, false, QStringLiteral("剧本生成失败，请稍后重试")},
+        {"still running at the restart", 10s, "", true, false, true, QString()},
+        {"succeeded while the app was down", 30s, "", false, false, true, QString()},
+        {"failed while the app was down", 30s, "模型繁忙", false, false, false, QStringLiteral("剧本生成失败，请稍后重试")},
+        {"an unsaved script text is kept over the result", 10s, "", true, true, false, QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +164,11 @@ TEST_F(SupervisedTaskRestartTest, AScriptGenerationIsSavedWithItsProjectAndFollo
             ASSERT_TRUE(waitUntil([&] { return overlayShows(); })) << "the overlay comes back while the task runs";
             EXPECT_EQ(stateOf(projectId).busy, WorkbenchBusy::script);
         }
+        const auto identity = draftIdentityOf(controller(projectId)->currentViewState());
+        const auto scriptDraft = pageDraftKey(identity, WorkbenchDraftKind::scriptText);
+        if (c.typesMeanwhile) {
+            scope().read(workbenchDraftRegistryProvider, identity)->editDraft(scriptDraft, {.text = QStringLiteral("我自己写的开头")});
+        }
         ASSERT_TRUE(runClocksUntil([&] { return savedRefs().empty(); }));
         ASSERT_TRUE(waitUntil([&] { return !overlayShows() && stateOf(projectId).busy == WorkbenchBusy::none; }));
         const auto state = stateOf(projectId);
@@ -172,6 +180,11 @@ TEST_F(SupervisedTaskRestartTest, AScriptGenerationIsSavedWithItsProjectAndFollo
         }
         EXPECT_EQ(state.notice, c.notice);
         EXPECT_GT(taskReads(), readsBefore) << "the new app read the task again";
+        if (c.typesMeanwhile) {
+            EXPECT_EQ(scope().read(workbenchDraftRegistryProvider, identity)->requireDraft(scriptDraft).current.text,
+                      QStringLiteral("我自己写的开头"));
+            EXPECT_TRUE(standin().requestsMatching("GET", kCopyDetailPattern).empty()) << "the result was not read";
+        }
         m_window.reset();
         gate = nullptr;
         settle();
