@@ -255,6 +255,34 @@ TEST_F(SupervisedTaskRestartTest, AMainImageGenerationIsFollowedAgainAfterAResta
     }
 }
 
+TEST_F(SupervisedTaskRestartTest, ABlockRecoveryPutUpGoesWithItWhenAnotherSessionTookOver) {
+    const auto projectId = openSavedProject(false);
+    QCoro::Task<WorkbenchCommandOutcome<>> command = []() -> QCoro::Task<WorkbenchCommandOutcome<>> {
+        co_return WorkbenchCommandOutcome<>::cancelled();
+    }();
+    ASSERT_GT(startScriptGeneration(projectId, command), 0);
+    restart();
+    ASSERT_TRUE(waitUntil([&] { return command.isReady(); }));
+    passServiceTime(10s);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(waitUntil([&] { return overlayShows(); }));
+
+    // Another session replaces the saved one while recovery still follows the task (as another
+    // start of the app would); this page and its controller stay.
+    const auto page = controller(projectId);
+    ActiveWorkbenchSessionPersistence::Transform replace = [](const WorkbenchActiveSession& stored) {
+        WorkbenchActiveSession other = stored;
+        other.sessionId = QStringLiteral("another-start");
+        return other;
+    };
+    ASSERT_TRUE(awaitTask(scope().read(activeSessionPersistenceProvider)->update(m_user, replace)));
+    ASSERT_TRUE(runClocksUntil([&] { return !page->currentState().blockingTask; }))
+        << "the page is not left covered";
+    EXPECT_EQ(page->currentState().busy, WorkbenchBusy::none);
+    EXPECT_EQ(controller(projectId), page);
+}
+
 TEST_F(SupervisedTaskRestartTest, TwoObserversOfOneTaskShareOnePollPerRound) {
     {
         const auto lock = standin().lockState();

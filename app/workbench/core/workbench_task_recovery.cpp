@@ -426,7 +426,12 @@ QCoro::Task<void> WorkbenchTaskRecovery::followWithRetry(std::shared_ptr<Workben
         }
     }
     current = co_await stillCurrent(self, session);
-    if (current) self->releaseBlocking(ref);
+    if (current) {
+        self->releaseBlocking(ref);
+    } else if (deps.operations.dropBlockingHold) {
+        // The block this run put up goes with it, or the page would stay covered on a return.
+        deps.operations.dropBlockingHold(ref);
+    }
 }
 
 QCoro::Task<bool> WorkbenchTaskRecovery::applyOrNotice(std::shared_ptr<WorkbenchTaskRecovery> self,

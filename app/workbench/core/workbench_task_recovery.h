@@ -122,6 +122,8 @@ struct WorkbenchTaskRecoveryOperations {
     // overlay, and the script step's busy mark) as the command that started it did.
     std::function<void(const WorkbenchTaskRef& ref)> holdBlockingTask;
     std::function<void(const WorkbenchTaskRef& ref)> releaseBlockingTask;
+    // Takes down only the block holdBlockingTask put up for this reference.
+    std::function<void(const WorkbenchTaskRef& ref)> dropBlockingHold;
 
     // The appliers of a recovered success. Narrow: each step binds its own.
     std::function<QCoro::Task<void>(std::int64_t projectId)> reloadProject;  // script kinds

@@ -45,6 +45,26 @@ void changeState(const std::weak_ptr<WorkbenchController>& weak, const std::func
     controller->setWorkbenchState(std::move(state));
 }
 
+using BlockHolds = std::map<WorkbenchBlockingTask, std::int64_t>;  // the reference's task id that holds each
+
+// Takes the reference's block off the page: always when recovery put it up for this reference;
+// else, unless onlyHeld, when no other reference holds it.
+void releaseBlock(const std::weak_ptr<WorkbenchController>& weak, BlockHolds& held, const WorkbenchTaskRef& taskRef,
+                  bool onlyHeld) {
+    const auto blocking = blockingTaskOf(taskRef.type);
+    if (!blocking) return;
+    const auto entry = held.find(*blocking);
+    const bool heldHere = entry != held.end() && entry->second == taskRef.taskId;
+    if (entry != held.end() && !heldHere) return;
+    if (onlyHeld && !heldHere) return;
+    if (heldHere) held.erase(entry);
+    changeState(weak, [&](WorkbenchState& s) {
+        if (s.blockingTask != blocking) return;
+        s.blockingTask.reset();
+        if (const auto busy = busyOfBlockingTask(*blocking); busy && s.busy == *busy) s.busy = WorkbenchBusy::none;
+    });
+}
+
 QCoro::Task<void> waitForController(std::shared_ptr<WorkbenchController> controller) {
     co_await controller->ready();
 }
@@ -135,7 +155,7 @@ WorkbenchTaskRecoveryOperations workbenchTaskRecoveryOperations(platform::Provid
     std::weak_ptr<WorkbenchController> weak = controller;
     const auto appliers = ref.read(workbenchRecoveredTaskAppliersProvider);
     // The blocks this run put up, by the task reference that holds each.
-    const auto held = std::make_shared<std::map<WorkbenchBlockingTask, std::int64_t>>();
+    const auto held = std::make_shared<BlockHolds>();
     WorkbenchTaskRecoveryOperations operations{
         .waitUntilLoaded = [controller] { return waitForController(controller); },
         .currentProjectId = [weak]() -> std::optional<std::int64_t> {
@@ -166,21 +186,8 @@ WorkbenchTaskRecoveryOperations workbenchTaskRecoveryOperations(platform::Provid
                     if (const auto busy = busyOfBlockingTask(*blocking); busy && s.busy == WorkbenchBusy::none) s.busy = *busy;
                 });
             },
-        .releaseBlockingTask =
-            [weak, held](const WorkbenchTaskRef& taskRef) {
-                const auto blocking = blockingTaskOf(taskRef.type);
-                if (!blocking) return;
-                const auto entry = held->find(*blocking);
-                const bool heldHere = entry != held->end() && entry->second == taskRef.taskId;
-                // Another reference's hold stays until that reference is released.
-                if (entry != held->end() && !heldHere) return;
-                if (heldHere) held->erase(entry);
-                changeState(weak, [&](WorkbenchState& s) {
-                    if (s.blockingTask != blocking) return;
-                    s.blockingTask.reset();
-                    if (const auto busy = busyOfBlockingTask(*blocking); busy && s.busy == *busy) s.busy = WorkbenchBusy::none;
-                });
-            },
+        .releaseBlockingTask = [weak, held](const WorkbenchTaskRef& taskRef) { releaseBlock(weak, *held, taskRef, false); },
+        .dropBlockingHold = [weak, held](const WorkbenchTaskRef& taskRef) { releaseBlock(weak, *held, taskRef, true); },
         .reloadProject = {},
         .reloadAssets = {},
         .reloadStoryboards = {},
