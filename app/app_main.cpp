@@ -22,6 +22,7 @@
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/page/workbench_recovered_task_appliers.h"
 #include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/storyboard/storyboard_providers.h"
 #include "corvane/build_defines.h"
 #include "platform/crash_report_client.h"
 #include "platform/logger.h"
@@ -176,6 +177,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(customerServiceChatHooksOverride());
     overrides.push_back(scriptCopySourceFromRepository());
     overrides.push_back(stepResourceLoaderFromScript());
+    overrides.push_back(storyboardListReaderFromRepository());
     overrides.push_back(recoveredTaskAppliersFromSteps());
     for (auto& inspiration : inspirationRootOverrides()) overrides.push_back(std::move(inspiration));
     return overrides;
