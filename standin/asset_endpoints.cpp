@@ -360,6 +360,7 @@ struct Handlers {
         task.scriptCopyId = copy.scriptCopyId;
         task.taskType = taskType;
         task.createdAt = nowSeconds();
+        task.createdAtMs = server.state<StandinAiTasks>().nowMs();
         return images().tasks.insert_or_assign(task.taskId, task).first->second;
     }
 
@@ -520,6 +521,21 @@ struct Handlers {
         return rawResponse(200, standinPicturePng(320, 480, *assetId), "image/png");
     }
 
+    // A read moves the task on: at once to its end, or as far as its times on the clock say.
+    void settle(StandinAssetTask& task) {
+        auto& store = images();
+        if (!store.taskRunningMs) {
+            finishAssetTask(server, task.taskId);
+            return;
+        }
+        const std::int64_t elapsed = server.state<StandinAiTasks>().nowMs() - task.createdAtMs;
+        if (elapsed >= store.taskQueuedMs + *store.taskRunningMs) {
+            finishAssetTask(server, task.taskId);
+        } else if (elapsed >= store.taskQueuedMs) {
+            task.status = "running";
+        }
+    }
+
     // One task resource serves both kinds: the script copies' tasks and the image tasks share ids.
     std::optional<StandinResponse> task(const StandinRequest& request, std::int64_t id) {
         auto& store = images();
@@ -527,7 +543,7 @@ struct Handlers {
         if (it == store.tasks.end()) return std::nullopt;
         if (!server.state<StandinWorkbenchProjects>().find(it->second.projectId, request.userId))
             return httpError(kNotFound, "任务不存在");
-        if (it->second.isOpen() && !store.holdTasks) finishAssetTask(server, id);
+        if (it->second.isOpen() && !store.holdTasks) settle(it->second);
         const StandinAssetTask& found = store.tasks.at(id);
         json data{{"taskId", found.taskId},
                   {"taskType", found.taskType},

@@ -37,6 +37,7 @@ struct StandinAssetTask {
     std::vector<std::int64_t> childTaskIds;
     std::int64_t createdAt = 0;
     std::optional<std::int64_t> finishedAt;
+    std::int64_t createdAtMs = 0;  // on the AI task clock
 
     bool isOpen() const { return status == "queued" || status == "running"; }
 };
@@ -57,6 +58,11 @@ struct StandinAssetImages {
 
     // Tasks end on their first status read unless held; held tasks end by finishTask.
     bool holdTasks = false;
+    // With a running time, tasks move on the AI task clock instead: queued for taskQueuedMs,
+    // then running for taskRunningMs, after which they have ended whether anyone read them or
+    // not (a read settles them); held tasks still end only by finishTask.
+    std::optional<std::int64_t> taskRunningMs;
+    std::int64_t taskQueuedMs = 0;
     // The token of the next download ticket (tests put "/" and "?" into it); else a made-up one.
     std::optional<std::string> nextDownloadToken;
     std::int64_t ticketLifetimeSeconds = 300;

@@ -1,5 +1,6 @@
 #include "standin/personal_asset_endpoints.h"
 
+#include "standin/ai_task_route.h"
 #include "standin/home_endpoints.h"
 #include "standin/request_fields.h"
 #include "standin/script_copy_endpoints.h"
@@ -130,12 +131,7 @@ struct Handlers {
         auto* asset = assetOf(request);
         if (!asset) return notFound();
         const auto task = asset->currentTaskId ? store().tasks.find(*asset->currentTaskId) : store().tasks.end();
-        if (task != store().tasks.end()) {
-            auto& running = task->second;
-            if ((running.status == "queued" || running.status == "running") && running.readsUntilDone &&
-                --*running.readsUntilDone <= 0)
-                store().finishImageTask(running.taskId, !store().failNextGeneration);
-        }
+        if (task != store().tasks.end()) store().readTask(task->second, server.state<StandinAiTasks>().nowMs());
         return ok(StandinPersonalAssets::stateJson(*asset, server.baseUrl()));
     }
 
@@ -253,9 +249,12 @@ struct Handlers {
             if (open.status == "queued" || open.status == "running")
                 return businessFailure("task_in_progress", "已有出图任务进行中");
         }
-        StandinPersonalAssetTask task{.taskId = store().nextTaskId++,
+        StandinPersonalAssetTask task{.taskId = nextAiTaskId(server),
                                       .sourceAssetId = asset->sourceAssetId,
-                                      .readsUntilDone = store().taskReadsUntilDone};
+                                      .readsUntilDone = store().taskReadsUntilDone,
+                                      .runningMs = store().taskRunningMs,
+                                      .createdAtMs = server.state<StandinAiTasks>().nowMs(),
+                                      .ownerId = request.userId};
         store().tasks[task.taskId] = task;
         store().tasksByKey[slot] = task.taskId;
         asset->currentTaskId = task.taskId;
@@ -275,6 +274,8 @@ struct Handlers {
         if (task.status == "failed" && store().reloadSucceeds) {
             task.status = "running";
             task.readsUntilDone = store().taskReadsUntilDone;
+            task.createdAtMs = server.state<StandinAiTasks>().nowMs();
+            task.finishedAtMs.reset();
             asset->currentTaskId = task.taskId;
             asset->generationStatus = "running";
             answer["taskStatus"] = "running";
@@ -284,6 +285,30 @@ struct Handlers {
             answer["newSourceRevision"] = asset->sourceRevision;
         }
         return ok(answer);
+    }
+
+    // The task as the AI task resource answers it: a task of the user, of no project.
+    std::optional<StandinResponse> aiTask(const StandinRequest& request, std::int64_t id) {
+        const auto found = store().tasks.find(id);
+        if (found == store().tasks.end()) return std::nullopt;
+        auto& task = found->second;
+        if (task.ownerId != request.userId) return httpError(kNotFound, "任务不存在");
+        const std::int64_t now = server.state<StandinAiTasks>().nowMs();
+        store().readTask(task, now);
+        const bool open = task.status == "queued" || task.status == "running";
+        json data{{"taskId", task.taskId},
+                  {"taskType", "asset_main_image_generation"},
+                  {"taskStatus", task.status},
+                  {"stage", open ? "rendering" : "done"},
+                  {"progress", task.status == "success" ? 100 : 0},
+                  {"projectId", 0},
+                  {"createdAt", std::max<std::int64_t>(task.createdAtMs / 1000, 1)}};
+        if (task.finishedAtMs) data["finishedAt"] = std::max<std::int64_t>(*task.finishedAtMs / 1000, 1);
+        if (task.status == "failed") {
+            data["errorCode"] = "image_generate_failed";
+            data["errorMessage"] = "图片生成失败";
+        }
+        return ok(data);
     }
 
     StandinResponse candidates(const StandinRequest& request) {
@@ -343,11 +368,21 @@ StandinPersonalAsset& StandinPersonalAssets::addAsset(const std::string& ownerId
     return assets[asset.sourceAssetId] = asset;
 }
 
+void StandinPersonalAssets::readTask(StandinPersonalAssetTask& task, std::int64_t nowMs) {
+    if (task.status != "queued" && task.status != "running") return;
+    const bool readsUsedUp = task.readsUntilDone && --*task.readsUntilDone <= 0;
+    const bool timeUsedUp = task.runningMs && nowMs >= task.createdAtMs + *task.runningMs;
+    if (!readsUsedUp && !timeUsedUp) return;
+    finishImageTask(task.taskId, !failNextGeneration);
+    task.finishedAtMs = timeUsedUp ? task.createdAtMs + *task.runningMs : nowMs;
+}
+
 void StandinPersonalAssets::finishImageTask(std::int64_t taskId, bool success, const std::string& status) {
     const auto found = tasks.find(taskId);
     if (found == tasks.end()) return;
     auto& task = found->second;
     task.status = status.empty() ? (success ? "success" : "failed") : status;
+    if (!task.finishedAtMs) task.finishedAtMs = task.createdAtMs;
     failNextGeneration = false;
     const auto asset = assets.find(task.sourceAssetId);
     if (asset == assets.end()) return;
@@ -411,6 +446,7 @@ void installPersonalAssetEndpoints(StandinServer& server) {
                  bind(&Handlers::candidates), bearer);
     server.route("GET", "/standin/assets/personal-assets/{assetId}/reference/{version}", bind(&Handlers::referenceImage));
     server.route("GET", "/standin/assets/personal-assets/{assetId}/main/{revision}/image.png", bind(&Handlers::mainImage));
+    addAiTaskReader(server, [handlers](const StandinRequest& request, std::int64_t id) { return handlers->aiTask(request, id); });
 }
 
 void seedDemoPersonalAssets(StandinServer& server, const std::string& ownerId) {

@@ -44,6 +44,13 @@ void seedDemoData(StandinServer& server) {
         owner = server.state<StandinAccounts>().accountForMobile(kDemoMobile).id;
         // Every account that lists its projects finds a few of them.
         server.state<StandinProjectListSnapshots>().seedNewOwners = true;
+        // Image tasks take a while, as the service's do, and go on while no app follows them.
+        auto& images = server.state<StandinAssetImages>();
+        images.taskQueuedMs = 1000;
+        images.taskRunningMs = 12000;
+        auto& personal = server.state<StandinPersonalAssets>();
+        personal.taskReadsUntilDone.reset();
+        personal.taskRunningMs = 12000;
     }
     const std::int64_t projectId = seedDemoScriptProject(server, owner);
     seedDemoPersonalAssets(server, owner);

@@ -225,7 +225,12 @@ public:
     // reasonName is the stop reason's member name: "Workbench task observation stopped: timedOut."
     explicit WorkbenchTaskObservationStoppedError(const QString& reasonName)
         : AppErrorOf(AppErrorKind::taskObservationStopped,
-                     QStringLiteral("Workbench task observation stopped: ") + reasonName + QLatin1Char('.')) {}
+                     QStringLiteral("Workbench task observation stopped: ") + reasonName + QLatin1Char('.')),
+          m_reasonName(reasonName) {}
+    const QString& reasonName() const { return m_reasonName; }
+
+private:
+    QString m_reasonName;
 };
 
 // The app error of an HTTP-client failure: by kind, and for bad responses by status.

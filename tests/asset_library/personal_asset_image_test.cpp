@@ -2,6 +2,8 @@
 
 #include "app/core/app_exceptions.h"
 #include "app/workbench/assets/library/personal_asset_image_controller.h"
+#include "standin/ai_task_route.h"
+#include "tests/support/task_observer_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,15 @@ using Status = PersonalAssetTaskStatus;
 class PersonalAssetImageTest : public AssetLibraryFixture {
 protected:
     std::shared_ptr<platform::Clock> clock() { return m_sharedClock; }
+
+    // The editor's observer: the task followed by a task supervisor on the manual clock.
+    PersonalAssetTaskObserver supervised() {
+        auto watch = std::make_shared<const SupervisorTaskWatch>(
+            [observer = m_tasks.observer](std::int64_t taskId, std::function<void(const SupervisedTaskUpdate&)> update) {
+                return watchThroughSupervisor(observer, taskId, std::move(update));
+            });
+        return supervisedTaskObserver(watch);
+    }
 
     std::unique_ptr<PersonalAssetImageController> controllerFor(std::int64_t id, PersonalAssetTaskObserver observer) {
         return std::make_unique<PersonalAssetImageController>(m_repository, id, personalAssetKeyMaker(clock()),
@@ -28,12 +39,14 @@ protected:
             co_return PersonalAssetTaskSnapshot{.status = statuses.back()};
         };
     }
+
+    TaskObserverHarness m_tasks{m_api, m_sharedClock};
 };
 
 TEST_F(PersonalAssetImageTest, AGenerationRunsThroughItsPhasesToTheNewImage) {
     const auto id = seedAsset("person", "林夏");
     editStore([](auto& store) { store.taskReadsUntilDone = 1; });
-    auto controller = controllerFor(id, statePollingTaskObserver(m_repository, clock(), id));
+    auto controller = controllerFor(id, supervised());
     std::vector<Phase> phases;
     QObject::connect(controller.get(), &PersonalAssetImageController::stateChanged,
                      [&] { phases.push_back(controller->state().phase); });
@@ -51,17 +64,64 @@ TEST_F(PersonalAssetImageTest, AGenerationRunsThroughItsPhasesToTheNewImage) {
     EXPECT_EQ(nlohmann::json::parse(sent[0].body)["idempotencyKey"], "personal-asset-1700000000123000-1700000000123000");
     EXPECT_EQ(controller->state().phase, Phase::running);
 
-    auto observing = controller->observeTask();
-    m_clock.advance(std::chrono::seconds(3));
-    const auto asset = awaitTask(observing);
+    // The task is read at once, and its first read ends it.
+    const auto asset = awaitTask(controller->observeTask());
     ASSERT_TRUE(asset);
     EXPECT_TRUE(asset->imageUrl && !asset->imageUrl->isEmpty());
     EXPECT_EQ(asset->generationStatus, PersonalAssetGenerationStatus::generated);
     EXPECT_EQ(controller->state().phase, Phase::completed);
     EXPECT_EQ(controller->state().refreshedAsset, asset);
-    const std::vector<Phase> expected{Phase::loadingModels, Phase::idle,      Phase::submitting,
-                                      Phase::running,       Phase::completed, Phase::completed};
+    // The supervisor hands every fetched snapshot to the update, the terminal one too; then the
+    // observation's end and the refreshed asset.
+    const std::vector<Phase> expected{Phase::loadingModels, Phase::idle,      Phase::submitting, Phase::running,
+                                      Phase::completed,     Phase::completed, Phase::completed};
     EXPECT_EQ(phases, expected);
+}
+
+TEST_F(PersonalAssetImageTest, AnEditorOpenedAgainAfterARestartFollowsTheRunningTaskThroughTheSupervisor) {
+    const auto id = seedAsset("person", "林夏");
+    editStore([](auto& store) {
+        store.taskReadsUntilDone.reset();
+        store.taskRunningMs = 60000;  // on the service's own clock
+    });
+    standin::setAiTaskClock(standin(), m_clock.now());
+    const std::string taskPattern = "/api/mobile/v2/workbench/ai-tasks/{id}";
+    auto first = controllerFor(id, supervised());
+    awaitTask(first->loadModels());
+    awaitTask(first->submitGeneration());
+    auto observing = first->observeTask();
+    ASSERT_TRUE(waitUntil([&] { return countRequests("GET", taskPattern) == 1; }));
+
+    // The app goes while the task runs: its supervisor ends the wait without a result.
+    m_tasks.supervisor->dispose();
+    EXPECT_FALSE(awaitTask(observing));
+    EXPECT_EQ(first->state().phase, Phase::awaitingConfirmation);
+    first.reset();
+
+    // The next app's editor takes the asset's running task over and follows it to its end.
+    TaskObserverHarness restarted(m_api, m_sharedClock);
+    auto watch = std::make_shared<const SupervisorTaskWatch>(
+        [observer = restarted.observer](std::int64_t taskId, std::function<void(const SupervisedTaskUpdate&)> update) {
+            return watchThroughSupervisor(observer, taskId, std::move(update));
+        });
+    auto again = controllerFor(id, supervisedTaskObserver(watch));
+    again->adoptTask(awaitTask(m_repository->fetchState(id)));
+    ASSERT_EQ(again->state().phase, Phase::running);
+    auto following = again->observeTask();
+    ASSERT_TRUE(waitUntil([&] {
+        if (following.isReady()) return true;
+        if (m_api->httpClient().activeReplyCount() == 0 && m_clock.pendingCount() > 0) {
+            standin::advanceAiTaskClock(standin(), 30000);
+            m_clock.advance(std::chrono::seconds(30));
+        }
+        return false;
+    }));
+    const auto asset = awaitTask(following);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->generationStatus, PersonalAssetGenerationStatus::generated);
+    EXPECT_EQ(again->state().phase, Phase::completed);
+    EXPECT_EQ(countRequests("GET", taskPattern), 4u) << "the task itself is read, 30 s apart, until it ended";
+    EXPECT_EQ(countRequests("GET", kAsset), 2u) << "the asset only for the take-over and the new image";
 }
 
 TEST_F(PersonalAssetImageTest, SelectionsAreRefusedWhileATaskRunsOrForDisabledModels) {

@@ -12,6 +12,7 @@
 #include "standin/asset_endpoints.h"
 #include "standin/fault.h"
 #include "tests/script/script_test_support.h"
+#include "tests/support/task_observer_harness.h"
 #include "tests/support/wait_until.h"
 
 #include <QBuffer>
@@ -35,8 +36,8 @@ const std::string kAsset = kAssets + "/{assetId}";
 const std::string kTaskPattern = "/api/mobile/v2/workbench/ai-tasks/{id}";
 
 // The assets step of a page on the first copy of a seeded project: the page's states are kept in
-// order, image tasks run in a real scheduler and are followed by polling the stand-in on the
-// manual clock.
+// order, image tasks run in a real scheduler and are followed by the task supervisor polling the
+// stand-in on the manual clock.
 class AssetStepFixture : public ScriptCopyFixture {
 public:
     AssetStepFixture() : m_projectId(seedScriptProject(1)), m_copyId(copyIdsOf(m_projectId).front()) {
@@ -61,7 +62,7 @@ public:
             .target = m_target,
             .copies = m_copies,
             .assets = m_assets,
-            .waitForTask = pollingAssetTaskWait(m_api, m_pollClock),
+            .taskObserver = m_tasks.observer,
             .scheduler = m_scheduler,
             .supervisor = m_supervisor,
             .ensureProject = {},
@@ -142,6 +143,8 @@ public:
     int m_ids = 0;
     // The polling's own time, so moving it never runs out a request's time-outs.
     platform::ManualClock m_pollClock;
+    // Image tasks are followed by a task supervisor waiting on the poll clock.
+    testing::TaskObserverHarness m_tasks{m_api, std::shared_ptr<platform::Clock>(std::shared_ptr<void>(), &m_pollClock)};
     std::shared_ptr<WorkbenchCommitTarget> m_target;
     platform::QtClock m_schedulerClock;
     std::unique_ptr<WorkbenchTaskGovernor> m_governor;

@@ -4,6 +4,7 @@
 #include "standin/fault.h"
 #include "standin/style_endpoints.h"
 #include "tests/support/project_test_support.h"
+#include "tests/support/task_observer_harness.h"
 #include "tests/support/wait_until.h"
 #include "tests/workbench/workbench_page_fixture.h"
 
@@ -26,11 +27,11 @@ protected:
 
     StyleController::Services services() {
         auto service = m_service;
-        std::shared_ptr<platform::Clock> clock(m_taskClock.get(), [](platform::Clock*) {});
+        auto observer = m_tasks.observer;
         return {.target = m_page.target,
                 .create = [service](WorkbenchStyleCreateRequest request) { return service->createStyle(request); },
                 .remove = [service](std::int64_t id) { return service->deleteStyle(id); },
-                .observer = pollingStyleReferenceObserver(m_api, clock),
+                .observer = supervisedStyleReferenceObserver([observer] { return observer; }),
                 .refreshWorkbenchData = [this] { ++m_refreshes; },
                 .newClientMutationId = [] { return QStringLiteral("mutation-1"); }};
     }
@@ -56,13 +57,15 @@ protected:
         auto task = controller.saveStyle(QStringLiteral("暖色"), QStringLiteral("暖色调，胶片感"), true, 31, {});
         while (!task.isReady()) {
             if (!waitUntil([&] { return task.isReady() || m_taskClock->pendingCount() > 0; })) return false;
-            if (m_taskClock->pendingCount() > 0) m_taskClock->advance(std::chrono::seconds(kStyleReferencePollSeconds));
+            if (m_taskClock->pendingCount() > 0) m_taskClock->advance(WorkbenchTaskSupervisor::kPollInterval);
         }
         return awaitTask(task);
     }
 
     std::shared_ptr<WorkbenchStyleService> m_service;
     std::unique_ptr<platform::ManualClock> m_taskClock;
+    // Reference tasks are followed by a task supervisor waiting on the task clock.
+    testing::TaskObserverHarness m_tasks{m_api, std::shared_ptr<platform::Clock>(std::shared_ptr<void>(), m_taskClock.get())};
     testing::TestWorkbenchPage m_page;
     int m_refreshes = 0;
 };
@@ -176,10 +179,10 @@ TEST_F(StyleControllerTest, AStoppedObservationNamesItsReason) {
     StyleController controller(services());
     auto task = controller.saveStyle(QStringLiteral("暖色"), QStringLiteral("暖色调"), true, std::nullopt, {});
     ASSERT_TRUE(waitUntil([&] { return m_taskClock->pendingCount() > 0; }));
-    m_taskClock.reset();  // the clock goes away under the waiting poll
+    m_tasks.supervisor->dispose();  // the supervisor goes away (a sign-out) under the waiting poll
     EXPECT_TRUE(awaitTask(task));
-    EXPECT_EQ(m_page.state.notice, QStringLiteral("风格已保存，生成失败：Mobile workbench style reference observation stopped: ") +
-                                       QString::fromLatin1(platform::kClockStoppedReason));
+    EXPECT_EQ(m_page.state.notice,
+              QStringLiteral("风格已保存，生成失败：Mobile workbench style reference observation stopped: detached"));
     EXPECT_EQ(taskReads(), 1);
 }
 

@@ -36,6 +36,9 @@ ScriptCommandFixture::ScriptCommandFixture() {
         }
         co_return target->ticketForProject(created.projectId, target->sessionGeneration());
     };
+    context->observeTask = [observer = tasks.observer](std::int64_t projectId, std::int64_t taskId) {
+        return observeScriptTask(observer, projectId, taskId);
+    };
     context->persistScriptDraft = [this](std::int64_t projectId) -> QCoro::Task<void> {
         ++persistedDrafts;
         if (persistHook) co_await persistHook(projectId);

@@ -4,6 +4,7 @@
 #include "app/workbench/script/script_step_context.h"
 #include "app/workbench/script/script_step_controller.h"
 #include "tests/script/script_test_support.h"
+#include "tests/support/task_observer_harness.h"
 
 #include "platform/manual_clock.h"
 
@@ -37,6 +38,8 @@ public:
     std::size_t taskPolls();
 
     platform::ManualClock taskClock;
+    // Script tasks are followed by a task supervisor waiting on the task clock.
+    TaskObserverHarness tasks{m_api, std::shared_ptr<platform::Clock>(std::shared_ptr<void>(), &taskClock)};
     WorkbenchState state;
     std::vector<QString> notices;  // every new notice the page showed, in order
     std::shared_ptr<WorkbenchCommitTarget> target;

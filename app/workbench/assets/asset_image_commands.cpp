@@ -14,6 +14,7 @@
 #include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 #include "app/workbench/core/workbench_command_runner.h"
 #include "app/workbench/core/workbench_scheduled_task_command.h"
+#include "app/workbench/core/workbench_task_observer.h"
 #include "app/workbench/core/workbench_task_supervisor_state.h"
 #include "platform/cancel_token.h"
 #include "platform/file_dialogs.h"
@@ -147,21 +148,21 @@ WorkbenchAsset subjectOf(const WorkbenchAsset& held, const WorkbenchAsset& given
 // history read after it. A cancelled task ends with OperationCancelled.
 QCoro::Task<AssetSnapshot> generateOnQueue(std::shared_ptr<Shared> shared, std::int64_t projectId,
                                            WorkbenchAsset asset, QString slotType, QString mutationId,
-                                           platform::CancelToken cancel, bool rereadCopy) {
+                                           WorkbenchCancellationToken cancel, QDateTime deadline, bool rereadCopy) {
     const AssetMutationScope scope = assetMutationScope(projectId, asset);
     AssetMutationQueue queue =
         shared->deps.copies->queues()->queueFor(scope.scriptVersion, projectId, scope.scriptCopyId);
     auto copies = shared->deps.copies;
     auto assets = shared->deps.assets;
-    auto wait = shared->deps.waitForTask;
+    auto observer = shared->deps.taskObserver;
     auto result = std::make_shared<AssetSnapshot>();
-    auto run = [shared, copies, assets, wait, projectId, asset, scope, slotType, mutationId, cancel, rereadCopy,
-                result](std::int64_t version) -> QCoro::Task<std::int64_t> {
+    auto run = [shared, copies, assets, observer, projectId, asset, scope, slotType, mutationId, cancel, deadline,
+                rereadCopy, result](std::int64_t version) -> QCoro::Task<std::int64_t> {
         const AssetSlotGenerationStart start = co_await assets->generateAssetSlotImage(
             projectId, scope.scriptCopyId, scope.assetId, slotType, version, scope.assetVersion, mutationId);
-        const AssetTaskEnd end = co_await wait(start.taskId, projectId, cancel);
-        if (cancel.isCancelled()) throw platform::OperationCancelled(cancel.reason());
-        requireTaskSuccess(end, kGenerationLabel);
+        auto following =
+            followImageTask(observer, cancel, kGenerationLabel, projectId, scope.scriptCopyId, start.taskId, deadline);
+        co_await std::move(following);
         std::int64_t next = version;
         if (rereadCopy) {
             const ScriptCopyDetail detail = co_await copies->fetchCopy(projectId, scope.scriptCopyId);
@@ -252,8 +253,9 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
             *endedStale = true;
             co_return Outcome::stale();
         }
-        const platform::CancelToken cancel = context.cancellation;
-        WorkbenchCommandBody<void> body = [shared, subject, baseline, projectId, mutationId, cancel,
+        const WorkbenchCancellationToken cancel = context.cancellation;
+        const QDateTime deadline = context.deadline;
+        WorkbenchCommandBody<void> body = [shared, subject, baseline, projectId, mutationId, cancel, deadline,
                                            endedStale](std::shared_ptr<WorkbenchCommandContext> ctx) -> QCoro::Task<void> {
             const WorkbenchCommandTicket ticket = ctx->ticket;
             const QString name = subject.name;
@@ -265,7 +267,7 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
             AssetSnapshot snapshot;
             try {
                 snapshot = co_await generateOnQueue(shared, projectId, subject, QStringLiteral("main"), mutationId, cancel,
-                                                    false);
+                                                    deadline, false);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -362,10 +364,11 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetG
             TaskExecutionContext context, std::shared_ptr<WorkbenchTicketHolder> holder) -> QCoro::Task<Outcome> {
         if (mutationId.trimmed().isEmpty()) co_return Outcome::failed(WorkbenchCommandReason::validation);
         if (shared->deleted.contains(subject.id)) co_return Outcome::stale();
-        const platform::CancelToken cancel = context.cancellation;
+        const WorkbenchCancellationToken cancel = context.cancellation;
+        const QDateTime deadline = context.deadline;
         const QString label = assetKindLabel(subject.kind);
         WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
-            [shared, subject, baseline, projectId, mutationId, slotType, cancel,
+            [shared, subject, baseline, projectId, mutationId, slotType, cancel, deadline,
              label](std::shared_ptr<WorkbenchCommandContext> ctx) -> QCoro::Task<std::optional<WorkbenchAsset>> {
             const WorkbenchCommandTicket ticket = ctx->ticket;
             std::exception_ptr failure;
@@ -373,7 +376,7 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetG
             try {
                 const AssetSnapshot before = co_await loadAssetSlotsAndHistory(shared, projectId, subject);
                 const WorkbenchAsset loaded = mergeSnapshot(subject, before);
-                snapshot = co_await generateOnQueue(shared, projectId, loaded, slotType, mutationId, cancel, true);
+                snapshot = co_await generateOnQueue(shared, projectId, loaded, slotType, mutationId, cancel, deadline, true);
             } catch (...) {
                 failure = std::current_exception();
             }

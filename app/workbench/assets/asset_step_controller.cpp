@@ -15,6 +15,7 @@
 #include "app/workbench/copy/workbench_v2_script_copy_repository.h"
 #include "app/workbench/core/workbench_command_runner.h"
 #include "app/workbench/core/workbench_scheduled_task_command.h"
+#include "app/workbench/core/workbench_task_observer.h"
 
 #include <algorithm>
 
@@ -85,6 +86,24 @@ WorkbenchState withAssetGroups(const WorkbenchState& state, const WorkbenchAsset
 }  // namespace
 
 // --- shared machinery ---
+
+QCoro::Task<void> followImageTask(std::shared_ptr<const WorkbenchTaskObserver> observer,
+                                  WorkbenchCancellationToken cancel, QString subject, std::int64_t projectId,
+                                  std::int64_t scriptCopyId, std::int64_t taskId, std::optional<QDateTime> deadline) {
+    if (deadline && !deadline->isValid()) deadline.reset();
+    std::optional<QString> failure;
+    try {
+        auto following =
+            awaitAssetImageGeneration(std::move(observer), cancel, subject, projectId, scriptCopyId, taskId, deadline);
+        co_await std::move(following);
+    } catch (const StateError& stopped) {
+        failure = stopped.message();
+    } catch (const AppCancelledError&) {
+        // The command's own cancellation, as its other waits end with it.
+        throw platform::OperationCancelled(cancel.reason());
+    }
+    if (failure) throw WorkbenchDataException(*failure);
+}
 
 WorkbenchState AssetStepController::Shared::state() const {
     const auto page = target();
@@ -446,14 +465,16 @@ QCoro::Task<WorkbenchAssetGroups> AssetStepController::queueBatchMainImageGenera
     AssetMutationQueue queue = shared->deps.copies->queues()->queueFor(*scriptVersion, projectId, copyId);
     auto copies = shared->deps.copies;
     auto assets = shared->deps.assets;
-    auto wait = shared->deps.waitForTask;
+    auto observer = shared->deps.taskObserver;
     auto detail = std::make_shared<std::optional<ScriptCopyDetail>>();
-    auto run = [copies, assets, wait, projectId, copyId, kind, operationId,
+    auto run = [copies, assets, observer, projectId, copyId, kind, operationId,
                 detail](std::int64_t version) -> QCoro::Task<std::int64_t> {
         const BatchGenerationStart started =
             co_await assets->generateMainImagesOfKind(projectId, copyId, wireValue(kind), version, operationId);
-        const AssetTaskEnd end = co_await wait(started.parentTaskId, projectId, {});
-        requireTaskSuccess(end, QStringLiteral("batch main image generation"));
+        auto following = followImageTask(observer, WorkbenchCancellationToken(),
+                                         QStringLiteral("batch main image generation"), projectId, copyId,
+                                         started.parentTaskId, std::nullopt);
+        co_await std::move(following);
         ScriptCopyDetail reloaded = co_await copies->fetchCopy(projectId, copyId);
         if (reloaded.copy.scriptCopyId != copyId)
             throw WorkbenchDataException(QStringLiteral("V2 批量生图完成后返回了其他剧本副本"));
@@ -480,7 +501,16 @@ QCoro::Task<WorkbenchAssetGroups> AssetStepController::loadWorkbenchAssetGroups(
     if (!state.projectId) co_return WorkbenchAssetGroups{};
     const auto copyId = scriptCopyId ? scriptCopyId : state.scriptCopyId;
     if (!copyId || *copyId < 1) co_return WorkbenchAssetGroups{};
-    WorkbenchAssetGroups groups = co_await shared->deps.assets->fetchAssetsForCopy(*state.projectId, *copyId);
+    const std::int64_t projectId = *state.projectId;
+    const auto page = shared->target();
+    if (!page || page->isDisposed()) co_return WorkbenchAssetGroups{};
+    // Taken before the load: a page that moved on meanwhile drops the groups.
+    const WorkbenchCommandTicket ticket = page->ticketForProject(projectId, page->sessionGeneration());
+    WorkbenchAssetGroups groups = co_await shared->deps.assets->fetchAssetsForCopy(projectId, *copyId);
+    ticket.commit([groups, copyId](const WorkbenchState& s) {
+        if (s.scriptCopyId != copyId) return s;
+        return withAssetGroups(s, groups, std::nullopt);
+    });
     co_return groups;
 }
 

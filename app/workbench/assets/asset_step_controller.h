@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/core/uuid_v4.h"
-#include "app/workbench/assets/asset_task_wait.h"
 #include "app/workbench/copy/workbench_asset_records.h"
 #include "app/workbench/core/workbench_command_outcome.h"
 #include "app/workbench/core/workbench_command_ticket.h"
@@ -26,6 +25,7 @@ class FilePicker;
 }
 
 class WorkbenchCommitTarget;
+class WorkbenchTaskObserver;
 class WorkbenchTaskScheduler;
 class WorkbenchTaskSupervisorState;
 class WorkbenchV2AssetRepository;
@@ -63,7 +63,9 @@ public:
         std::weak_ptr<WorkbenchCommitTarget> target;
         std::shared_ptr<WorkbenchV2ScriptCopyRepository> copies;
         std::shared_ptr<WorkbenchV2AssetRepository> assets;
-        AssetTaskWait waitForTask;
+        // Image tasks are followed through the workbench task supervisor (awaitAssetImageGeneration);
+        // none: they fail as without a supervisor.
+        std::shared_ptr<const WorkbenchTaskObserver> taskObserver;
         std::shared_ptr<WorkbenchTaskScheduler> scheduler;
         std::weak_ptr<WorkbenchTaskSupervisorState> supervisor;
         EnsureProject ensureProject;  // empty: the page's own project
@@ -108,7 +110,8 @@ public:
                                                                     std::optional<std::int64_t> scriptCopyId,
                                                                     std::optional<std::int64_t> scriptVersion,
                                                                     QString operationId);
-    // The current copy's groups; empty without a project or a copy, and nothing is sent.
+    // The copy's groups (the current copy's when none is given); empty without a project or a
+    // copy, and nothing is sent. Groups of the copy the page shows are committed into its state.
     QCoro::Task<WorkbenchAssetGroups> loadWorkbenchAssetGroups(std::optional<std::int64_t> scriptCopyId = {});
 
     QCoro::Task<std::vector<AssetVoiceOption>> fetchVoicesWithFallback(std::vector<AssetVoiceOption> fallback);

@@ -5,7 +5,7 @@
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_task_scheduler.h"
-#include "platform/clock.h"
+#include "app/workbench/core/workbench_task_supervisor_providers.h"
 #include "platform/qt_file_dialogs.h"
 
 namespace corvane {
@@ -19,15 +19,11 @@ const platform::FamilyProvider<AssetStepController, std::int64_t> assetStepContr
     QStringLiteral("assetStepController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
         const auto page = ref.watch(workbenchControllerProvider, sessionKey);
         const auto api = ref.watch(workbenchV2ApiHandleProvider)->client;
-        const auto clock = ref.watch(workbenchClockProvider);
-        auto poll = pollingAssetTaskWait(api, *clock);
         return std::make_shared<AssetStepController>(AssetStepController::Dependencies{
             .target = page->commitTarget().weak_from_this(),
             .copies = ref.watch(workbenchV2ScriptCopyRepositoryProvider),
             .assets = ref.watch(workbenchV2AssetRepositoryProvider),
-            // The clock is kept with the wait that sleeps on it.
-            .waitForTask = [poll, clock](std::int64_t taskId, std::int64_t projectId,
-                                         platform::CancelToken cancel) { return poll(taskId, projectId, cancel); },
+            .taskObserver = ref.watch(workbenchTaskObserverProvider),
             .scheduler = ref.watch(workbenchTaskSchedulerProvider),
             .supervisor = ref.watch(workbenchTaskSupervisorStateProvider),
             .ensureProject = {},

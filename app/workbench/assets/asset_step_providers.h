@@ -12,8 +12,8 @@
 namespace corvane {
 
 extern const platform::Provider<WorkbenchV2AssetRepository> workbenchV2AssetRepositoryProvider;
-// The asset commands of one workbench page, by its session key; image tasks are followed by
-// polling the service until the task supervisor takes that over.
+// The asset commands of one workbench page, by its session key; image tasks are followed by the
+// workbench task supervisor of the signed-in user.
 extern const platform::FamilyProvider<AssetStepController, std::int64_t> assetStepControllerProvider;
 
 // The platform's file dialogs for the asset detail's slot uploads and downloads; tests override them.

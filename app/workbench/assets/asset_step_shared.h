@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/workbench/assets/asset_step_controller.h"
+#include "app/workbench/core/workbench_cancellation_token.h"
 #include "app/workbench/core/workbench_commit_target.h"
+
+#include <QDateTime>
 
 #include <optional>
 
@@ -28,6 +31,14 @@ struct AssetStepController::Shared {
     void clearMarker(std::int64_t projectId, WorkbenchBusy area);
     QString newMutationId() const;
 };
+
+// Follows an image task of the copy through the workbench task supervisor until it succeeded
+// (awaitAssetImageGeneration with subject "asset image generation" or "batch main image
+// generation"). Any other end is an app error with the supervisor's text, so that it reaches the
+// command's caller; a cancelled token ends it with OperationCancelled.
+QCoro::Task<void> followImageTask(std::shared_ptr<const WorkbenchTaskObserver> observer,
+                                  WorkbenchCancellationToken cancel, QString subject, std::int64_t projectId,
+                                  std::int64_t scriptCopyId, std::int64_t taskId, std::optional<QDateTime> deadline);
 
 // The kind's list and total of a state.
 const std::vector<WorkbenchAsset>& assetsOfKind(const WorkbenchState& state, WorkbenchAssetKind kind);

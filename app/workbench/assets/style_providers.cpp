@@ -8,6 +8,7 @@
 #include "app/workbench/assets/style_picker_dialog.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/core/workbench_task_supervisor_providers.h"
 #include "platform/qt_file_dialogs.h"
 
 #include <QCoroSignal>
@@ -102,12 +103,13 @@ void refreshWorkbenchStyles(platform::ProviderRef ref) {
 
 StyleController makeStyleController(platform::ProviderRef ref, WorkbenchController& controller) {
     auto service = ref.read(workbenchStyleServiceProvider);
-    auto clock = ref.read(workbenchClockProvider);
-    auto api = ref.read(workbenchV2ApiHandleProvider)->client;
+    auto observer = [ref]() -> std::shared_ptr<const WorkbenchTaskObserver> {
+        return ref.mounted() ? ref.read(workbenchTaskObserverProvider) : nullptr;
+    };
     return StyleController({.target = controller.commitTarget().shared_from_this(),
                             .create = [service](WorkbenchStyleCreateRequest request) { return service->createStyle(request); },
                             .remove = [service](std::int64_t id) { return service->deleteStyle(id); },
-                            .observer = pollingStyleReferenceObserver(std::move(api), std::move(clock)),
+                            .observer = supervisedStyleReferenceObserver(observer),
                             .refreshWorkbenchData = [ref] { refreshWorkbenchStyles(ref); },
                             .newClientMutationId = generateUuidV4});
 }

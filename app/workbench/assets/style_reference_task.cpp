@@ -1,42 +1,50 @@
 #include "app/workbench/assets/style_reference_task.h"
 
-#include "app/core/api_client.h"
-#include "app/core/api_envelope.h"
-#include "app/core/api_request.h"
-#include "platform/cancel_token.h"
-#include "platform/clock.h"
-
-#include <chrono>
+#include "app/workbench/core/workbench_task_observer.h"
 
 namespace corvane {
 namespace {
 
-QCoro::Task<StyleReferenceObservation> poll(std::shared_ptr<ApiClient> api, std::shared_ptr<platform::Clock> clock,
-                                            std::int64_t taskId, WorkbenchCancellationToken cancel) {
-    const QString path = QStringLiteral("/api/mobile/v2/workbench/ai-tasks/") + QString::number(taskId);
-    try {
-        for (;;) {
-            if (cancel.isCancelled()) co_return StyleReferenceObservation{.stoppedReason = cancel.reason()};
-            const auto response = co_await guardApiRequest(QStringLiteral("Failed to load V2 workbench task"),
-                                                           api->get(path, {}, {}, cancel));
-            const auto record =
-                parseWorkbenchTaskRecord(parseApiEnvelope(response.body, QStringLiteral("workbench task")));
-            if (record.taskStatus != WorkbenchTaskStatus::queued && record.taskStatus != WorkbenchTaskStatus::running)
-                co_return StyleReferenceObservation{.finalStatus = record.taskStatus};
-            co_await clock->sleep(std::chrono::seconds(kStyleReferencePollSeconds), cancel);
-        }
-    } catch (const platform::OperationCancelled& stopped) {
-        QString reason = !cancel.reason().isEmpty() ? cancel.reason() : stopped.reason();
-        co_return StyleReferenceObservation{.stoppedReason = reason.isEmpty() ? QStringLiteral("cancelled") : reason};
+std::optional<WorkbenchTaskStatus> serviceStatusOf(SupervisedTaskStatus status) {
+    switch (status) {
+    case SupervisedTaskStatus::success: return WorkbenchTaskStatus::success;
+    case SupervisedTaskStatus::failure: return WorkbenchTaskStatus::failed;
+    case SupervisedTaskStatus::cancelled: return WorkbenchTaskStatus::cancelled;
+    case SupervisedTaskStatus::pending:
+    case SupervisedTaskStatus::running:
+    case SupervisedTaskStatus::unknown: break;
     }
+    return std::nullopt;
+}
+
+QCoro::Task<StyleReferenceObservation> follow(std::shared_ptr<const WorkbenchTaskObserver> observer,
+                                              WorkbenchTaskTarget target, std::int64_t taskId,
+                                              WorkbenchCancellationToken cancel) {
+    using Reason = WorkbenchTaskObservationStopReason;
+    if (!observer || !observer->supervisor())
+        co_return StyleReferenceObservation{.finalStatus = std::nullopt, .stoppedReason = toString(Reason::supervisorUnavailable)};
+    QString stopped;
+    std::optional<TaskObservationResult> result;
+    try {
+        TaskObservationResult observed = co_await observer->observe(
+            target, taskId, WorkbenchRecoverableTaskType::styleReferenceGeneration, cancel);
+        result = std::move(observed);
+    } catch (const WorkbenchTaskObservationStoppedError& error) {
+        stopped = error.reasonName();
+    }
+    if (!result) co_return StyleReferenceObservation{.finalStatus = std::nullopt, .stoppedReason = stopped};
+    if (const auto* snapshot = result->snapshot()) {
+        co_return StyleReferenceObservation{.finalStatus = serviceStatusOf(snapshot->status), .stoppedReason = {}};
+    }
+    co_return StyleReferenceObservation{.finalStatus = std::nullopt, .stoppedReason = toString(*result->stopReason())};
 }
 
 }  // namespace
 
-StyleReferenceTaskObserver pollingStyleReferenceObserver(std::shared_ptr<ApiClient> api,
-                                                         std::shared_ptr<platform::Clock> clock) {
-    return [api, clock](std::int64_t taskId, WorkbenchCancellationToken cancel) {
-        return poll(api, clock, taskId, std::move(cancel));
+StyleReferenceTaskObserver supervisedStyleReferenceObserver(
+    std::function<std::shared_ptr<const WorkbenchTaskObserver>()> observer) {
+    return [observer](std::int64_t taskId, WorkbenchCancellationToken cancel) {
+        return follow(observer ? observer() : nullptr, WorkbenchTaskTarget::user(), taskId, std::move(cancel));
     };
 }
 

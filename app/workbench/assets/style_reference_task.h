@@ -13,10 +13,7 @@
 
 namespace corvane {
 
-class ApiClient;
-namespace platform {
-class Clock;
-}
+class WorkbenchTaskObserver;
 
 // How following a reference-image task ended: its final status, or why the following stopped.
 struct StyleReferenceObservation final {
@@ -30,11 +27,12 @@ struct StyleReferenceObservation final {
 using StyleReferenceTaskObserver =
     std::function<QCoro::Task<StyleReferenceObservation>(std::int64_t taskId, WorkbenchCancellationToken cancel)>;
 
-inline constexpr std::int64_t kStyleReferencePollSeconds = 30;
-
-// Reads the task "/api/mobile/v2/workbench/ai-tasks/" + id every 30 s on the clock until it is
-// success, failed or cancelled; a cancelled token stops it with the token's reason.
-StyleReferenceTaskObserver pollingStyleReferenceObserver(std::shared_ptr<ApiClient> api,
-                                                         std::shared_ptr<platform::Clock> clock);
+// Follows the task through the workbench task supervisor, as the user's style reference
+// generation: the service runs it for the user's custom style, outside any project (its task
+// answers project 0), so no project's session keeps its reference. The observer is read when the
+// task starts; none stops the following with "supervisorUnavailable". A stop names the
+// supervisor's reason.
+StyleReferenceTaskObserver supervisedStyleReferenceObserver(
+    std::function<std::shared_ptr<const WorkbenchTaskObserver>()> observer);
 
 }  // namespace corvane

@@ -320,8 +320,28 @@ void WorkbenchTaskRecovery::notice() const {
     if (m_deps.operations.setRecoveryNotice) m_deps.operations.setRecoveryNotice();
 }
 
+void WorkbenchTaskRecovery::holdBlocking(const WorkbenchTaskRef& ref) const {
+    if (m_deps.operations.holdBlockingTask) m_deps.operations.holdBlockingTask(ref);
+}
+
 void WorkbenchTaskRecovery::releaseBlocking(const WorkbenchTaskRef& ref) const {
     if (m_deps.operations.releaseBlockingTask) m_deps.operations.releaseBlockingTask(ref);
+}
+
+QCoro::Task<void> WorkbenchTaskRecovery::refreshAfterFailure(std::shared_ptr<WorkbenchTaskRecovery> self,
+                                                             WorkbenchTaskRef ref) {
+    const auto& ops = self->m_deps.operations;
+    const bool imageTask = ref.type == WorkbenchRecoverableTaskType::assetImageGeneration ||
+                           ref.type == WorkbenchRecoverableTaskType::assetGeneration ||
+                           ref.type == WorkbenchRecoverableTaskType::assetRegeneration;
+    if (!imageTask || !ops.reloadAssets || !ref.projectId || !ref.scriptCopyId || *ref.scriptCopyId <= 0) co_return;
+    const bool isCurrent = (ops.currentProjectId ? ops.currentProjectId() : std::nullopt) == ref.projectId &&
+                           (ops.currentScriptCopyId ? ops.currentScriptCopyId() : std::nullopt) == ref.scriptCopyId;
+    try {
+        co_await ops.reloadAssets(*ref.projectId, *ref.scriptCopyId, isCurrent);
+    } catch (...) {
+        // The failure text is shown already; the list catches up at the step's next load.
+    }
 }
 
 QCoro::Task<void> WorkbenchTaskRecovery::recoverOne(std::shared_ptr<WorkbenchTaskRecovery> self,
@@ -349,6 +369,7 @@ QCoro::Task<void> WorkbenchTaskRecovery::recoverOne(std::shared_ptr<WorkbenchTas
         if (deps.operations.setFailureText) deps.operations.setFailureText(taskFailureMessage(ref.type));
         co_await dropRef(self, session, ref);
         self->releaseBlocking(ref);
+        co_await refreshAfterFailure(self, ref);
         co_return;
     case SupervisedTaskStatus::success: {
         const bool applied = co_await applyOrNotice(self, ref);
@@ -367,6 +388,7 @@ QCoro::Task<void> WorkbenchTaskRecovery::recoverOne(std::shared_ptr<WorkbenchTas
     const QDateTime now = deps.clock ? deps.clock->currentDateTime().toUTC() : QDateTime::currentDateTimeUtc();
     const qint64 ageMs = ref.startedAt.msecsTo(now);
     if (ageMs < std::chrono::duration_cast<std::chrono::milliseconds>(deps.policy.maxAge).count()) {
+        self->holdBlocking(ref);
         co_await followWithRetry(self, session, ref);
     } else {
         self->notice();
@@ -397,13 +419,19 @@ QCoro::Task<void> WorkbenchTaskRecovery::followWithRetry(std::shared_ptr<Workben
             } else {
                 if (deps.operations.setFailureText) deps.operations.setFailureText(taskFailureMessage(ref.type));
                 co_await dropRef(self, session, ref);
+                co_await refreshAfterFailure(self, ref);
             }
         } else {
             self->notice();  // stopped: the reference stays for the next recovery
         }
     }
     current = co_await stillCurrent(self, session);
-    if (current) self->releaseBlocking(ref);
+    if (current) {
+        self->releaseBlocking(ref);
+    } else if (deps.operations.dropBlockingHold) {
+        // The block this run put up goes with it, or the page would stay covered on a return.
+        deps.operations.dropBlockingHold(ref);
+    }
 }
 
 QCoro::Task<bool> WorkbenchTaskRecovery::applyOrNotice(std::shared_ptr<WorkbenchTaskRecovery> self,

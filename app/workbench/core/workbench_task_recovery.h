@@ -118,7 +118,12 @@ struct WorkbenchTaskRecoveryOperations {
     std::function<void(const QString& text)> setFailureText;
     // "任务恢复状态暂时无法确认，请稍后重试" and the uncertain flag of the state.
     std::function<void()> setRecoveryNotice;
+    // While recovery follows a task that still runs, the page shows its blocking task (the
+    // overlay, and the script step's busy mark) as the command that started it did.
+    std::function<void(const WorkbenchTaskRef& ref)> holdBlockingTask;
     std::function<void(const WorkbenchTaskRef& ref)> releaseBlockingTask;
+    // Takes down only the block holdBlockingTask put up for this reference.
+    std::function<void(const WorkbenchTaskRef& ref)> dropBlockingHold;
 
     // The appliers of a recovered success. Narrow: each step binds its own.
     std::function<QCoro::Task<void>(std::int64_t projectId)> reloadProject;  // script kinds
@@ -173,7 +178,11 @@ private:
     static QCoro::Task<void> publish(std::shared_ptr<WorkbenchTaskRecovery> self, WorkbenchActiveSession session);
 
     void notice() const;
+    void holdBlocking(const WorkbenchTaskRef& ref) const;
     void releaseBlocking(const WorkbenchTaskRef& ref) const;
+    // A failed image task leaves its asset marked as generating in what the page loaded before:
+    // the copy's assets are read again so that the service's failed state shows.
+    static QCoro::Task<void> refreshAfterFailure(std::shared_ptr<WorkbenchTaskRecovery> self, WorkbenchTaskRef ref);
 
     Dependencies m_deps;
     bool m_disposed = false;

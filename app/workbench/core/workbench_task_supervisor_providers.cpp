@@ -25,6 +25,17 @@ std::optional<WorkbenchBlockingTask> blockingTaskOf(WorkbenchRecoverableTaskType
     return std::nullopt;
 }
 
+// The busy mark a blocking task puts on its step while recovery follows it.
+std::optional<WorkbenchBusy> busyOfBlockingTask(WorkbenchBlockingTask task) {
+    switch (task) {
+    case WorkbenchBlockingTask::scriptGeneration:
+    case WorkbenchBlockingTask::scriptPolishing:
+    case WorkbenchBlockingTask::scriptImportParsing: return WorkbenchBusy::script;
+    case WorkbenchBlockingTask::storyboardGeneration: return WorkbenchBusy::storyboard;
+    default: return std::nullopt;
+    }
+}
+
 // Changes the controller's state when it has one; a controller still without a build ignores it.
 void changeState(const std::weak_ptr<WorkbenchController>& weak, const std::function<void(WorkbenchState&)>& change) {
     const auto controller = weak.lock();
@@ -32,6 +43,26 @@ void changeState(const std::weak_ptr<WorkbenchController>& weak, const std::func
     WorkbenchState state = controller->currentState();
     change(state);
     controller->setWorkbenchState(std::move(state));
+}
+
+using BlockHolds = std::map<WorkbenchBlockingTask, std::int64_t>;  // the reference's task id that holds each
+
+// Takes the reference's block off the page: always when recovery put it up for this reference;
+// else, unless onlyHeld, when no other reference holds it.
+void releaseBlock(const std::weak_ptr<WorkbenchController>& weak, BlockHolds& held, const WorkbenchTaskRef& taskRef,
+                  bool onlyHeld) {
+    const auto blocking = blockingTaskOf(taskRef.type);
+    if (!blocking) return;
+    const auto entry = held.find(*blocking);
+    const bool heldHere = entry != held.end() && entry->second == taskRef.taskId;
+    if (entry != held.end() && !heldHere) return;
+    if (onlyHeld && !heldHere) return;
+    if (heldHere) held.erase(entry);
+    changeState(weak, [&](WorkbenchState& s) {
+        if (s.blockingTask != blocking) return;
+        s.blockingTask.reset();
+        if (const auto busy = busyOfBlockingTask(*blocking); busy && s.busy == *busy) s.busy = WorkbenchBusy::none;
+    });
 }
 
 QCoro::Task<void> waitForController(std::shared_ptr<WorkbenchController> controller) {
@@ -123,6 +154,8 @@ WorkbenchTaskRecoveryOperations workbenchTaskRecoveryOperations(platform::Provid
     const auto controller = ref.read(workbenchControllerProvider, projectId);
     std::weak_ptr<WorkbenchController> weak = controller;
     const auto appliers = ref.read(workbenchRecoveredTaskAppliersProvider);
+    // The blocks this run put up, by the task reference that holds each.
+    const auto held = std::make_shared<BlockHolds>();
     WorkbenchTaskRecoveryOperations operations{
         .waitUntilLoaded = [controller] { return waitForController(controller); },
         .currentProjectId = [weak]() -> std::optional<std::int64_t> {
@@ -141,14 +174,20 @@ WorkbenchTaskRecoveryOperations workbenchTaskRecoveryOperations(platform::Provid
                     s.taskRecoveryUncertain = true;
                 });
             },
-        .releaseBlockingTask =
-            [weak](const WorkbenchTaskRef& taskRef) {
+        .holdBlockingTask =
+            [weak, held](const WorkbenchTaskRef& taskRef) {
                 const auto blocking = blockingTaskOf(taskRef.type);
                 if (!blocking) return;
                 changeState(weak, [&](WorkbenchState& s) {
-                    if (s.blockingTask == blocking) s.blockingTask.reset();
+                    // A block the page shows already belongs to the command that set it.
+                    if (s.blockingTask && s.blockingTask != blocking) return;
+                    (*held)[*blocking] = taskRef.taskId;
+                    s.blockingTask = blocking;
+                    if (const auto busy = busyOfBlockingTask(*blocking); busy && s.busy == WorkbenchBusy::none) s.busy = *busy;
                 });
             },
+        .releaseBlockingTask = [weak, held](const WorkbenchTaskRef& taskRef) { releaseBlock(weak, *held, taskRef, false); },
+        .dropBlockingHold = [weak, held](const WorkbenchTaskRef& taskRef) { releaseBlock(weak, *held, taskRef, true); },
         .reloadProject = {},
         .reloadAssets = {},
         .reloadStoryboards = {},

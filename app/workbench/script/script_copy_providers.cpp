@@ -1,12 +1,15 @@
 #include "app/workbench/script/script_copy_providers.h"
 
+#include "app/account/root_scope_providers.h"
 #include "app/core/app_exceptions.h"
 #include "app/workbench/copy/script_copy_loads.h"
 #include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_project_gateway.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_data_loader.h"
+#include "app/workbench/core/workbench_task_supervisor_providers.h"
 #include "app/workbench/script/script_workspace_loader.h"
 #include "app/workbench/script/step_loading.h"
 
@@ -25,6 +28,41 @@ QCoro::Task<std::optional<WorkbenchCommandTicket>> ensureScriptProject(std::weak
     if (!projectId || controller->isDisposed() || controller->currentState().projectId != projectId) co_return std::nullopt;
     auto& target = controller->commitTarget();
     co_return target.ticketForProject(*projectId, target.sessionGeneration());
+}
+
+// The observer is read at each task: the supervisor behind it is the signed-in user's of the moment.
+QCoro::Task<ScriptTaskObservation> observeThroughSupervisor(platform::ProviderRef ref, std::int64_t projectId,
+                                                            std::int64_t taskId) {
+    const auto observer = ref.mounted() ? ref.read(workbenchTaskObserverProvider) : nullptr;
+    ScriptTaskObservation observation = co_await observeScriptTask(observer, projectId, taskId);
+    co_return observation;
+}
+
+QCoro::Task<void> recordLocation(platform::ProviderRef ref, std::int64_t projectId, WorkbenchStep step) {
+    if (!ref.mounted()) co_return;
+    auto recording = recordActiveWorkbenchLocation(ref, projectId, step, QString());
+    co_await std::move(recording);
+}
+
+// The user's project list shows the project as the generation left it.
+QCoro::Task<void> refreshProjectList(platform::ProviderRef ref) {
+    if (!ref.mounted()) co_return;
+    const auto refresh = ref.read(refreshProjectListsProvider);
+    if (!*refresh) co_return;
+    auto refreshing = (*refresh)(false);
+    co_await std::move(refreshing);
+}
+
+// Script tasks are followed by the workbench task supervisor; where the user is and the project
+// list follow an applied generation.
+void bindScriptTaskServices(ScriptStepCommandContext& context, platform::ProviderRef ref) {
+    context.observeTask = [ref](std::int64_t projectId, std::int64_t taskId) {
+        return observeThroughSupervisor(ref, projectId, taskId);
+    };
+    context.recordActiveLocation = [ref](std::int64_t projectId, WorkbenchStep step) {
+        return recordLocation(ref, projectId, step);
+    };
+    context.afterGeneration = [ref](std::int64_t) { return refreshProjectList(ref); };
 }
 
 QCoro::Task<void> holdScriptAutosave(std::weak_ptr<WorkbenchController> weakWorkbench) {
@@ -49,6 +87,7 @@ const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepCon
         std::weak_ptr<WorkbenchController> weakWorkbench = workbench;
         context->ensurePersistedProject = [weakWorkbench] { return ensureScriptProject(weakWorkbench); };
         context->persistScriptDraft = [weakWorkbench](std::int64_t) { return holdScriptAutosave(weakWorkbench); };
+        bindScriptTaskServices(*context, ref);
         return std::make_shared<ScriptStepController>(std::move(context));
     }};
 

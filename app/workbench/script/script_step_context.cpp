@@ -58,8 +58,8 @@ ScriptTaskPort ScriptStepCommandContext::taskPort() const {
     const auto weakTarget = target;
     auto observe = observeTask;
     if (!observe) {
-        observe = [copiesRepository, clockSource](std::int64_t, std::int64_t taskId) {
-            return pollScriptTask(copiesRepository->api(), *clockSource, taskId);
+        observe = [](std::int64_t projectId, std::int64_t taskId) {
+            return observeScriptTask(nullptr, projectId, taskId);
         };
     }
     return ScriptTaskPort{

@@ -2,6 +2,7 @@
 
 #include "app/workbench/core/workbench_command_ticket.h"
 #include "app/workbench/core/workbench_step.h"
+#include "app/workbench/core/workbench_step_loads.h"
 #include "app/workbench/script/script_task_port.h"
 
 #include <QCoroTask>
@@ -37,14 +38,18 @@ struct ScriptStepCommandContext final {
     std::function<QCoro::Task<std::optional<WorkbenchCommandTicket>>()> ensurePersistedProject;
     // Saves the script step's draft through the project command queue ("save-draft-step-1").
     std::function<QCoro::Task<void>(std::int64_t projectId)> persistScriptDraft;
-    // Waits for a script task's end; none: the AI task resource is polled every 30 s.
+    // Waits for a script task's end through the workbench task supervisor (observeScriptTask);
+    // none: the run fails as without a supervisor.
     std::function<QCoro::Task<ScriptTaskObservation>(std::int64_t projectId, std::int64_t taskId)> observeTask;
     // Records where the user is, for the signed-in user; may be empty.
-    std::function<void(std::int64_t projectId, WorkbenchStep step)> recordActiveLocation;
+    std::function<QCoro::Task<void>(std::int64_t projectId, WorkbenchStep step)> recordActiveLocation;
     // Runs after a generation applied (the controller's after-generation hook); may be empty.
-    std::function<void()> afterGeneration;
+    // Its failure is logged: the generation stays applied.
+    std::function<QCoro::Task<void>(std::int64_t projectId)> afterGeneration;
     // Client mutation ids; none: generateUuidV4.
     std::function<QString()> newMutationId;
+    // The newest of the step's cached loads, by key ("script").
+    std::shared_ptr<StepLoadTracker> scopeLoads = std::make_shared<StepLoadTracker>();
 
     QString mutationId() const;
     // The port of script tasks over this context; built anew for each run.

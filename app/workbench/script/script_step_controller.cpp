@@ -86,10 +86,23 @@ QCoro::Task<void> persistResumeStep(std::shared_ptr<const ScriptStepCommandConte
             co_await context->projects->switchCurrentStep(projectId, workbenchStepNumber(WorkbenchStep::assets));
         if (result.projectId != projectId || result.step != WorkbenchStep::assets)
             throw StateError(QStringLiteral("current step switch returned another step"));
-        if (context->recordActiveLocation) context->recordActiveLocation(projectId, WorkbenchStep::assets);
+        if (context->recordActiveLocation) {
+            auto recording = context->recordActiveLocation(projectId, WorkbenchStep::assets);
+            co_await std::move(recording);
+        }
     } catch (...) {
         platform::logWarning(QStringLiteral("script_generation.current_step_persist_failed"),
                              QStringLiteral("projectId=") + QString::number(projectId) + QStringLiteral(" step=assets"));
+    }
+}
+
+QCoro::Task<void> runAfterGeneration(std::shared_ptr<const ScriptStepCommandContext> context, std::int64_t projectId) {
+    if (!context->afterGeneration) co_return;
+    try {
+        auto running = context->afterGeneration(projectId);
+        co_await std::move(running);
+    } catch (const std::exception& error) {
+        platform::logWarning(QStringLiteral("script_generation.after_generation_failed"), QString::fromUtf8(error.what()));
     }
 }
 
@@ -204,7 +217,7 @@ QCoro::Task<Outcome> generate(std::shared_ptr<State> self, QString ideaText, std
     const Outcome outcome = co_await runGeneration(self, ticket, std::move(run));
     if (!outcome.isApplied()) co_return outcome;
     co_await persistResumeStep(context, projectId);
-    if (context->afterGeneration) context->afterGeneration();
+    co_await runAfterGeneration(context, projectId);
     co_return outcome;
 }
 
@@ -355,6 +368,7 @@ void ScriptStepController::applyScriptWorkspace(const ScriptWorkspace& workspace
 }
 
 const ScriptStepCommandContext& ScriptStepController::context() const { return *m_state->context; }
+std::shared_ptr<const ScriptStepCommandContext> ScriptStepController::sharedContext() const { return m_state->context; }
 ScriptCopyController& ScriptStepController::copies() { return *m_copies; }
 ScriptFileCommands& ScriptStepController::files() { return *m_files; }
 const ScriptSaveTracker& ScriptStepController::saveTracker() const { return *m_state->tracker; }

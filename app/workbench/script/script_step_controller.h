@@ -57,6 +57,7 @@ public:
 
     // The controller's services as its provider composed them.
     const ScriptStepCommandContext& context() const;
+    std::shared_ptr<const ScriptStepCommandContext> sharedContext() const;
     ScriptCopyController& copies();
     ScriptFileCommands& files();
 

@@ -1,24 +1,10 @@
 #include "app/workbench/script/script_task_port.h"
 
-#include "app/core/api_client.h"
-#include "app/core/api_envelope.h"
-#include "app/core/api_request.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/json_validators.h"
-#include "app/workbench/core/workbench_v2_project_repository_checks.h"
-#include "platform/clock.h"
-
-#include <chrono>
 
 namespace corvane {
 namespace {
-
-constexpr std::chrono::seconds kPollInterval{30};
-
-bool isTerminal(WorkbenchTaskStatus status) {
-    return status == WorkbenchTaskStatus::success || status == WorkbenchTaskStatus::failed ||
-           status == WorkbenchTaskStatus::cancelled;
-}
 
 // The task the project already runs, from the data of a "task_running" refusal.
 ScriptTaskStart adoptRunningTask(const ScriptTaskBusinessError& refusal, std::int64_t projectId) {
@@ -34,25 +20,15 @@ ScriptTaskStart adoptRunningTask(const ScriptTaskBusinessError& refusal, std::in
 
 }  // namespace
 
-QCoro::Task<WorkbenchTaskRecord> fetchWorkbenchTask(std::shared_ptr<ApiClient> api, std::int64_t taskId) {
-    const QString label = QStringLiteral("workbench task");
-    const QString path = QStringLiteral("/api/mobile/v2/workbench/ai-tasks/") + QString::number(requirePositiveId(taskId));
-    const auto response = co_await guardApiRequest(QStringLiteral("Failed to load V2 workbench task"), api->get(path));
-    co_return parseWorkbenchTaskRecord(parseApiEnvelope(response.body, label));
-}
-
-QCoro::Task<ScriptTaskObservation> pollScriptTask(std::shared_ptr<ApiClient> api, platform::Clock& clock,
-                                                  std::int64_t taskId, platform::CancelToken cancel) {
-    while (true) {
-        if (cancel.isCancelled()) co_return ScriptTaskObservation{.task = std::nullopt, .stoppedReason = QStringLiteral("cancelled")};
-        WorkbenchTaskRecord task = co_await fetchWorkbenchTask(api, taskId);
-        if (isTerminal(task.taskStatus)) co_return ScriptTaskObservation{.task = std::move(task), .stoppedReason = {}};
-        try {
-            co_await clock.sleep(kPollInterval, cancel);
-        } catch (const platform::OperationCancelled&) {
-            co_return ScriptTaskObservation{.task = std::nullopt, .stoppedReason = QStringLiteral("cancelled")};
-        }
-    }
+QCoro::Task<ScriptTaskObservation> observeScriptTask(std::shared_ptr<const WorkbenchTaskObserver> observer,
+                                                     std::int64_t projectId, std::int64_t taskId,
+                                                     WorkbenchCancellationToken cancel) {
+    if (!observer) throw StateError(QString::fromLatin1(kTaskSupervisorUnavailable));
+    const WorkbenchTaskTarget target = WorkbenchTaskTarget::project(projectId);
+    TaskObservationResult result =
+        co_await observer->observe(target, taskId, WorkbenchRecoverableTaskType::scriptGeneration, cancel);
+    if (const auto* snapshot = result.snapshot()) co_return ScriptTaskObservation{.task = *snapshot, .stoppedReason = {}};
+    co_return ScriptTaskObservation{.task = std::nullopt, .stoppedReason = toString(*result.stopReason())};
 }
 
 QCoro::Task<ScriptTaskResult> runScriptTask(ScriptTaskPort port, ScriptTaskRun run, ScriptTaskReport report) {
@@ -96,12 +72,12 @@ QCoro::Task<ScriptTaskResult> runScriptTask(ScriptTaskPort port, ScriptTaskRun r
     const ScriptTaskObservation observation = co_await port.observe(run.projectId, start.taskId);
     if (!observation.task)
         throw StateError(QStringLiteral("Script task observation stopped: ") + observation.stoppedReason);
-    const WorkbenchTaskRecord& task = *observation.task;
+    const SupervisedTaskSnapshot& task = *observation.task;
     if (task.taskId != start.taskId || task.projectId != run.projectId)
         throw StateError(QStringLiteral("V2 task polling returned another task identity"));
-    if (task.taskStatus == WorkbenchTaskStatus::failed || task.taskStatus == WorkbenchTaskStatus::cancelled)
+    if (task.status == SupervisedTaskStatus::failure || task.status == SupervisedTaskStatus::cancelled)
         throw ScriptTaskEndedError(task);
-    if (task.taskStatus != WorkbenchTaskStatus::success)
+    if (task.status != SupervisedTaskStatus::success)
         throw StateError(QStringLiteral("V2 task waiter returned a non-terminal task"));
     if (!task.resultScriptCopyId)
         throw StateError(QStringLiteral("Successful V2 script task is missing resultScriptCopyId"));

@@ -3,7 +3,9 @@
 #include "app/workbench/copy/script_task_request.h"
 #include "app/workbench/core/workbench_input.h"
 #include "app/workbench/core/workbench_state.h"
-#include "app/workbench/core/workbench_task_record.h"
+#include "app/workbench/core/workbench_cancellation_token.h"
+#include "app/workbench/core/workbench_task_observer.h"
+#include "app/workbench/core/workbench_task_snapshot.h"
 #include "platform/cancel_token.h"
 
 #include <QCoroTask>
@@ -20,15 +22,9 @@
 
 namespace corvane {
 
-class ApiClient;
-
-namespace platform {
-class Clock;
-}
-
-// What following a task gave: its terminal record, or the reason the following stopped.
+// What following a task gave: its terminal snapshot, or the reason the following stopped.
 struct ScriptTaskObservation final {
-    std::optional<WorkbenchTaskRecord> task;
+    std::optional<SupervisedTaskSnapshot> task;
     QString stoppedReason;  // set when task is none
 };
 
@@ -37,7 +33,7 @@ enum class ScriptTaskKind { scriptGeneration, scriptRegeneration };
 // The operations a script task run works through; built anew for each run from the controller.
 struct ScriptTaskPort final {
     std::function<QCoro::Task<ScriptTaskStart>(ScriptTaskRequest request)> submit;
-    // Waits for the task's end (the supervisor's wait, or the polling stand-by below).
+    // Waits for the task's end through the workbench task supervisor.
     std::function<QCoro::Task<ScriptTaskObservation>(std::int64_t projectId, std::int64_t taskId)> observe;
     // Loads the result copy and folds it into the open project.
     std::function<QCoro::Task<void>(std::int64_t projectId, std::int64_t scriptCopyId)> loadAndApplyResultCopy;
@@ -45,26 +41,25 @@ struct ScriptTaskPort final {
     std::function<bool(std::int64_t projectId)> isProjectOpen;
 };
 
-// Follows a task by asking the AI task resource at once and then every 30 s on the clock until
-// the task ends. Until the workbench's task supervisor follows script tasks itself, this is
-// what ScriptTaskPort::observe does. A cancelled token stops it with the reason "cancelled".
-QCoro::Task<ScriptTaskObservation> pollScriptTask(std::shared_ptr<ApiClient> api, platform::Clock& clock,
-                                                  std::int64_t taskId, platform::CancelToken cancel = {});
-
-// GET "/api/mobile/v2/workbench/ai-tasks/" + id, label "workbench task".
-QCoro::Task<WorkbenchTaskRecord> fetchWorkbenchTask(std::shared_ptr<ApiClient> api, std::int64_t taskId);
+// Follows a script task of the project through the workbench task supervisor (kind script
+// generation), sharing its polling with every other observer of the task; the task's reference is
+// saved with the active session while it runs. Without a supervisor: StateError "Workbench task
+// supervisor is unavailable.".
+QCoro::Task<ScriptTaskObservation> observeScriptTask(std::shared_ptr<const WorkbenchTaskObserver> observer,
+                                                     std::int64_t projectId, std::int64_t taskId,
+                                                     WorkbenchCancellationToken cancel = {});
 
 // A script task that ended failed or cancelled; what() is the service's error text (may be empty).
 class ScriptTaskEndedError : public std::runtime_error {
 public:
-    explicit ScriptTaskEndedError(WorkbenchTaskRecord task)
+    explicit ScriptTaskEndedError(SupervisedTaskSnapshot task)
         : std::runtime_error(task.errorMessage.value_or(QString()).toStdString()), m_task(std::move(task)) {}
-    const WorkbenchTaskRecord& task() const { return m_task; }
-    bool cancelled() const { return m_task.taskStatus == WorkbenchTaskStatus::cancelled; }
+    const SupervisedTaskSnapshot& task() const { return m_task; }
+    bool cancelled() const { return m_task.status == SupervisedTaskStatus::cancelled; }
     QString serviceText() const { return m_task.errorMessage.value_or(QString()).trimmed(); }
 
 private:
-    WorkbenchTaskRecord m_task;
+    SupervisedTaskSnapshot m_task;
 };
 
 // The service is not asked for a number of episodes; a run that asks for one is refused with this.

@@ -1,6 +1,7 @@
 #include "app/workbench/assets/library/asset_library_providers.h"
 
 #include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/core/workbench_task_supervisor_providers.h"
 #include "platform/qt_file_dialogs.h"
 
 namespace corvane {
@@ -19,11 +20,14 @@ const platform::Provider<AssetLibraryRepository> assetLibraryRepositoryProvider{
 
 const platform::Provider<const PersonalAssetTaskObserverFactory> personalAssetTaskObserverProvider{
     QStringLiteral("personalAssetTaskObserver"), [](platform::ProviderRef& ref) {
-        std::weak_ptr<platform::Clock> clock = ref.watch(workbenchClockProvider);
-        return std::make_shared<const PersonalAssetTaskObserverFactory>(
-            [clock](std::shared_ptr<AssetLibraryRepository> repository, std::int64_t sourceAssetId) {
-                return statePollingTaskObserver(std::move(repository), clock, sourceAssetId);
+        // Read at each task: the supervisor is the signed-in user's of the moment.
+        const auto watch = std::make_shared<const SupervisorTaskWatch>(
+            [ref](std::int64_t taskId, std::function<void(const SupervisedTaskUpdate&)> update) {
+                return watchThroughSupervisor(ref.mounted() ? ref.read(workbenchTaskObserverProvider) : nullptr, taskId,
+                                              std::move(update));
             });
+        return std::make_shared<const PersonalAssetTaskObserverFactory>(
+            [watch](std::shared_ptr<AssetLibraryRepository>, std::int64_t) { return supervisedTaskObserver(watch); });
     }};
 
 const platform::Provider<platform::FilePicker> assetLibraryImagePickerProvider{

@@ -2,6 +2,7 @@
 
 #include "app/core/app_exceptions.h"
 #include "app/workbench/assets/library/asset_library_repository.h"
+#include "app/workbench/core/workbench_task_observer.h"
 #include "platform/clock.h"
 
 #include <QPointer>
@@ -30,48 +31,64 @@ PersonalAssetGenerationPhase phaseOf(PersonalAssetTaskStatus status) {
     return PersonalAssetGenerationPhase::awaitingConfirmation;
 }
 
+namespace {
+
+// Everything by value: the observer's lambda may go (its editor closed) while the task runs.
+QCoro::Task<PersonalAssetTaskSnapshot> observeThroughWatch(std::shared_ptr<const SupervisorTaskWatch> watch,
+                                                           std::int64_t taskId, PersonalAssetTaskUpdate update) {
+    if (!watch || !*watch) co_return PersonalAssetTaskSnapshot{.code = QStringLiteral("task_supervisor_unavailable")};
+    const auto toSnapshot = [](const SupervisedTaskUpdate& seen) {
+        return PersonalAssetTaskSnapshot{.status = taskStatusFromText(seen.status), .code = seen.code, .message = seen.message};
+    };
+    // Named first: GCC 12 miscompiles a capturing lambda written inside a co_await.
+    std::function<void(const SupervisedTaskUpdate&)> forward = [update, toSnapshot](const SupervisedTaskUpdate& seen) {
+        if (update) update(toSnapshot(seen));
+    };
+    auto watching = (*watch)(taskId, std::move(forward));
+    const SupervisedTaskOutcome outcome = co_await std::move(watching);
+    if (!outcome.last) co_return PersonalAssetTaskSnapshot{.code = QStringLiteral("observation_") + outcome.stopReason};
+    co_return toSnapshot(*outcome.last);
+}
+
+}  // namespace
+
 PersonalAssetTaskObserver supervisedTaskObserver(std::shared_ptr<const SupervisorTaskWatch> watch) {
-    return [watch](std::int64_t taskId, PersonalAssetTaskUpdate update) -> QCoro::Task<PersonalAssetTaskSnapshot> {
-        if (!watch || !*watch)
-            co_return PersonalAssetTaskSnapshot{.code = QStringLiteral("task_supervisor_unavailable")};
-        auto toSnapshot = [](const SupervisedTaskUpdate& seen) {
-            return PersonalAssetTaskSnapshot{.status = taskStatusFromText(seen.status), .code = seen.code, .message = seen.message};
-        };
-        const SupervisedTaskOutcome outcome =
-            co_await (*watch)(taskId, [update, toSnapshot](const SupervisedTaskUpdate& seen) { update(toSnapshot(seen)); });
-        if (!outcome.last)
-            co_return PersonalAssetTaskSnapshot{.code = QStringLiteral("observation_") + outcome.stopReason};
-        co_return toSnapshot(*outcome.last);
+    return [watch](std::int64_t taskId, PersonalAssetTaskUpdate update) {
+        return observeThroughWatch(watch, taskId, std::move(update));
     };
 }
 
-PersonalAssetTaskObserver statePollingTaskObserver(std::shared_ptr<AssetLibraryRepository> repository,
-                                                   std::weak_ptr<platform::Clock> clock, std::int64_t sourceAssetId) {
-    return [repository, clock, sourceAssetId](std::int64_t taskId,
-                                              PersonalAssetTaskUpdate update) -> QCoro::Task<PersonalAssetTaskSnapshot> {
-        for (;;) {
-            {
-                const auto alive = clock.lock();
-                if (!alive) co_return PersonalAssetTaskSnapshot{.code = QStringLiteral("observation_clock_stopped")};
-                co_await alive->sleep(std::chrono::seconds(3));
-            }
-            if (repository->isDisposed()) co_return PersonalAssetTaskSnapshot{.code = QStringLiteral("observation_disposed")};
-            const PersonalAssetState state = co_await repository->fetchState(sourceAssetId);
-            const bool sameTask = !state.currentTaskId || *state.currentTaskId == taskId;
-            switch (state.generationStatus) {
-            case PersonalAssetGenerationStatus::generated:
-                co_return PersonalAssetTaskSnapshot{.status = PersonalAssetTaskStatus::success};
-            case PersonalAssetGenerationStatus::failed:
-                if (sameTask) co_return PersonalAssetTaskSnapshot{.status = PersonalAssetTaskStatus::failed};
-                break;
-            case PersonalAssetGenerationStatus::empty:
-                co_return PersonalAssetTaskSnapshot{.code = QStringLiteral("observation_task_lost")};
-            default: break;
-            }
-            update({.status = state.generationStatus == PersonalAssetGenerationStatus::queued ? PersonalAssetTaskStatus::queued
-                                                                                               : PersonalAssetTaskStatus::running});
-        }
-    };
+namespace {
+
+QString statusText(WorkbenchPersonalTaskSnapshot::Status status) {
+    using S = WorkbenchPersonalTaskSnapshot::Status;
+    switch (status) {
+    case S::queued: return wireText(PersonalAssetTaskStatus::queued);
+    case S::running: return wireText(PersonalAssetTaskStatus::running);
+    case S::success: return wireText(PersonalAssetTaskStatus::success);
+    case S::failed: return wireText(PersonalAssetTaskStatus::failed);
+    case S::cancelled: return wireText(PersonalAssetTaskStatus::cancelled);
+    case S::unknown: break;
+    }
+    return wireText(PersonalAssetTaskStatus::unknown);
+}
+
+SupervisedTaskUpdate updateOf(const WorkbenchPersonalTaskSnapshot& snapshot) {
+    return {.status = statusText(snapshot.status), .code = snapshot.stage, .message = snapshot.message};
+}
+
+}  // namespace
+
+QCoro::Task<SupervisedTaskOutcome> watchThroughSupervisor(std::shared_ptr<const WorkbenchTaskObserver> observer,
+                                                          std::int64_t taskId,
+                                                          std::function<void(const SupervisedTaskUpdate&)> update) {
+    std::function<void(const WorkbenchPersonalTaskSnapshot&)> progress;
+    if (update) progress = [update](const WorkbenchPersonalTaskSnapshot& seen) { update(updateOf(seen)); };
+    const WorkbenchPersonalTaskSnapshot last =
+        co_await watchPersonalAssetImageTask(std::move(observer), taskId, std::move(progress));
+    // A stop (or a missing supervisor) comes as an unknown status with the stop as its code:
+    // (unknown, "observation_" + reason), (unknown, "task_supervisor_unavailable").
+    co_return SupervisedTaskOutcome{.last = updateOf(last), .stopReason = {}};
 }
 
 std::function<QString()> personalAssetKeyMaker(std::weak_ptr<platform::Clock> clock) {

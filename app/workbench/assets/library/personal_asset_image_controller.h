@@ -18,6 +18,7 @@ class Clock;
 }
 
 class AssetLibraryRepository;
+class WorkbenchTaskObserver;
 
 struct PersonalAssetTaskSnapshot final {
     PersonalAssetTaskStatus status = PersonalAssetTaskStatus::unknown;
@@ -50,9 +51,11 @@ using SupervisorTaskWatch = std::function<QCoro::Task<SupervisedTaskOutcome>(
 // Through the supervisor (kind assetImageGeneration); without one, (unknown,
 // "task_supervisor_unavailable") at once; an observation without result, (unknown, "observation_" + reason).
 PersonalAssetTaskObserver supervisedTaskObserver(std::shared_ptr<const SupervisorTaskWatch> watch);
-// Reads the asset's state every 3 s on the clock until its generation is no longer under way.
-PersonalAssetTaskObserver statePollingTaskObserver(std::shared_ptr<AssetLibraryRepository> repository,
-                                                   std::weak_ptr<platform::Clock> clock, std::int64_t sourceAssetId);
+// The watch of a user's image task through the workbench task supervisor
+// (watchPersonalAssetImageTask): its updates, then its last one, or the reason it stopped.
+QCoro::Task<SupervisedTaskOutcome> watchThroughSupervisor(std::shared_ptr<const WorkbenchTaskObserver> observer,
+                                                          std::int64_t taskId,
+                                                          std::function<void(const SupervisedTaskUpdate&)> update);
 
 PersonalAssetTaskStatus taskStatusFromText(const QString& status);
 

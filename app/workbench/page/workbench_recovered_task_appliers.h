@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/provider_scope.h"
+
+// How the steps apply the result of a task that recovery found ended: a script task reloads the
+// page's script scope (its current copy), an asset task the copy's asset groups. Storyboards and
+// exports keep the core's empty appliers.
+
+namespace corvane {
+
+platform::ProviderOverride recoveredTaskAppliersFromSteps();
+
+}  // namespace corvane
