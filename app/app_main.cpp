@@ -20,6 +20,7 @@
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/workbench_draft_session_actions.h"
 #include "app/workbench/core/workbench_session_hooks.h"
+#include "app/workbench/page/workbench_step_entry_loads.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "corvane/build_defines.h"
 #include "platform/crash_report_client.h"
@@ -175,6 +176,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(customerServiceChatHooksOverride());
     overrides.push_back(scriptCopySourceFromRepository());
     overrides.push_back(stepResourceLoaderFromScript());
+    overrides.push_back(stepEntryLoaderFromSteps());
     for (auto& inspiration : inspirationRootOverrides()) overrides.push_back(std::move(inspiration));
     return overrides;
 }

@@ -18,6 +18,18 @@ const platform::Provider<const WorkbenchStepResourceLoader> workbenchStepResourc
     QStringLiteral("workbenchStepResourceLoader"),
     [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStepResourceLoader>(noStepLoader); }};
 
+namespace {
+
+QCoro::Task<bool> loadNothingOnEntry(std::int64_t, WorkbenchState, WorkbenchStep, WorkbenchCommandTicket) {
+    co_return false;
+}
+
+}  // namespace
+
+const platform::Provider<const WorkbenchStepEntryLoader> workbenchStepEntryLoaderProvider{
+    QStringLiteral("workbenchStepEntryLoader"),
+    [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStepEntryLoader>(loadNothingOnEntry); }};
+
 QCoro::Task<StepLoadResult> loadStepData(WorkbenchStepResourceLoader loader, StepLoadRequest request) {
     if (request.step == WorkbenchStep::script) {
         if (request.projectId < 1) throw ValidationError(QStringLiteral("Project id is required"));
