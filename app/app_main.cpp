@@ -22,6 +22,7 @@
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/page/workbench_step_entry_loads.h"
 #include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/storyboard/storyboard_providers.h"
 #include "corvane/build_defines.h"
 #include "platform/crash_report_client.h"
 #include "platform/logger.h"
@@ -177,6 +178,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(scriptCopySourceFromRepository());
     overrides.push_back(stepResourceLoaderFromScript());
     overrides.push_back(stepEntryLoaderFromSteps());
+    overrides.push_back(storyboardListReaderFromRepository());
     for (auto& inspiration : inspirationRootOverrides()) overrides.push_back(std::move(inspiration));
     return overrides;
 }

@@ -37,6 +37,10 @@ public:
     virtual QCoro::Task<bool> set(QString key, PreferenceValue value) = 0;
     // True once gone, also for a key that was never there; false on failure (never throws).
     virtual QCoro::Task<bool> remove(QString key) = 0;
+
+    // Where the last readAll kept a store it found damaged (not readable as preferences at all)
+    // before it started the app with none; none when it read the store as it was.
+    virtual std::optional<QString> damagedStoreKeptAt() const { return std::nullopt; }
 };
 
 // Preferences in memory, for tests that need a store that fails or answers late.

@@ -169,17 +169,21 @@ std::optional<PreferenceValue> preferenceOf(const QVariant& value) {
     }
 }
 
+enum class FileState { fine, unreadable, malformed };
+
 // QSettings caches parsed files and reports a format error only to the object that parsed
 // the file first; a later object would see an empty store and overwrite the user's file. So the
-// file is checked here before every use. Empty when fine, else what is wrong.
-QString problemWithFile(const QString& path) {
+// file is checked here before every use.
+FileState stateOfFile(const QString& path) {
     QFile file(path);
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("cannot be read");
+    if (!file.exists()) return FileState::fine;
+    if (!file.open(QIODevice::ReadOnly)) return FileState::unreadable;
     QSettings::SettingsMap entries;
-    if (!readJsonFile(file, entries)) return QStringLiteral("is malformed");
-    return {};
+    if (!readJsonFile(file, entries)) return FileState::malformed;
+    return FileState::fine;
 }
+
+bool usableFile(const QString& path) { return stateOfFile(path) == FileState::fine; }
 
 }  // namespace
 
@@ -194,9 +198,17 @@ std::unique_ptr<QSettingsPreferencesBackend> QSettingsPreferencesBackend::forCur
 // Each call opens its own QSettings: QSettings keeps the first error for good, and objects on
 // one file share Qt's cache, so this costs little.
 QCoro::Task<PreferenceMap> QSettingsPreferencesBackend::readAll() {
-    if (const auto problem = problemWithFile(m_filePath); !problem.isEmpty()) {
-        throw PreferencesError(QStringLiteral("Preferences file %1 %2.").arg(m_filePath, problem));
+    m_damagedKeptAt.reset();
+    switch (stateOfFile(m_filePath)) {
+    case FileState::unreadable:
+        throw PreferencesError(QStringLiteral("Preferences file %1 cannot be read.").arg(m_filePath));
+    case FileState::malformed:
+        setAsideDamagedFile();
+        co_return PreferenceMap{};
+    case FileState::fine:
+        break;
     }
+    m_damagedInPlace = false;
     QSettings settings(m_filePath, jsonFormat());
     if (settings.status() != QSettings::NoError) {
         throw PreferencesError(QStringLiteral("Preferences file %1 cannot be read.").arg(m_filePath));
@@ -213,6 +225,16 @@ QCoro::Task<PreferenceMap> QSettingsPreferencesBackend::readAll() {
     co_return entries;
 }
 
+void QSettingsPreferencesBackend::setAsideDamagedFile() {
+    const QString kept = m_filePath + QStringLiteral(".damaged");
+    QFile::remove(kept);
+    m_damagedInPlace = !QFile::rename(m_filePath, kept);
+    m_damagedKeptAt = m_damagedInPlace ? m_filePath : kept;
+    logWarning(kTag, QStringLiteral("Preferences file %1 is malformed; it is kept as %2 and the app starts without "
+                                    "saved preferences.")
+                         .arg(m_filePath, *m_damagedKeptAt));
+}
+
 QCoro::Task<bool> QSettingsPreferencesBackend::set(QString key, PreferenceValue value) {
     if (const auto* number = std::get_if<double>(&value); number && !std::isfinite(*number)) {
         logWarning(kTag, QStringLiteral("Refusing to store a non-finite number under %1").arg(key));
@@ -220,7 +242,7 @@ QCoro::Task<bool> QSettingsPreferencesBackend::set(QString key, PreferenceValue 
     }
     // An empty key would address the whole file in QSettings.
     if (key.isEmpty()) co_return false;
-    if (!problemWithFile(m_filePath).isEmpty()) co_return false;
+    if (!usableFile(m_filePath)) co_return false;
     QSettings settings(m_filePath, jsonFormat());
     if (settings.status() != QSettings::NoError) co_return false;
     settings.setValue(encodeKey(key), variantOf(value));
@@ -231,7 +253,9 @@ QCoro::Task<bool> QSettingsPreferencesBackend::set(QString key, PreferenceValue 
 QCoro::Task<bool> QSettingsPreferencesBackend::remove(QString key) {
     // QSettings::remove("") would clear every entry.
     if (key.isEmpty()) co_return false;
-    if (!problemWithFile(m_filePath).isEmpty()) co_return false;
+    // Nothing of a damaged file left in place was read, so no key of it is there for the app.
+    if (m_damagedInPlace && stateOfFile(m_filePath) == FileState::malformed) co_return true;
+    if (!usableFile(m_filePath)) co_return false;
     QSettings settings(m_filePath, jsonFormat());
     if (settings.status() != QSettings::NoError) co_return false;
     settings.remove(encodeKey(key));

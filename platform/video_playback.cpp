@@ -18,9 +18,11 @@ void VideoPlayerController::setValue(VideoPlayerValue value) {
     emit valueChanged();
 }
 
-bool isNetworkVideoScheme(const QString& scheme) {
-    const QString lower = scheme.toLower();
-    return lower == u"http" || lower == u"https" || lower == u"data" || lower == u"blob";
+bool isNetworkVideoAddress(const QUrl& url) {
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"data") return true;
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 VideoPlayback& VideoPlayback::instance() {
@@ -37,7 +39,7 @@ QString VideoPlayback::backend() const { return m_backend ? m_backend->name() : 
 
 std::shared_ptr<VideoPlayerController> VideoPlayback::createPlayer(const VideoSource& source) {
     if (!m_backend) throw VideoPlaybackError(QStringLiteral("No video playback backend is installed."));
-    if (source.kind == VideoSource::Kind::Network && !isNetworkVideoScheme(QUrl(source.location).scheme())) {
+    if (source.kind == VideoSource::Kind::Network && !isNetworkVideoAddress(QUrl(source.location))) {
         throw VideoPlaybackError(QStringLiteral("A network video source needs a network address."));
     }
     auto player = m_backend->createPlayer(source);

@@ -70,8 +70,10 @@ struct VideoPlayerValue {
     bool operator==(const VideoPlayerValue&) const = default;
 };
 
-// http, https, data and blob, in any case: the schemes a network source may have.
-bool isNetworkVideoScheme(const QString& scheme);
+// What a network source may be: http or https (in any case) with a host, or a data: URL. Without
+// a host ("http:/a.wav", "https:///a.wav") libmpv would open the path as a local file, and a blob:
+// URL only means something inside a web page, so neither plays.
+bool isNetworkVideoAddress(const QUrl& url);
 
 // How long initialise may take, on the caller's clock.
 struct VideoOpenLimit {

@@ -147,8 +147,9 @@ StandinAccount& StandinAccounts::accountForMobile(const std::string& mobile) {
     }
     const std::string id = std::to_string(m_nextId++);
     const std::string suffix = mobile.size() >= 4 ? mobile.substr(mobile.size() - 4) : mobile;
-    auto [it, inserted] =
-        m_accounts.emplace(id, StandinAccount{.id = id, .username = "user_" + suffix, .mobile = mobile});
+    const std::string number = m_numbers.try_emplace(mobile, id).first->second;
+    auto [it, inserted] = m_accounts.emplace(
+        id, StandinAccount{.id = id, .number = number, .username = "user_" + suffix, .mobile = mobile});
     return it->second;
 }
 

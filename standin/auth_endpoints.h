@@ -20,6 +20,7 @@ class StandinServer;
 
 struct StandinAccount {
     std::string id;  // digits; sent as a number
+    std::string number;  // the public user number (the UID): kept by the mobile across a cancellation
     std::string username;
     std::string mobile;
     std::optional<std::string> email;
@@ -56,7 +57,8 @@ public:
     // The account of an id; one made up for an id that has none (tokens issued directly).
     StandinAccount accountById(const std::string& id) const;
     const std::map<std::string, StandinAccount>& accounts() const { return m_accounts; }
-    // A cancelled account is gone; its number may register again (a new account).
+    // A cancelled account is gone; its number may register again: a new account, with the
+    // cancelled one's public user number and none of its data.
     void removeAccount(const std::string& id) { m_accounts.erase(id); }
 
     // Codes "sent" so far, in order.
@@ -73,6 +75,7 @@ public:
 private:
     std::map<std::string, StandinAccount> m_accounts;  // by id
     std::int64_t m_nextId = 1001;
+    std::map<std::string, std::string> m_numbers;  // public user number by mobile, never forgotten
     std::vector<StandinSmsCode> m_sent;
     std::map<std::pair<std::string, std::string>, std::chrono::steady_clock::time_point> m_lastSent;
     std::map<std::string, std::string> m_refreshOf;

@@ -103,6 +103,7 @@ public:
 
     bool answerPings = true;
     bool answerSessionLists = true;
+    bool keepMessages = true;
     bool scriptedReplies = false;
 
     std::int64_t createSession(const std::string& userId) {
@@ -326,7 +327,8 @@ private:
         } else if (action == "chat.leave_session") {
             connection.boundSession.reset();
         } else if (action == "chat.send") {
-            handleSend(socket, connection, data);
+            // A message lost on its way is in the frame log but never stored nor echoed.
+            if (keepMessages) handleSend(socket, connection, data);
         } else if (action == "chat.history") {
             handleHistory(socket, connection, data);
         } else if (action == "chat.read") {
@@ -372,15 +374,16 @@ private:
         const auto existing = std::find_if(session->messages.begin(), session->messages.end(), [&](const json& message) {
             return !clientMessageId.empty() && message.value("client_message_id", std::string()) == clientMessageId;
         });
-        const json message = existing != session->messages.end()
-                                 ? *existing
-                                 : addMessage(*session, true, content,
-                                              clientMessageId.empty() ? std::nullopt : std::optional(clientMessageId));
+        // Decided before the message is added: adding it moves the list, and the iterator with it.
+        const bool repeated = existing != session->messages.end();
+        const json message = repeated ? *existing
+                                      : addMessage(*session, true, content,
+                                                   clientMessageId.empty() ? std::nullopt : std::optional(clientMessageId));
         write(socket, {{"action", "chat.sent"}, {"data", {{"message", message}}}});
         if (created) {
             write(socket, {{"action", "chat.session_update"}, {"data", sessionObject(*session)}});
         }
-        if (scriptedReplies && existing == session->messages.end()) {
+        if (scriptedReplies && !repeated) {
             const json reply = addMessage(*session, false, "您好，客服已收到您的消息：" + content, {});
             sendToUser(connection.userId, {{"action", "chat.message"}, {"data", {{"message", reply}}}});
         }
@@ -487,6 +490,10 @@ void StandinChatServer::setAnswerSessionLists(bool answer) {
 
 void StandinChatServer::setAnswerPings(bool answer) {
     onServerThread([answer](Worker& worker) { worker.answerPings = answer; });
+}
+
+void StandinChatServer::setKeepMessages(bool keep) {
+    onServerThread([keep](Worker& worker) { worker.keepMessages = keep; });
 }
 
 void StandinChatServer::setScriptedReplies(bool enabled) {

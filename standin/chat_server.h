@@ -62,6 +62,8 @@ public:
     void setAnswerPings(bool answer);
     // "chat.my_sessions" is answered unless turned off (a service too busy to list sessions).
     void setAnswerSessionLists(bool answer);
+    // "chat.send" is stored and echoed unless turned off (messages lost before the service got them).
+    void setKeepMessages(bool keep);
     // An agent answers every message a user sends, for trying the chat by hand.
     void setScriptedReplies(bool enabled);
 

@@ -243,7 +243,7 @@ StandinProfile& StandinProfiles::profileFor(const StandinAccount& account) {
     profile.avatar = avatarPath(account.id);
     profile.bio = "用 AI 把灵感拍成短剧";
     profile.phone = maskedMobile(account.mobile);
-    profile.userNo = "LY" + account.id;
+    profile.userNo = "LY" + (account.number.empty() ? account.id : account.number);
     profile.createdAt = "2025-06-17 14:15:00";
     return profiles.emplace(account.id, std::move(profile)).first->second;
 }

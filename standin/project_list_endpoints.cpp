@@ -2,6 +2,7 @@
 
 #include "standin/home_endpoints.h"
 #include "standin/request_fields.h"
+#include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
 
@@ -24,7 +25,7 @@ std::int64_t nowSeconds() {
 
 std::string nameOf(const StandinWorkbenchProject& project) {
     const QString title = QString::fromStdString(project.title).trimmed();
-    return title.isEmpty() ? std::string("未命名项目") : title.toStdString();
+    return title.isEmpty() ? std::string("未命名短剧") : title.toStdString();
 }
 
 json itemJson(const StandinWorkbenchProject& project) {
@@ -207,6 +208,11 @@ void seedDemoProjects(StandinServer& server, const std::string& ownerId) {
         project.pendingPublication = pending;
         project.deletable = deletable;
         if (cover) project.coverUrl = base + projectCoverPath(project.projectId);
+        // A project past the script step has its script: a current copy, as the service keeps it.
+        if (step >= 2) {
+            auto& copies = server.state<StandinScriptCopies>();
+            copies.markCurrent(project, copies.addCopy(project.projectId).scriptCopyId);
+        }
         project.updatedAt = at;
         at -= 3 * 3600;
     };

@@ -472,6 +472,12 @@ StandinScriptCopy& StandinScriptCopies::addCopy(std::int64_t projectId, const st
     return copies.insert_or_assign(copy.scriptCopyId, std::move(copy)).first->second;
 }
 
+std::optional<nlohmann::json> StandinScriptCopies::answerOf(const std::string& slot) const {
+    const auto found = answeredMutations.find(slot);
+    if (found == answeredMutations.end()) return std::nullopt;
+    return found->second;
+}
+
 void StandinScriptCopies::markCurrent(StandinWorkbenchProject& project, std::int64_t scriptCopyId) {
     for (auto& [id, copy] : copies) {
         if (copy.projectId == project.projectId) copy.current = id == scriptCopyId;

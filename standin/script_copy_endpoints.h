@@ -80,6 +80,8 @@ struct StandinScriptCopies {
     // Answers of mutations so far, by user, project and client mutation id: a repeated id gets
     // the first answer again.
     std::map<std::string, nlohmann::json> answeredMutations;
+    // The first answer of a mutation slot; none for a new one.
+    std::optional<nlohmann::json> answerOf(const std::string& slot) const;
     std::int64_t nextCopyId = 501;
     std::int64_t nextAssetId = 9001;
     std::int64_t nextShotId = 30001;

@@ -12,6 +12,7 @@
 #include "standin/project_list_endpoints.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
+#include "standin/storyboard_endpoints.h"
 #include "standin/style_endpoints.h"
 #include "standin/workbench_project_endpoints.h"
 
@@ -31,6 +32,7 @@ void installServiceEndpoints(StandinServer& server) {
     installScriptCopyEndpoints(server);
     installStyleEndpoints(server);
     installAssetEndpoints(server);
+    installStoryboardEndpoints(server);
     installPersonalAssetEndpoints(server);
     installAiTaskMachine(server);
 }
@@ -51,6 +53,9 @@ void seedDemoData(StandinServer& server) {
         const auto lock = server.lockState();
         if (const auto* project = server.state<StandinWorkbenchProjects>().find(projectId, owner))
             copyId = project->currentScriptCopyId;
+        // Its current copy already has storyboards, one of them with its video.
+        if (auto* copy = copyId ? server.state<StandinScriptCopies>().findCopy(projectId, *copyId) : nullptr)
+            seedGeneratedStoryboards(server, *copy);
     }
     if (copyId) {
         addMachineTask(server, StandinMachineTask{.taskType = "storyboard_gen",

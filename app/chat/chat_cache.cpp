@@ -182,6 +182,26 @@ bool ChatCache::hasStatistics() {
 }
 
 QCoro::Task<QList<ChatMessageRowData>> ChatCache::loadHistoryRows(QString accountId, qint64 sessionId) {
+    QList<ChatMessageRowData> rows;
+    try {
+        rows = readHistory(accountId, sessionId);
+    } catch (const ChatCacheError& error) {
+        if (!error.isDamagedFile()) throw;
+        replaceDamagedFile(error);  // the new file holds nothing yet
+    }
+    co_return rows;
+}
+
+void ChatCache::replaceDamagedFile(const ChatCacheError& damage) {
+    // The prepared statements belong to the connection that closes now.
+    m_inserts.clear();
+    m_statements.clear();
+    m_rowsAtMost.clear();
+    m_hasStatistics = false;
+    m_database->setAsideDamagedFile(damage);
+}
+
+QList<ChatMessageRowData> ChatCache::readHistory(const QString& accountId, qint64 sessionId) {
     auto& query = statement(kSelectHistory);
     query.bindValue(0, accountId);
     query.bindValue(1, sessionId);
@@ -196,7 +216,7 @@ QCoro::Task<QList<ChatMessageRowData>> ChatCache::loadHistoryRows(QString accoun
     }
     query.finish();
     if (failure) std::rethrow_exception(failure);
-    co_return rows;
+    return rows;
 }
 
 void ChatCache::insertRow(const ChatMessageRowCompanion& row) {
@@ -249,7 +269,18 @@ qint64 ChatCache::trimAccount(const QString& accountId, qint64 inserted) {
 QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows, QStringList replacedKeys) {
     for (const auto& row : rows) requirePresent(row);
     if (rows.isEmpty()) co_return;
+    try {
+        storeRows(rows, replacedKeys);
+    } catch (const ChatCacheError& error) {
+        if (!error.isDamagedFile()) throw;
+        replaceDamagedFile(error);
+        // Into the new file; a second failure is the caller's.
+        storeRows(rows, replacedKeys);
+    }
+    emit rowsChanged();
+}
 
+void ChatCache::storeRows(const QList<ChatMessageRowCompanion>& rows, const QStringList& replacedKeys) {
     QStringList accounts;
     QHash<QString, qint64> inserted;
     for (const auto& row : rows) {
@@ -259,7 +290,7 @@ QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows, QSt
     }
 
     auto& database = m_database->connection();
-    if (!database.transaction()) throw ChatCacheError(database.lastError().text());
+    if (!database.transaction()) throw ChatCacheError::fromSql(database.lastError());
     QHash<QString, qint64> rowsAtMost;
     try {
         if (!replacedKeys.isEmpty()) {
@@ -273,7 +304,7 @@ QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows, QSt
         }
         for (const auto& row : rows) insertRow(row);
         for (const auto& account : accounts) rowsAtMost[account] = trimAccount(account, inserted[account]);
-        if (!database.commit()) throw ChatCacheError(database.lastError().text());
+        if (!database.commit()) throw ChatCacheError::fromSql(database.lastError());
     } catch (...) {
         database.rollback();
         // The rolled-back batch leaves the accounts to be counted again on their next write,
@@ -283,7 +314,6 @@ QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows, QSt
         throw;
     }
     m_rowsAtMost.insert(rowsAtMost);
-    emit rowsChanged();
 }
 
 QCoro::Task<void> ChatCache::writeMessages(QList<ChatMessage> messages, SessionIdentity account,

@@ -19,6 +19,7 @@
 namespace corvane {
 
 class ChatCacheDatabase;
+class ChatCacheError;
 
 // The chat messages of every account on disk, so a session shows its recent history at once while
 // the service's page is on its way. Rows are kept per account (`account_id` is the user id) and
@@ -40,10 +41,11 @@ public:
     ~ChatCache() override;
 
     // The newest rows of the account's session, newest first, at most 50. Throws ChatCacheError.
+    // A damaged file is set aside (ChatCacheDatabase) and read as the empty new one.
     QCoro::Task<QList<ChatMessageRowData>> loadHistoryRows(QString accountId, qint64 sessionId);
     // One transaction: each row inserted or replaced whole, then each account trimmed. Throws
     // ChatCacheError; a failure leaves the table as it was. The rows of the replaced keys (of the
-    // rows' account) go in the same transaction.
+    // rows' account) go in the same transaction. On a damaged file the batch goes into a new one.
     QCoro::Task<void> upsertRows(QList<ChatMessageRowCompanion> rows, QStringList replacedKeys = {});
     // Stores the messages for the account when it is still the current one. Never fails: a write
     // that cannot be done is only traced, the chat goes on without it.
@@ -55,6 +57,9 @@ signals:
     void rowsChanged();
 
 private:
+    QList<ChatMessageRowData> readHistory(const QString& accountId, qint64 sessionId);
+    void storeRows(const QList<ChatMessageRowCompanion>& rows, const QStringList& replacedKeys);
+    void replaceDamagedFile(const ChatCacheError& damage);
     void insertRow(const ChatMessageRowCompanion& row);
     // Keeps the account's newest 5000 rows; answers how many it may hold now at the most.
     qint64 trimAccount(const QString& accountId, qint64 inserted);

@@ -65,7 +65,7 @@ ChatMessageRowCompanion chatMessageToRow(const ChatMessage& message, const QStri
     row.createdAt = ChatColumn<qint64>::of(secondsOf(message.createdAt));
     row.readAt = ChatColumn<qint64>::of(message.readAt);
     row.isRead = ChatColumn<bool>::of(message.isRead);
-    row.isSent = ChatColumn<bool>::of(message.isMine);
+    row.isSent = ChatColumn<bool>::of(message.isMine && !message.notSent);
     row.localId = ChatColumn<QString>::of(message.localId);
     row.clientMessageId = ChatColumn<QString>::of(message.clientMessageId);
     return row;
@@ -85,8 +85,11 @@ ChatMessage chatMessageFromRow(const ChatMessageRowData& row) {
     message.readAt = row.readAt;
     message.localId = row.localId;
     message.clientMessageId = row.clientMessageId;
-    message.isMine = row.isSent;
-    message.senderRole = row.isSent ? QStringLiteral("user") : QStringLiteral("service");
+    // The sender type says whose it is; `is_sent` is cleared only on the user's own copies that
+    // never reached the service (rows of older builds hold both the same).
+    message.isMine = row.senderType == kChatSenderUser || row.isSent;
+    message.notSent = message.isMine && !row.isSent;
+    message.senderRole = message.isMine ? QStringLiteral("user") : QStringLiteral("service");
     message.isRead = row.isRead;
     message.createdAt = chatLocalIsoTime(row.createdAt);
     return message;

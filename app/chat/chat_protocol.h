@@ -68,12 +68,14 @@ struct ChatMessage final {
     std::optional<qint64> readAt;
     std::optional<QString> localId;
     std::optional<QString> clientMessageId;
+    // A copy of the user's own message that never reached the service: the send queue gave up on it.
+    bool notSent = false;
 
     bool operator==(const ChatMessage&) const = default;
     std::size_t hash() const {
         return hashValues(id, messageType, content, imageUrl, videoUrl, voiceUrl, voiceDuration, fileUrl, fileName,
                           fileSize, senderId, senderName, senderRole, recipientId, sessionId, source, createdAt,
-                          isMine, isRead, readAt, localId, clientMessageId);
+                          isMine, isRead, readAt, localId, clientMessageId, notSent);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 
 namespace corvane {
@@ -288,6 +289,20 @@ void ChatRepository::applySent(const ChatMessage& echo, const std::optional<Sess
     if (m_identity) write({replacing}, *m_identity, oldKey != newKey ? QStringList{oldKey} : QStringList{});
 }
 
+void ChatRepository::applyNotSent(const QString& clientMessageId, const std::optional<SessionIdentity>& identity) {
+    if (m_disposed || identity != m_identity || !m_identity || clientMessageId.isEmpty()) return;
+    auto next = state();
+    // A copy the service already numbered did arrive, whatever the queue says.
+    const auto copy = std::ranges::find_if(next.messages, [&clientMessageId](const ChatMessage& held) {
+        return held.isMine && held.clientMessageId == clientMessageId && !hasServerId(held);
+    });
+    if (copy == next.messages.end() || copy->notSent) return;
+    copy->notSent = true;
+    const ChatMessage marked = *copy;
+    setState(std::move(next));
+    write({marked}, *m_identity);
+}
+
 void ChatRepository::applyReadReceipt(const ChatReadReceipt& receipt, const std::optional<SessionIdentity>& identity,
                                       std::optional<qint64> sessionId) {
     if (m_disposed || identity != m_identity || !sessionId || receipt.sessionId != QString::number(*sessionId)) return;
@@ -362,6 +377,9 @@ void CustomerServiceChatController::onSocketEvent(const ChatSocketEvent& event,
         break;
     case ChatSocketEvent::Kind::historyPage:
         m_repository->applyHistoryPage(event.messages, identity);
+        break;
+    case ChatSocketEvent::Kind::messageNotSent:
+        m_repository->applyNotSent(event.text, identity);
         break;
     default:
         break;

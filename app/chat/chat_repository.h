@@ -80,6 +80,9 @@ public:
                           std::optional<qint64> sessionId);
     void applyIncoming(const ChatMessage& message, const std::optional<SessionIdentity>& identity,
                        std::optional<qint64> sessionId);
+    // The socket gave up on the message with this client message id: its local copy shows as not
+    // sent, on screen and in the cache, until an echo or the service's history says otherwise.
+    void applyNotSent(const QString& clientMessageId, const std::optional<SessionIdentity>& identity);
 
     void dispose() { m_disposed = true; }
     const std::optional<SessionIdentity>& identity() const { return m_identity; }

@@ -214,6 +214,7 @@ void ChatSessionController::onSocketEvent(const ChatSocketEvent& event) {
     case Kind::messageReceived:
     case Kind::readReceipt:
     case Kind::historyPage:
+    case Kind::messageNotSent:
     case Kind::serverError:
         break;
     }

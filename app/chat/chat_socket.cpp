@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -58,7 +59,9 @@ ChatSocket::ChatSocket(ChatEndpoint endpoint, std::shared_ptr<platform::Connecti
       m_endpoint(std::move(endpoint)),
       m_connectivity(std::move(connectivity)),
       m_clock(std::move(clock)),
-      m_queue(m_clock) {}
+      m_queue(m_clock) {
+    m_queue.setDropHandler([this](const ChatSendQueue::Item& item) { onQueueDropped(item); });
+}
 
 ChatSocket::~ChatSocket() {
     *m_alive = false;
@@ -237,7 +240,12 @@ void ChatSocket::onFrame(std::uint64_t generation, const QString& frame) {
     if (!result) return;
     if (result->reply) send(*result->reply);
     if (result->pongReceived) m_pongTimer.cancel();
-    for (auto& event : result->events) emitEvent(std::move(event));
+    for (auto& event : result->events) {
+        if (event.kind == Kind::messageSent && event.message && event.message->clientMessageId) {
+            confirmDelivered(*event.message->clientMessageId);
+        }
+        emitEvent(std::move(event));
+    }
     if (result->closeConnection) disconnect();
 }
 
@@ -255,6 +263,7 @@ void ChatSocket::onChannelDone(std::uint64_t generation) {
     if (m_disposed || generation != m_generation) return;
     cutChannelConnections();
     closeChannel(std::move(m_channel));
+    requeueUnconfirmed();
     stopHeartbeat();
     emitEvent(ChatSocketEvent::of(Kind::disconnected));
     scheduleReconnect();
@@ -267,6 +276,7 @@ void ChatSocket::disconnect() {
     stopHeartbeat();
     cutChannelConnections();
     closeChannel(std::move(m_channel));
+    requeueUnconfirmed();
 }
 
 void ChatSocket::cutChannelConnections() {
@@ -291,19 +301,24 @@ void ChatSocket::restartFresh() {
 }
 
 void ChatSocket::reset() {
-    m_queue.clear();
     m_token.reset();
     m_reconnectAttempts = 0;
     disconnect();
+    clearSendQueue();
 }
 
 void ChatSocket::dispose() {
     if (m_disposed) return;
     m_disposed = true;
     m_reconnectTimer.cancel();
-    m_queue.clear();
     disconnect();
+    clearSendQueue();
     m_openCancel.cancel();
+}
+
+void ChatSocket::clearSendQueue() {
+    m_queue.clear();
+    m_unconfirmed.clear();
 }
 
 void ChatSocket::scheduleReconnect() {
@@ -363,9 +378,41 @@ void ChatSocket::send(ChatOutgoingMessage message, QString queueKey) {
     if (m_disposed) return;
     const QString text = encode(message);
     trace(QStringLiteral("send() → ") + text);
-    if (trySend(text)) return;
+    if (trySend(text)) {
+        noteWritten({.key = std::move(queueKey), .message = std::move(message), .queuedAt = m_queue.now()});
+        return;
+    }
     m_queue.enqueue(std::move(message), std::move(queueKey));
     trace(QStringLiteral("send() QUEUED: %1 pending").arg(m_queue.size()));
+}
+
+void ChatSocket::noteWritten(ChatSendQueue::Item item) {
+    // Only chat messages are answered by an echo; what else is lost with a connection is asked
+    // for again once the next one is bound.
+    if (item.key.isEmpty() || chatActionOf(item.message) != QLatin1String(chat_actions::kSend)) return;
+    const auto sameKey = [&item](const ChatSendQueue::Item& held) { return held.key == item.key; };
+    if (std::ranges::any_of(m_unconfirmed, sameKey)) return;
+    // A service that never echoes must not make the list grow without end; the queue could not
+    // hold more on the next connection anyway.
+    if (m_unconfirmed.size() >= std::size_t(ChatSendQueue::kCapacity)) m_unconfirmed.erase(m_unconfirmed.begin());
+    m_unconfirmed.push_back(std::move(item));
+}
+
+void ChatSocket::confirmDelivered(const QString& clientMessageId) {
+    std::erase_if(m_unconfirmed, [&clientMessageId](const ChatSendQueue::Item& item) { return item.key == clientMessageId; });
+}
+
+void ChatSocket::requeueUnconfirmed() {
+    if (m_unconfirmed.empty()) return;
+    auto items = std::exchange(m_unconfirmed, {});
+    trace(QStringLiteral("%1 messages without an echo queued again").arg(items.size()));
+    m_queue.requeueAtHead(std::move(items));
+}
+
+void ChatSocket::onQueueDropped(const ChatSendQueue::Item& item) {
+    if (item.key.isEmpty()) return;
+    trace(QStringLiteral("send() DROPPED: ") + item.key);
+    emitEvent(ChatSocketEvent::of(Kind::messageNotSent, item.key));
 }
 
 void ChatSocket::flushQueue() {
@@ -373,7 +420,10 @@ void ChatSocket::flushQueue() {
     auto items = m_queue.drain();
     if (!m_channel || items.empty()) return;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (trySend(encode(items[i].message))) continue;
+        if (trySend(encode(items[i].message))) {
+            noteWritten(std::move(items[i]));
+            continue;
+        }
         for (std::size_t j = i; j < items.size(); ++j) {
             m_queue.enqueue(std::move(items[j].message), std::move(items[j].key));
         }

@@ -81,7 +81,10 @@ public:
     // For good: nothing connects again and no event is reported any more.
     void dispose();
 
-    // Writes the message now, or queues it when that cannot be done. Never throws.
+    // Writes the message now, or queues it when that cannot be done. Never throws. A chat message
+    // (keyed by its client message id) counts as delivered only once the service echoed it: one
+    // written on a connection that ends before the echo goes out again after the reconnect, first
+    // of all; the service keeps it once by its client message id.
     void send(ChatOutgoingMessage message, QString queueKey = {});
     void sendChatMessage(const QString& clientMessageId, qint64 sessionId, const QString& content);
     void requestHistory(qint64 sessionId, qint64 page);
@@ -90,9 +93,12 @@ public:
     void requestMySessions();
     void sendEnterSession(qint64 sessionId);
 
-    // Drops the waiting messages; the connection manager does so before another account connects.
-    void clearSendQueue() { m_queue.clear(); }
+    // Drops the waiting messages and those awaiting their echo; the connection manager does so
+    // before another account connects.
+    void clearSendQueue();
     const ChatSendQueue& sendQueue() const { return m_queue; }
+    // Chat messages written on this connection whose echo has not come yet.
+    int unconfirmedCount() const { return int(m_unconfirmed.size()); }
 
     int reconnectAttempts() const { return m_reconnectAttempts; }
     bool hasScheduledReconnect() const { return m_reconnectTimer.isActive(); }
@@ -131,6 +137,10 @@ private:
 
     bool trySend(const QString& text);
     void flushQueue();
+    void noteWritten(ChatSendQueue::Item item);
+    void confirmDelivered(const QString& clientMessageId);
+    void requeueUnconfirmed();
+    void onQueueDropped(const ChatSendQueue::Item& item);
     void emitEvent(ChatSocketEvent event);
     void transportFailed(const QString& text);
 
@@ -156,6 +166,8 @@ private:
     int m_reconnectAttempts = 0;
     bool m_disposed = false;
     ChatSendQueue m_queue;
+    // "chat.send" messages written on the held channel, oldest first, until their "chat.sent".
+    std::vector<ChatSendQueue::Item> m_unconfirmed;
 };
 
 }  // namespace corvane

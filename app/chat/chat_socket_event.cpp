@@ -18,6 +18,7 @@ QString toString(ChatSocketEvent::Kind kind) {
     case Kind::sessionList: return QStringLiteral("sessionList");
     case Kind::readReceipt: return QStringLiteral("readReceipt");
     case Kind::historyPage: return QStringLiteral("historyPage");
+    case Kind::messageNotSent: return QStringLiteral("messageNotSent");
     }
     return QStringLiteral("unknown");
 }

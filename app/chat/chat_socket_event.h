@@ -29,6 +29,9 @@ struct ChatSocketEvent final {
         sessionList,      // sessions
         readReceipt,      // receipt
         historyPage,      // messages
+        // text: the client message id of a chat message the queue gave up on (too many waiting,
+        // or waiting longer than it may); the service never got it
+        messageNotSent,
     };
 
     Kind kind = Kind::disconnected;

@@ -249,7 +249,11 @@ ChatBubble::ChatBubble(const ChatMessage& message, std::optional<QString> avatar
         metaRow->setContentsMargins(0, 0, 0, 0);
         metaRow->setSpacing(6);
         if (!time.isEmpty()) metaRow->addWidget(smallLabel(time, AppPalette::kFaintText, meta));
-        if (m_mine) {
+        if (m_mine && message.notSent) {
+            auto* notSent = smallLabel(QStringLiteral("未发送"), AppPalette::kError, meta);
+            notSent->setObjectName(QString::fromLatin1(kNotSentKey));
+            metaRow->addWidget(notSent);
+        } else if (m_mine) {
             auto* read = smallLabel(message.isRead ? QStringLiteral("已读") : QStringLiteral("未读"),
                                     message.isRead ? kReadText : kUnreadText, meta);
             read->setObjectName(QStringLiteral("chat-bubble-read-state"));

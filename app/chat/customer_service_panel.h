@@ -38,6 +38,8 @@ public:
     static constexpr char kSurfaceKey[] = "chat-bubble-surface";
     static constexpr char kContentKey[] = "chat-bubble-content";
     static constexpr char kMetaKey[] = "chat-bubble-meta";
+    // Under the user's own message that never reached the service, in place of the read state.
+    static constexpr char kNotSentKey[] = "chat-bubble-not-sent";
 
     // maxBubbleWidth: 60 % of the screen, less when the row has less room.
     ChatBubble(const ChatMessage& message, std::optional<QString> avatarUrl, int maxBubbleWidth,

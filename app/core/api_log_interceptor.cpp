@@ -26,6 +26,8 @@ const QSet<QString>& maskedWords() {
         QStringLiteral("sms_code"),     QStringLiteral("smscode"),         QStringLiteral("secret"),
         QStringLiteral("api_key"),      QStringLiteral("apikey"),          QStringLiteral("sign"),
         QStringLiteral("signature"),    QStringLiteral("private_key"),     QStringLiteral("privatekey"),
+        QStringLiteral("id_number"),    QStringLiteral("idnumber"),        QStringLiteral("identityno"),
+        QStringLiteral("verify_code"),  QStringLiteral("verifycode"),      QStringLiteral("bearer"),
     };
     return words;
 }

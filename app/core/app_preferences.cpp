@@ -55,6 +55,7 @@ QCoro::Task<void> AppPreferences::load() {
     auto self = shared_from_this();
     auto entries = co_await self->m_backend->readAll();
     self->m_snapshot = std::move(entries);
+    self->m_damagedStoreNotice = self->m_backend->damagedStoreKeptAt().has_value();
 }
 
 const platform::PreferenceMap& AppPreferences::snapshot() const {

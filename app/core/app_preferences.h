@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace corvane {
 
@@ -45,6 +46,10 @@ public:
     QCoro::Task<std::shared_ptr<AppPreferences>> instance();
     bool isLoaded() const { return m_snapshot.has_value(); }
 
+    // True once after a load that found the saved preferences damaged: the backend kept them
+    // aside and this run started without them. The app tells the user once.
+    bool takeDamagedStoreNotice() { return std::exchange(m_damagedStoreNotice, false); }
+
     // Serialises start-up's loading with any other caller that needs the same.
     platform::AsyncMutex& lock() { return m_lock; }
 
@@ -70,6 +75,7 @@ private:
     std::optional<platform::PreferenceMap> m_snapshot;
     platform::SingleFlight<int, void> m_pendingLoad;
     platform::AsyncMutex m_lock;
+    bool m_damagedStoreNotice = false;
 };
 
 // Encodes value as JSON text and stores it under key: true when stored, false on any encoding

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -74,28 +75,42 @@ AppImage* roleImage(const QString& url, int index, int radius) {
     return image;
 }
 
-// A box whose height follows its width at 16:9.
+// A box at 16:9 in a vertical scroll. Its height follows the scroll's own width, never the box's:
+// the box's width moves with the scroll bar, the bar with the content's height, and a height taken
+// from that width could show and hide the bar without end (a resize recursion that overflowed the
+// stack at some window widths).
 class WideBox : public QWidget {
 public:
     explicit WideBox(QWidget* child) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(child);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setFixedHeight(180);
     }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return width * 9 / 16; }
-    QSize sizeHint() const override { return {320, 180}; }
+
+    // Follows scroll's width less the horizontal margins around the box.
+    void follow(QWidget* scroll, int margins) {
+        m_scroll = scroll;
+        m_margins = margins;
+        scroll->installEventFilter(this);
+        fit();
+    }
 
 protected:
-    // A scroll's column does not ask for heights by width, so the box keeps its own.
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        const int wanted = width() * 9 / 16;
-        if (minimumHeight() != wanted) setFixedHeight(wanted);
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_scroll && event->type() == QEvent::Resize) fit();
+        return QWidget::eventFilter(watched, event);
     }
+
+private:
+    void fit() {
+        if (!m_scroll) return;
+        const int wanted = std::max(0, m_scroll->width() - m_margins) * 9 / 16;
+        if (height() != wanted || minimumHeight() != wanted) setFixedHeight(wanted);
+    }
+
+    QPointer<QWidget> m_scroll;
+    int m_margins = 0;
 };
 
 // The compact author circle: the avatar, or the author's first character when it cannot show.
@@ -483,7 +498,8 @@ QWidget* InspirationWorkDetailView::buildCompact() {
     auto* paneLayout = new QVBoxLayout(paneBox);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->addWidget(pane);
-    items->addWidget(new WideBox(paneBox));
+    auto* wide = new WideBox(paneBox);
+    items->addWidget(wide);
     items->addSpacing(14);
 
     const QString cardStyle = QStringLiteral("border: 1px solid %1; border-radius: 12px; background: %2;")
@@ -567,6 +583,7 @@ QWidget* InspirationWorkDetailView::buildCompact() {
 
     auto* holder = new QWidget;
     auto* scroll = scrollOf(content, QStringLiteral("inspiration-detail-mobile-scroll"), Qt::Vertical);
+    wide->follow(scroll, items->contentsMargins().left() + items->contentsMargins().right());
     scroll->setParent(holder);
     auto* stack = new QGridLayout(holder);
     stack->setContentsMargins(0, 0, 0, 0);

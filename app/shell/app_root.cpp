@@ -1,9 +1,12 @@
 #include "app/shell/app_root.h"
 
 #include "app/account/auth_state_notifier.h"
+#include "app/core/app_container.h"
+#include "app/core/app_preferences.h"
 #include "app/core/crash_report_zone.h"
 #include "app/shell/app_root_session_watcher.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/toast/app_toast.h"
 #include "app/shell/routes.h"
 #include "platform/frame_callbacks.h"
 #include "platform/router.h"
@@ -28,7 +31,17 @@ AppRoot::AppRoot(platform::ProviderScope& scope, QWidget* parent) : QWidget(pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router->view());
 
-    platform::afterFirstFrame(this, [this] { restoreSessionOnce(); });
+    platform::afterFirstFrame(this, [this] {
+        restoreSessionOnce();
+        tellOfDamagedPreferences();
+    });
+}
+
+void AppRoot::tellOfDamagedPreferences() {
+    const auto preferences = m_scope.read(appContainerProvider)->preferences();
+    if (preferences && preferences->takeDamagedStoreNotice()) {
+        showInfoToast(this, QString::fromUtf8(kDamagedPreferencesText));
+    }
 }
 
 void AppRoot::restoreSessionOnce() {

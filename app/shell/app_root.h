@@ -15,13 +15,14 @@ class Router;
 
 // The one widget inside the root provider scope: it keeps the session-change watcher alive,
 // shows the router's pages in the app theme and, once, after its first frame, starts restoring
-// the signed-in session.
+// the signed-in session and tells the user when the saved settings could not be read.
 class AppRoot : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr char kKey[] = "app-root";
     static constexpr char kTitle[] = "corvane";
+    static constexpr char kDamagedPreferencesText[] = "保存的设置无法读取，已恢复为默认设置";
 
     explicit AppRoot(platform::ProviderScope& scope, QWidget* parent = nullptr);
 
@@ -33,6 +34,7 @@ signals:
 
 private:
     void restoreSessionOnce();
+    void tellOfDamagedPreferences();
 
     platform::ProviderScope& m_scope;
     std::shared_ptr<void> m_sessionWatcher;  // held so that it listens for the whole run

@@ -12,6 +12,7 @@
 #include "standin/asset_endpoints.h"
 #include "standin/fault.h"
 #include "tests/script/script_test_support.h"
+#include "tests/support/nested_json.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -385,6 +386,39 @@ TEST_F(AssetDownloadTest, EachBusinessCodeHasItsText) {
     }
     EXPECT_EQ(assetImageDownloadErrorText(failureOf(saveAssetImage(m_repo, m_panel, m_projectId, scene, 1))),
               QStringLiteral("下载凭证已失效，请重新下载"));
+}
+
+// A JSON answer to the image download is never taken for the picture: a body nested far too deeply
+// to decode (600 KB) is the download's format failure and the process lives; an envelope that says
+// success holds no image either. Nothing is written.
+TEST_F(AssetDownloadTest, AJsonAnswerToTheImageDownloadIsAFailureNotAPicture) {
+    const WorkbenchAsset scene = recordOf(firstOf("scene"));
+    struct Case {
+        const char* name;
+        standin::Fault fault;
+        QString message;
+    };
+    const Case cases[] = {
+        {"objects nested 100,000 deep", standin::Fault::malformedBody(testing::nestedJsonObjects(100'000)),
+         "asset image download returned a non-object envelope"},
+        {"lists nested 300,000 deep", standin::Fault::malformedBody(testing::nestedJsonArrays(300'000)),
+         "asset image download returned a non-object envelope"},
+        {"a successful envelope", standin::Fault::answerWith(standin::ok({{"url", "https://cdn.example/a.png"}})),
+         "asset image download returned an envelope instead of the image"},
+        {"a successful envelope with empty data", standin::Fault::answerWith(standin::ok()),
+         "asset image download returned an envelope instead of the image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin().injectFault("GET", kDownload, c.fault);
+        const auto failure = failureOf(saveAssetImage(m_repo, m_panel, m_projectId, scene, 1));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(messageOf(failure), c.message);
+        EXPECT_EQ(assetImageDownloadErrorText(failure), QStringLiteral("图片下载失败，请稍后重试"));
+    }
+    EXPECT_TRUE(QDir(m_folder.path()).isEmpty());
+    // The next download is the picture again.
+    EXPECT_FALSE(save(scene).isEmpty());
 }
 
 TEST_F(AssetDownloadTest, ATokenWithSlashAndQuestionMarkTravelsAsOneSegmentAndIsNeverShown) {

@@ -311,38 +311,37 @@ TEST(PromptMentionTest, AMentionHasAKeyOnlyWhenExactlyOneIdIsUsable) {
 }
 
 TEST(PromptMentionTest, SegmentsWriteTheirJsonWithOptionalKeysLeftOut) {
-    EXPECT_EQ(toJson(PromptTextSegment{QStringLiteral("雨夜")}), (nlohmann::json{{"kind", "text"}, {"text", "雨夜"}}));
-    PromptMentionSegment bare{.mentionId = QStringLiteral("m1"), .scriptAssetId = QStringLiteral("12")};
+    EXPECT_EQ(toJson(PromptTextSegment{QStringLiteral("雨夜")}).dump(), R"({"kind":"text","text":"雨夜"})");
+    PromptMention bare{.mentionId = QStringLiteral("m1"), .scriptAssetId = QStringLiteral("12")};
     EXPECT_EQ(toJson(bare).dump(),
-              R"({"kind":"mention","mentionId":"m1","scriptAssetId":"12","assetType":"character","origin":"scriptCopy",)"
-              R"("textState":"visible","useAsReferenceImage":false})");
-    PromptMentionSegment full{.mentionId = QStringLiteral("m2"), .sourceAssetId = 7,
-                              .assetType = AssetLibraryAssetType::prop, .origin = PromptMentionOrigin::personalLibrary,
-                              .fallbackText = QStringLiteral("旧信封"), .canonicalRefKey = QStringLiteral("prop:7"),
-                              .useAsReferenceImage = true};
+              R"({"kind":"mention","mentionId":"m1","scriptAssetId":"12","assetType":"character","origin":"systemGenerated",)"
+              R"("textState":"visible","useAsReferenceImage":true})");
+    PromptMention full{.mentionId = QStringLiteral("m2"), .sourceAssetId = 7, .kind = WorkbenchAssetKind::prop,
+                       .origin = MentionOrigin::userInserted, .nameSnapshot = QStringLiteral("旧信封"),
+                       .canonicalRefKey = QStringLiteral("prop:7"), .useAsReferenceImage = false};
     EXPECT_EQ(toJson(full).dump(),
-              R"({"kind":"mention","mentionId":"m2","sourceAssetId":7,"assetType":"prop","origin":"personalLibrary",)"
-              R"("textState":"visible","fallbackText":"旧信封","canonicalRefKey":"prop:7","useAsReferenceImage":true})");
+              R"({"kind":"mention","mentionId":"m2","sourceAssetId":7,"assetType":"prop","origin":"userInserted",)"
+              R"("textState":"visible","fallbackText":"旧信封","canonicalRefKey":"prop:7","useAsReferenceImage":false})");
 }
 
 TEST(PromptMentionTest, SpansHighlightMentionsWithAnImageAtThePlaceholderUntilTheTextChanges) {
-    // "看@林夏￼和@旧信￼": two mentions, each ending in its placeholder.
+    // "看@林夏￼和@旧信￼": two mentions, each label ending in its placeholder.
+    const PromptDocument document = promptDocumentOf({
+        PromptTextSegment{QStringLiteral("看")},
+        PromptMention{.mentionId = QStringLiteral("a"), .scriptAssetId = QStringLiteral("12"),
+                      .nameSnapshot = QStringLiteral("林夏")},
+        PromptTextSegment{QStringLiteral("和")},
+        PromptMention{.mentionId = QStringLiteral("b"), .scriptAssetId = QStringLiteral("9x"),
+                      .nameSnapshot = QStringLiteral("旧信")},
+    });
+    const PromptLabel label = [](const PromptMention& mention) { return mention.nameSnapshot + QChar(0xFFFC); };
     const QString text = QStringLiteral("看@林夏\uFFFC和@旧信\uFFFC");
-    PromptDocument document{
-        .text = text,
-        .segments = {{PromptTextSegment{QStringLiteral("看")}, 0, 1},
-                     {PromptMentionSegment{.mentionId = QStringLiteral("a"), .scriptAssetId = QStringLiteral("12")}, 1, 4},
-                     {PromptTextSegment{QStringLiteral("和")}, 5, 1},
-                     {PromptMentionSegment{.mentionId = QStringLiteral("b"), .scriptAssetId = QStringLiteral("9"),
-                                           .sourceAssetId = 3},
-                      6, 4}},
-    };
     const AppTextStyle base{.size = 14, .color = appColor(AppPalette::kMainText)};
     const PromptAssetLookup lookup = [](const QString& key) -> std::optional<PromptAssetCandidate> {
         if (key == QStringLiteral("scriptCopy:12")) return PromptAssetCandidate{.imageUrl = QStringLiteral("http://i/12.png")};
         return std::nullopt;
     };
-    const auto spans = buildMentionTextSpans(text, document, base, lookup);
+    const auto spans = buildMentionTextSpans(text, document, label, base, lookup);
     ASSERT_EQ(spans.size(), 6u);
     EXPECT_EQ(spans[0].text, QStringLiteral("看"));
     EXPECT_EQ(spans[0].style, base);
@@ -360,7 +359,7 @@ TEST(PromptMentionTest, SpansHighlightMentionsWithAnImageAtThePlaceholderUntilTh
     EXPECT_TRUE(spans[5].imageUrl.isEmpty());
 
     const QString typed = text + u'!';
-    const auto plain = buildMentionTextSpans(typed, document, base, lookup);
+    const auto plain = buildMentionTextSpans(typed, document, label, base, lookup);
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].kind, MentionTextSpan::Kind::text);
     EXPECT_EQ(plain[0].text, typed);

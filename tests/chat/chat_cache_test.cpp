@@ -335,6 +335,86 @@ TEST_F(ChatCacheFixture, WithoutItsFoldersTheCacheFailsWithTheirTextsAndWritesSt
     }
 }
 
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeContent(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+// The cache only holds a copy of the service's history, so a file SQLite calls "not a database"
+// or "malformed" costs what it held and nothing more: the next write moves it aside (one kept,
+// the old file itself), says so once and caches again, in a new file that outlives a restart.
+TEST_F(ChatCacheFixture, ADamagedFileIsSetAsideAndTheNextWriteCachesAgain) {
+    testing::useChinaTime();
+    struct Case {
+        const char* name;
+        std::function<QByteArray(QByteArray)> damage;
+    };
+    const std::vector<Case> cases{
+        {"garbage",
+         [](QByteArray bytes) {
+             std::uint32_t seed = 7;
+             for (auto& byte : bytes) {
+                 seed = seed * 1664525u + 1013904223u;
+                 byte = char(seed >> 24);
+             }
+             return bytes;
+         }},
+        {"a zeroed header", [](QByteArray bytes) { return bytes.replace(0, 100, QByteArray(100, '\0')); }},
+        {"cut in half", [](QByteArray bytes) { return bytes.left(bytes.size() / 2); }},
+    };
+    const ChatMessage message{.id = QStringLiteral("9001"), .messageType = 1, .content = QStringLiteral("还在吗"),
+                              .sessionId = QStringLiteral("3"), .createdAt = QStringLiteral("2023-11-15T06:13:20.000")};
+    const QString kept = filePath() + QStringLiteral(".damaged");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file with thousands of rows over many pages, left as the app leaves it.
+        QFile::remove(filePath());
+        QList<ChatMessageRowCompanion> rows;
+        for (int i = 1; i <= 3000; ++i) rows.push_back(row(QStringLiteral("1001"), QStringLiteral("k%1").arg(i), 3, i));
+        awaitTask(cache().upsertRows(rows));
+        reopen();
+        const QByteArray damaged = c.damage(contentOf(filePath()));
+        writeContent(filePath(), damaged);
+
+        platform::LogCapture logs;
+        EXPECT_NO_THROW(awaitTask(cache().writeMessages({message}, *m_current)));
+        EXPECT_EQ(m_database->replacements(), 1);
+        EXPECT_EQ(contentOf(kept), damaged);
+        const auto told = std::ranges::count_if(logs.lines(), [](const platform::LogLine& line) {
+            return line.message.contains(QStringLiteral("chat cache file was damaged"));
+        });
+        EXPECT_EQ(told, 1) << logs.joined().toStdString();
+
+        reopen();
+        const auto cached = history(QStringLiteral("1001"), 3);
+        ASSERT_EQ(cached.size(), 1);
+        EXPECT_EQ(chatMessageFromRow(cached[0]).content, QStringLiteral("还在吗"));
+        EXPECT_EQ(m_database->replacements(), 0) << "the new file opens as it is";
+        reopen();
+    }
+    // One damaged file is kept, the last.
+    const QStringList files = QDir(documents()).entryList({QStringLiteral("chat_cache.sqlite*")}, QDir::Files);
+    EXPECT_TRUE(files.contains(QStringLiteral("chat_cache.sqlite.damaged")));
+    EXPECT_EQ(files.filter(QStringLiteral(".damaged")).size(), 1) << files.join(u' ').toStdString();
+}
+
+// A read that finds the file damaged sets it aside too and answers with the new file's nothing.
+TEST_F(ChatCacheFixture, AReadOfADamagedFileAnswersEmptyAndStartsANewFile) {
+    QDir().mkpath(documents());
+    writeContent(filePath(), QByteArray(8192, 'x'));
+    EXPECT_TRUE(history(QStringLiteral("1001"), 3).isEmpty());
+    EXPECT_EQ(m_database->replacements(), 1);
+    EXPECT_EQ(contentOf(filePath() + QStringLiteral(".damaged")), QByteArray(8192, 'x'));
+    awaitTask(cache().upsertRows({row(QStringLiteral("1001"), QStringLiteral("k1"), 3, 1)}));
+    EXPECT_EQ(history(QStringLiteral("1001"), 3).size(), 1);
+}
+
 class ChatCacheWriteBufferTest : public ::testing::Test {
 protected:
     std::shared_ptr<platform::ManualClock> m_clock = std::make_shared<platform::ManualClock>();

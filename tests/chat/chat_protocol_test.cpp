@@ -226,6 +226,21 @@ TEST(ChatMessageRowMappingTest, ARowReadsBackAsTheMessageItWasMadeFrom) {
                                     .clientMessageId = row.clientMessageId.value};
     EXPECT_EQ(chatMessageFromRow(stored), sent);
 
+    // The user's copy the queue gave up on keeps its sender and clears `is_sent`, and reads back
+    // as not sent; a service message is neither the user's nor unsent.
+    auto unsent = sent;
+    unsent.notSent = true;
+    const auto unsentRow = chatMessageToRow(unsent, QStringLiteral("1001"));
+    EXPECT_EQ(unsentRow.senderType.value, 1);
+    EXPECT_EQ(unsentRow.isSent.value, false);
+    auto unsentStored = stored;
+    unsentStored.isSent = false;
+    EXPECT_EQ(chatMessageFromRow(unsentStored), unsent);
+    auto service = unsentStored;
+    service.senderType = 2;
+    EXPECT_FALSE(chatMessageFromRow(service).isMine);
+    EXPECT_FALSE(chatMessageFromRow(service).notSent);
+
     // Ids that are not numbers and unreadable times are stored as 0.
     const auto odd = chatMessageToRow({.id = QStringLiteral("abc"), .sessionId = QStringLiteral("x"),
                                        .createdAt = QStringLiteral("yesterday")},

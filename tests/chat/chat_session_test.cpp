@@ -1,5 +1,6 @@
 #include "app/account/auth_session_view.h"
 #include "app/chat/chat_cache.h"
+#include "app/chat/chat_cache_write_buffer.h"
 #include "app/chat/chat_connection_manager.h"
 #include "app/chat/chat_message_row_mapping.h"
 #include "app/chat/chat_providers.h"
@@ -77,6 +78,29 @@ TEST_F(ChatSessionFixture, AFirstConnectWithoutSessionsIsReadyAndTheFirstSendOpe
     EXPECT_EQ(repository().state().messages.size(), 1) << "the echo took the local copy's place";
     EXPECT_EQ(echo.sessionId, QString::number(session));
     EXPECT_TRUE(echo.isMine);
+}
+
+// The agent of a local run answers every message the user sends.
+TEST_F(ChatSessionFixture, TheAgentsReplyArrivesAsTheServicesMessageAfterTheEcho) {
+    m_chat.setScriptedReplies(true);
+    const auto tokens = signInUser("13800000011");
+    const auto session = m_chat.createSession(tokens.userId);
+    chat();
+    ASSERT_TRUE(waitUntil([&] { return controller().state().sessionId == session; }));
+    ASSERT_TRUE(waitUntil([&] { return enteredSessions() == std::vector<std::int64_t>{session}; }));
+    awaitTask(repository().enterSession(session));
+    chat().sendText(session, QStringLiteral("在吗"));
+    // Incoming messages reach the list through the cache's write buffer, on the clock.
+    ASSERT_TRUE(waitUntil([&] {
+        m_clock->advance(ChatCacheWriteBuffer<int>::kDelay);
+        return repository().state().messages.size() == 2;
+    }));
+    const auto& messages = repository().state().messages;
+    EXPECT_TRUE(messages[0].isMine);
+    EXPECT_TRUE(messages[0].id.has_value()) << "the echo took the local copy's place";
+    EXPECT_FALSE(messages[1].isMine);
+    EXPECT_EQ(messages[1].senderRole, QStringLiteral("service"));
+    EXPECT_EQ(messages[1].content, QStringLiteral("您好，客服已收到您的消息：在吗"));
 }
 
 TEST_F(ChatSessionFixture, TheMostRecentSessionIsChosenOnceAndKeptAcrossLaterLists) {

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -546,6 +551,10 @@ TEST_F(ChatSocketFixture, MessagesQueuedMoreThanFiveMinutesAgoAreNotSent) {
     const auto stored = m_chat.sessionMessages(session);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front().at("content"), "刚才");
+    // Its copy is told it never went.
+    const auto notSent = m_log->ofKind(Kind::messageNotSent);
+    ASSERT_EQ(notSent.size(), 1);
+    EXPECT_EQ(notSent.front().text, QStringLiteral("stale"));
 }
 
 TEST_F(ChatSocketFixture, TheHundredAndFirstQueuedMessagePushesOutTheOldest) {
@@ -559,6 +568,137 @@ TEST_F(ChatSocketFixture, TheHundredAndFirstQueuedMessagePushesOutTheOldest) {
     ASSERT_EQ(stored.size(), 100u);
     EXPECT_EQ(stored.front().at("content"), "消息 2");
     EXPECT_EQ(stored.back().at("content"), "消息 101");
+    const auto notSent = m_log->ofKind(Kind::messageNotSent);
+    ASSERT_EQ(notSent.size(), 1);
+    EXPECT_EQ(notSent.front().text, QStringLiteral("cm_1"));
+}
+
+// The service stored count different messages in the session, none of them twice.
+void expectEachStoredOnce(standin::StandinChatServer& chat, std::int64_t session, int count) {
+    std::map<std::string, int> stored;
+    for (const auto& message : chat.sessionMessages(session)) ++stored[message.at("content").get<std::string>()];
+    EXPECT_EQ(stored.size(), std::size_t(count));
+    for (const auto& [content, times] : stored) EXPECT_EQ(times, 1) << content;
+}
+
+// A frame written just before the connection drops never reaches the service; the message waits
+// for its echo and goes out again, first of all, after the reconnect, and the service keeps it once.
+TEST_F(ChatSocketFixture, AMessageWrittenRightBeforeADropReachesTheServiceOnceAfterTheReconnect) {
+    const auto session = m_chat.createSession(kUser);
+    connectAndWait();
+    constexpr int kRounds = 20;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const int reconnects = m_log->count(Kind::reconnected);
+        m_socket->sendChatMessage(QStringLiteral("cm_%1").arg(round), session, QStringLiteral("消息 %1").arg(round));
+        EXPECT_EQ(m_socket->unconfirmedCount(), 1);
+        m_chat.dropConnections();
+        ASSERT_TRUE(waitUntil([&] { return !m_socket->isConnected() && m_socket->hasScheduledReconnect(); }));
+        m_clock->advance(chatReconnectDelay(m_socket->reconnectAttempts()));
+        ASSERT_TRUE(m_log->waitFor(Kind::reconnected, reconnects + 1)) << m_log->kinds().join(u'\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            return m_chat.sessionMessages(session).size() == std::size_t(round) && m_socket->unconfirmedCount() == 0;
+        }));
+    }
+    expectEachStoredOnce(m_chat, session, kRounds);
+    EXPECT_EQ(m_log->count(Kind::messageNotSent), 0);
+}
+
+// 300 messages, one a millisecond, while the service drops the connection 20 times at random:
+// every one is stored once, whether it was on the wire when a connection went, written into a
+// connection already gone but not yet noticed, or queued while the socket was away.
+TEST_F(ChatSocketFixture, ThreeHundredMessagesThroughTwentyDropsEachReachTheServiceOnce) {
+    const auto session = m_chat.createSession(kUser);
+    connectAndWait();
+    std::mt19937 random(20240601);
+    std::set<int> dropAfter;
+    while (dropAfter.size() < 20) dropAfter.insert(std::uniform_int_distribution<int>(1, 299)(random));
+
+    constexpr int kMessages = 300;
+    int next = 1;
+    int drops = 0;
+    int owed = 0;  // a drop due while the socket was away happens on the next connection
+    const auto sendNext = [&] {
+        m_socket->sendChatMessage(QStringLiteral("cm_%1").arg(next), session, QStringLiteral("消息 %1").arg(next));
+        if (dropAfter.contains(next)) ++owed;
+        if (owed > 0 && m_socket->isConnected()) {
+            m_chat.dropConnections();
+            --owed;
+            ++drops;
+        }
+        ++next;
+        m_clock->advance(1ms);
+    };
+    while (next <= kMessages) {
+        sendNext();
+        QCoreApplication::processEvents();
+        // A service that keeps up: a few messages at most on the wire without their echo. (The
+        // loop alone would write hundreds before the stand-in's thread reads one.)
+        ASSERT_TRUE(waitUntil([&] { return m_socket->unconfirmedCount() <= 4 || !m_socket->isConnected(); }));
+        if (m_socket->isConnected() || !m_socket->hasScheduledReconnect()) continue;
+        // The drop is noticed: two more wait in the queue, then the reconnect falls due.
+        for (int queued = 0; queued < 2 && next <= kMessages; ++queued) sendNext();
+        m_clock->advance(chatReconnectDelay(m_socket->reconnectAttempts()));
+        ASSERT_TRUE(waitUntil([&] { return m_socket->isConnected(); })) << m_log->kinds().join(u'\n').toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        if (m_socket->hasScheduledReconnect()) m_clock->advance(chatReconnectDelay(m_socket->reconnectAttempts()));
+        return m_chat.sessionMessages(session).size() >= std::size_t(kMessages) && m_socket->isConnected() &&
+               m_socket->unconfirmedCount() == 0 && m_socket->sendQueue().isEmpty();
+    })) << m_chat.sessionMessages(session).size() << " stored";
+    EXPECT_GE(drops, 19) << "only a drop due at the very end may find the socket away";
+    expectEachStoredOnce(m_chat, session, kMessages);
+    EXPECT_EQ(m_log->count(Kind::messageNotSent), 0);
+}
+
+// A chat message the queue gives up on is reported by its client message id, so its copy can show
+// as not sent, also one written but never echoed; one that still goes out as a later copy of the
+// same id is not. (Age and capacity alone: the two tests above.)
+TEST_F(ChatSocketFixture, AnUnechoedMessagePushedOutIsReportedNotSentAndAnOldCopyOfOneThatGoesIsNot) {
+    const auto session = m_chat.createSession(kUser);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;  // leaves the socket disconnected
+        QStringList notSent;
+        std::size_t stored;
+    };
+    const auto queue = [&](const QString& id) { m_socket->sendChatMessage(id, session, QStringLiteral("内容 ") + id); };
+    const std::vector<Case> cases{
+        {"an old copy whose newer copy still goes",
+         [&] {
+             queue(QStringLiteral("c1"));
+             m_clock->advance(ChatSendQueue::kMaxAge + 1s);
+             queue(QStringLiteral("c1"));
+         },
+         {}, 1},
+        {"written, never echoed, then pushed out behind a full queue",
+         [&] {
+             m_chat.setKeepMessages(false);
+             connectAndWait();
+             queue(QStringLiteral("d0"));
+             ASSERT_TRUE(waitForFrames("chat.send"));
+             m_socket->disconnect();
+             m_chat.setKeepMessages(true);
+             for (int i = 1; i <= 100; ++i) queue(QStringLiteral("d%1").arg(i));
+         },
+         {QStringLiteral("d0")}, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log->clear();
+        m_chat.clearLog();
+        const auto before = m_chat.sessionMessages(session).size();
+        c.arrange();
+        connectAndWait();
+        ASSERT_TRUE(waitUntil([&] {
+            return m_chat.sessionMessages(session).size() == before + c.stored && m_socket->unconfirmedCount() == 0;
+        })) << m_chat.sessionMessages(session).size() - before;
+        deliverPosted();
+        QStringList reported;
+        for (const auto& event : m_log->ofKind(Kind::messageNotSent)) reported.push_back(event.text);
+        EXPECT_EQ(reported, c.notSent);
+        m_socket->disconnect();
+    }
 }
 
 TEST_F(ChatSocketFixture, NothingIsReportedOrConnectedAfterDispose) {

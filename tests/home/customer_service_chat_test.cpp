@@ -1,8 +1,11 @@
 #include "app/account/auth_session_view.h"
 #include "app/chat/chat_cache.h"
+#include "app/chat/chat_message_row_mapping.h"
 #include "app/chat/chat_providers.h"
 #include "app/chat/chat_repository.h"
+#include "app/chat/chat_send_queue.h"
 #include "app/chat/chat_session_controller.h"
+#include "app/chat/chat_socket.h"
 #include "app/chat/customer_service_panel.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/navigation/app_sidebar.h"
@@ -256,6 +259,61 @@ TEST_F(CustomerServiceChatTest, TheComposerSendsOnlyTrimmedTextWhileTheSessionIs
     ASSERT_TRUE(waitUntil([&] { return framesOf("chat.send") == 1; }));
     EXPECT_EQ(server().framesWithAction("chat.send").front().message.at("data").at("session_id"), 0);
     ASSERT_TRUE(waitUntil([&] { return sessions().state().sessionId.has_value(); })) << "the echo opened a session";
+}
+
+// A message lost with the connection waits for its echo and would go out again on the next one;
+// when the service stays away longer than five minutes the queue gives it up, and it shows as not
+// sent, on screen and in what a restart reads, instead of as sent.
+TEST_F(CustomerServiceChatTest, AMessageLostWithTheConnectionShowsAsNotSentOnceFiveMinutesPass) {
+    const auto session = server().createSession(m_tokens.userId);
+    show(1440);
+    openDrawer();
+    ASSERT_TRUE(waitReady());
+    auto* composer = panel()->composer();
+    ASSERT_TRUE(waitUntil([&] { return composer->field()->isEnabled(); }));
+
+    server().setKeepMessages(false);
+    clickInWindow(composer->field());
+    testing::typeText(composer->field(), QStringLiteral("订单还没到"));
+    clickInWindow(composer->sendButton());
+    ASSERT_TRUE(waitUntil([&] { return framesOf("chat.send") == 1; }));
+    ASSERT_EQ(bubbleCount(), 1);
+    EXPECT_EQ(panel()->bubbles().front()->findChild<QLabel*>(QStringLiteral("chat-bubble-read-state"))->text(),
+              QStringLiteral("未读"));
+
+    server().stopListening();
+    server().dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return sessions().state().businessStatus == CustomerServiceBusinessStatus::reconnecting; }));
+    m_harness->clock->advance(ChatSendQueue::kMaxAge + 1s);
+    server().setKeepMessages(true);
+    server().resumeListening();
+    // The back-off runs on the chat's clock; the binding's time limit must not.
+    const auto socket = m_harness->scope().read(chatSocketProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        if (socket->hasScheduledReconnect()) m_harness->clock->advance(chatReconnectDelay(socket->reconnectAttempts()));
+        return sessions().state().isUsable();
+    }));
+    QLabel* notSent = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        notSent = bubbleCount() == 1
+                      ? panel()->bubbles().front()->findChild<QLabel*>(QString::fromLatin1(ChatBubble::kNotSentKey))
+                      : nullptr;
+        return notSent != nullptr;
+    }));
+    EXPECT_EQ(notSent->text(), QStringLiteral("未发送"));
+    EXPECT_EQ(panel()->bubbles().front()->findChild<QLabel*>(QStringLiteral("chat-bubble-read-state")), nullptr);
+    EXPECT_TRUE(server().sessionMessages(session).empty());
+    saveShot(QStringLiteral("chat_drawer_not_sent.png"));
+
+    const auto identity = m_harness->scope().read(authSessionViewProvider)->sessionIdentity();
+    ASSERT_TRUE(identity);
+    const auto rows =
+        testing::awaitTask(m_harness->scope().read(chatCacheProvider)->loadHistoryRows(identity->subject, session));
+    ASSERT_EQ(rows.size(), 1);
+    const ChatMessage cached = chatMessageFromRow(rows.front());
+    EXPECT_TRUE(cached.isMine);
+    EXPECT_TRUE(cached.notSent);
+    EXPECT_EQ(cached.content, QStringLiteral("订单还没到"));
 }
 
 TEST(CustomerServiceScreenTest, TheDrawerWidthFollowsTheScreen) {

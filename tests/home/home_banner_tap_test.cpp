@@ -2,6 +2,7 @@
 #include "app/shell/home/home_page.h"
 #include "platform/router.h"
 #include "app/discover/inspiration_work_detail_view.h"
+#include "app/ui/widgets/app_button.h"
 #include "tests/home/home_test_support.h"
 #include "tests/ui/shell_test_support.h"
 
@@ -71,6 +72,32 @@ TEST(HomeBannerTapTest, AClickOnTheShownPosterOpensItsTargetInEveryLayout) {
             EXPECT_EQ(harness.router().location(), c.location);
         }
     }
+}
+
+// Signed in at 500 × 800, the banner's work opens in the compact detail. Its 16:9 player once
+// took its height from its own width inside a scroll whose bar that height showed and hid: the
+// resizes recursed until the stack overflowed.
+TEST(HomeBannerTapTest, ASignedInNarrowTapOpensTheCompactDetailWithItsFork) {
+    testing::ScopedReducedMotion still;
+    HomeHarness harness;
+    harness.signInWithTokens("13800000077");
+    QWidget* window = harness.showApp(500, 800);
+    ASSERT_TRUE(corvane::testing::waitUntilExposed(window));
+    ASSERT_TRUE(harness.waitForHomeContent());
+    harness.homePage()->carousel()->controller().select(0);
+    auto* poster = shownChild(window, QStringLiteral("hero-poster-active-0"));
+    ASSERT_NE(poster, nullptr);
+    testing::clickInWindow(poster);
+    ASSERT_TRUE(testing::waitUntil([&] { return window->findChild<InspirationWorkDetailView*>() != nullptr; }));
+    auto* view = window->findChild<InspirationWorkDetailView*>();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(view->isCompact());
+    auto* player = view->findChild<QWidget*>(QStringLiteral("inspiration-detail-mobile-player"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->height(), player->width() * 9 / 16, 8) << "the player keeps 16:9 within the scroll bar";
+    ASSERT_NE(view->forkButton(), nullptr);
+    EXPECT_TRUE(view->forkButton()->isVisibleTo(window));
+    EXPECT_TRUE(window->rect().contains(QRect(view->forkButton()->mapTo(window, QPoint()), view->forkButton()->size())));
 }
 
 // The posters beside the shown one take no tap: a click on one leaves the page where it is.

@@ -47,6 +47,8 @@ TEST(RedactLogValue, MasksSensitiveKeysWhateverTheirCaseOrValue) {
         {"Authorization", true},    {"idCard", true},             {"real_name", true},
         {"mobile", true},           {"sms_code", true},           {"signature", true},
         {"privateKey", true},       {"API_KEY", true},            {"sign", true},
+        {"id_number", true},        {"idNumber", true},           {"identityNo", true},
+        {"verify_code", true},      {"verifyCode", true},         {"Bearer", true},
         // Beyond the listed words: anything ending in "token" or naming an identity card.
         {"downloadToken", true},    {"play_token", true},         {"id_card_front_url", true},
         {"idCardBack", true},       {"tokens", false},            {"signed", false},

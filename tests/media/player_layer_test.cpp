@@ -24,8 +24,9 @@ protected:
     }
 };
 
-// Only service addresses with a network scheme make players, whatever their case; a file
-// path, a file: URL or any other scheme is a format error, which owners show as a failed load.
+// Only http and https addresses with a host and data: URLs make players, whatever their case; a
+// file path, a file: URL, an http URL without a host (which libmpv would open as a local file), a
+// blob: URL or any other scheme is a format error, which owners show as a failed load.
 TEST_F(PlayerLayerTest, TheSchemeOfAUrlChoosesANetworkPlayerOrAFormatError) {
     struct Case {
         QString url;
@@ -35,8 +36,15 @@ TEST_F(PlayerLayerTest, TheSchemeOfAUrlChoosesANetworkPlayerOrAFormatError) {
         {QStringLiteral("http://127.0.0.1:9/standin/media/clips/red.mp4"), true},
         {QStringLiteral("HTTPS://cdn.example.com/a.mp4?token=x"), true},
         {QStringLiteral("Https://cdn.example.com/a.mp4"), true},
-        {QStringLiteral("blob:https://example.com/5b1c2d"), true},
+        {QStringLiteral("https://host/a.mp4"), true},
         {QStringLiteral("data:video/mp4;base64,AAAAIGZ0eXA="), true},
+        {QStringLiteral("DATA:video/mp4;base64,AAAAIGZ0eXA="), true},
+        {QStringLiteral("http:/a.wav"), false},
+        {QStringLiteral("https:///a.wav"), false},
+        {QStringLiteral("http:a.wav"), false},
+        {QStringLiteral("HTTP:///etc/hosts"), false},
+        {QStringLiteral("blob:/a.wav"), false},
+        {QStringLiteral("blob:https://example.com/5b1c2d"), false},
         {QStringLiteral("file:///etc/hosts"), false},
         {QStringLiteral("FILE:///etc/hosts"), false},
         {QStringLiteral("/etc/hosts"), false},

@@ -267,9 +267,11 @@ TEST_F(VideoPlaybackTest, AFailedLoadGivesEveryWaitingPlayerTheMediaLayerError) 
     resetLibmpvMediaLayerForTesting();
 }
 
-// A network source must have a network address, and without a backend nothing plays.
+// A network source must have a network address (an http one with a host), and without a backend
+// nothing plays.
 TEST_F(VideoPlaybackTest, ANetworkSourceNeedsANetworkAddressAndABackend) {
-    for (const char* address : {"file:///etc/hosts", "/etc/hosts", "edl://%5/etc/hosts", "slice://0-10@/etc/hosts"}) {
+    for (const char* address : {"file:///etc/hosts", "/etc/hosts", "edl://%5/etc/hosts", "slice://0-10@/etc/hosts",
+                                "http:/a.wav", "https:///a.wav", "blob:/a.wav"}) {
         SCOPED_TRACE(address);
         EXPECT_THROW(VideoPlayback::instance().createPlayer(VideoSource::network(QUrl(QString::fromLatin1(address)))),
                      platform::VideoPlaybackError);

@@ -7,6 +7,7 @@
 #include "tests/support/task_result.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -178,33 +179,52 @@ TEST_F(QSettingsPreferencesBackendTest, AMissingFileIsEmptyAndUnstorableValuesAr
     EXPECT_EQ(now(backend.readAll()).size(), 1u);
 }
 
-TEST_F(QSettingsPreferencesBackendTest, AMalformedFileFailsToLoadAndIsNotOverwritten) {
+// A file that is no JSON object of preferences would stop every start: it is kept aside as it was
+// (the last such file only), the store reads as empty and the next write starts a new file beside it.
+TEST_F(QSettingsPreferencesBackendTest, AMalformedFileIsKeptAsideAndTheStoreStartsAfresh) {
+    QByteArray saved;
+    {
+        QSettingsPreferencesBackend backend(path());
+        ASSERT_TRUE(now(backend.set(u"app_settings"_s, u"{\"language\":\"zh\"}"_s)));
+        ASSERT_TRUE(now(backend.set(u"user"_s, u"{\"id\":\"7001\",\"nickname\":\"林夏\"}"_s)));
+        saved = fileContent();
+    }
     struct Case {
         const char* name;
         QByteArray content;
     };
     const std::vector<Case> cases{
         {"not JSON", "{\"a\": "},
+        {"cut in half", saved.left(saved.size() / 2)},
         {"not an object", "[1, 2]"},
         {"an unsupported value", "{\"a\": {\"nested\": true}}"},
         {"a list with a number", "{\"a\": [\"x\", 1]}"},
+        {"nested too deeply", QByteArray(100000, '[') + QByteArray(100000, ']')},
     };
+    const QString kept = path() + u".damaged"_s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(c.content);
         QSettingsPreferencesBackend backend(path());
-        try {
-            now(backend.readAll());
-            ADD_FAILURE() << "no error";
-        } catch (const PreferencesError& error) {
-            EXPECT_EQ(error.message(), u"Preferences file %1 is malformed."_s.arg(path()));
-        }
-        // Qt caches the parsed file: later objects must not take it for an empty store.
-        EXPECT_THROW(now(QSettingsPreferencesBackend(path()).readAll()), PreferencesError);
-        EXPECT_FALSE(now(backend.set(u"b"_s, u"x"_s)));
-        EXPECT_FALSE(now(backend.remove(u"a"_s)));
+        EXPECT_TRUE(now(backend.readAll()).empty());
+        EXPECT_EQ(backend.damagedStoreKeptAt(), kept);
+        EXPECT_FALSE(QFile::exists(path()));
+        QFile keptFile(kept);
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), c.content);
+
+        EXPECT_TRUE(now(backend.remove(u"access_token"_s)));
+        ASSERT_TRUE(now(backend.set(u"b"_s, u"x"_s)));
+        QSettingsPreferencesBackend next(path());
+        EXPECT_EQ(now(next.readAll()), (PreferenceMap{{u"b"_s, PreferenceValue(u"x"_s)}}));
+        EXPECT_EQ(next.damagedStoreKeptAt(), std::nullopt);
+
+        // A file damaged while the app runs is never written over: Qt would take it for empty.
+        writeFile(c.content);
+        EXPECT_FALSE(now(next.set(u"c"_s, u"y"_s)));
+        EXPECT_FALSE(now(next.remove(u"b"_s)));
         EXPECT_EQ(fileContent(), c.content);
     }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2) << "the store and the last damaged file";
 }
-
 }  // namespace

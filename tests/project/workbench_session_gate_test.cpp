@@ -272,12 +272,26 @@ TEST_F(WorkbenchSessionGateTest, AnotherRestoreFailureOffersARetryThatRestoresAg
     standin().injectFault("GET", kProjectPattern, standin::Fault::business("project_archived"));
     open(projectId);
     ASSERT_TRUE(waitForView(View::failure));
-    EXPECT_TRUE(gate->viewMessage().startsWith(WorkbenchSessionGate::kRestoreFailedPrefix))
-        << gate->viewMessage().toStdString();
+    EXPECT_EQ(gate->viewMessage(), WorkbenchSessionGate::kRestoreFailedPrefix +
+                                       AppUserFacingError::forKind(AppErrorKind::businessRule).message);
     ASSERT_NE(shownButton(WorkbenchSessionGate::kRetryLabel), nullptr);
     clickInWindow(shownButton(WorkbenchSessionGate::kRetryLabel));
     ASSERT_TRUE(waitForFrame());
     EXPECT_EQ(homes, 0);
+}
+
+// A project that stands past the script step without a copy fails to open on a check of the
+// client's own; the page says so in the user's words, not the check's.
+TEST_F(WorkbenchSessionGateTest, ARestoreThatFailsOnItsOwnCheckShowsTheTablesText) {
+    const auto projectId = seedProject([](standin::StandinWorkbenchProject& project) {
+        project.progressStep = 2;
+        project.resumeStep = 2;
+    });
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForView(View::failure));
+    EXPECT_EQ(gate->viewMessage(), WorkbenchSessionGate::kRestoreFailedPrefix +
+                                       AppUserFacingError::forKind(AppErrorKind::unexpected).message);
 }
 
 TEST(WorkbenchLeaveRefusedMessageTest, TheFirstFailedSaveNamesTheText) {

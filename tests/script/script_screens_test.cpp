@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -207,6 +208,29 @@ TEST_F(ScriptScreensTest, TheWideStepShowsTheIdeaPageWithTheComposerAndItsContro
     ASSERT_FALSE(ideaEdits.empty());
     EXPECT_EQ(ideaEdits.back(), QStringLiteral("雨夜"));
     EXPECT_EQ(m_idea.text(), QStringLiteral("雨夜"));
+}
+
+// The service's longer names crowd the composer's row: the chips give way and "生成剧本" stays whole.
+TEST_F(ScriptScreensTest, AtTheWidestWindowTheGenerateButtonStaysWholeBesideLongNames) {
+    auto state = readyState();
+    state.styleName = QStringLiteral("赛博朋克霓虹都市夜景");
+    state.textModels = {model(1, QStringLiteral("剧本模型 长篇版（推荐）"))};
+    state.imageModels = {model(11, QStringLiteral("画面模型 精绘版（高质量）"))};
+    state.videoModels = {model(21, QStringLiteral("视频模型 高清版（电影级）"), {QStringLiteral("16:9")},
+                               {QStringLiteral("1080p")}, {10})};
+    state.selection = ScriptModelSelection{.textModelId = 1, .imageModelId = 11, .videoModelId = 21,
+                                           .videoSetting1 = QStringLiteral("16:9"),
+                                           .videoSetting2 = QStringLiteral("1080p"), .videoDuration = 10};
+    mount(state, {1440, 900});
+    auto* generate = find(QStringLiteral("workbench-generate-script"));
+    auto* composer = find(QStringLiteral("workbench-script-reference-composer"));
+    ASSERT_TRUE(generate && composer);
+    auto* scroll = composer->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "nothing of the row is out of sight";
+    const QRect shown = QRect(generate->mapTo(scroll->viewport(), QPoint(0, 0)), generate->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+    EXPECT_GE(generate->width(), generate->sizeHint().width());
 }
 
 TEST_F(ScriptScreensTest, EveryControlFollowsTheEnablingInputsAndNextStaysEnabled) {
@@ -917,8 +941,11 @@ TEST_F(ScriptBoardTest, TheHistorySwitchesReplicatesAndKeepsTheDraftWhileBusy) {
     EXPECT_EQ(find<AppTextArea>(QStringLiteral("workbench-assets-regeneration-input"))->controller(), &m_draft);
     EXPECT_EQ(m_draft.text(), QStringLiteral("更紧张"));
 
+    EXPECT_EQ(find<AppButton>(QStringLiteral("workbench-assets-style-menu"))->label(), QStringLiteral("电影质感"));
     body->setState(ScriptBoardState{});
     settle();
+    EXPECT_EQ(find<AppButton>(QStringLiteral("workbench-assets-style-menu"))->label(), QStringLiteral("选择画面风格"))
+        << "without a style the menu invites a choice";
     EXPECT_EQ(find<QLabel>(QStringLiteral("workbench-assets-history-placeholder"))->text(),
               QStringLiteral("输入内容会记录在这里"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("workbench-assets-result-heading"))->text(), QStringLiteral("已生成"));

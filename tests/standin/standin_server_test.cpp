@@ -1,5 +1,7 @@
 #include "standin/standin_server.h"
 
+#include "standin/auth_endpoints.h"
+
 #include "platform/json_nesting.h"
 #include "tests/support/nested_json.h"
 #include "tests/support/standin_fixture.h"
@@ -535,6 +537,26 @@ TEST_F(StandinFixtureTest, ServesTheServiceEndpoints) {
     const auto result = client.get(standinUrl(QStringLiteral("/standin/health")));
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.json().value("data", json()), json({{"status", "up"}}));
+}
+
+}  // namespace
+}  // namespace corvane::standin
+
+namespace corvane::standin {
+namespace {
+
+// A number registered again after its account was cancelled is a new account with none of the
+// old one's data, under the old public user number, as the cancellation dialog promises.
+TEST(StandinAccountsTest, ARegistrationAfterACancellationKeepsTheUserNumberButNotTheAccount) {
+    StandinAccounts accounts;
+    const StandinAccount first = accounts.accountForMobile("13800000001");
+    const StandinAccount other = accounts.accountForMobile("13800000002");
+    EXPECT_EQ(first.number, first.id);
+    accounts.removeAccount(first.id);
+    const StandinAccount again = accounts.accountForMobile("13800000001");
+    EXPECT_NE(again.id, first.id);
+    EXPECT_EQ(again.number, first.number);
+    EXPECT_NE(other.number, first.number);
 }
 
 }  // namespace

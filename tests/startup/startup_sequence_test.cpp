@@ -6,14 +6,25 @@
 #include "app/core/startup_media_layer.h"
 #include "app/startup_sequence.h"
 #include "app/core/token_store.h"
+#include "app/shell/app_root.h"
+#include "app/shell/home/home_page.h"
+#include "app/ui/toast/app_toast.h"
 #include "platform/preferences_backend.h"
+#include "platform/qsettings_preferences_backend.h"
+#include "platform/router.h"
 #include "platform/secure_storage.h"
 #include "platform/service_registry.h"
 #include "platform/video_playback.h"
 #include "platform/widget_build_guard.h"
 #include "tests/startup/startup_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/standin_fixture.h"
+#include "tests/support/toast_test_support.h"
+#include "tests/support/wait_until.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -401,6 +412,74 @@ TEST_F(RealStartupTest, AFailedPreferencesLoadIsTriedAgainOnTheNextStart) {
     ASSERT_FALSE(start());
     EXPECT_TRUE(preferences->isLoaded());
     EXPECT_EQ(rootAppRuns, 1);
+}
+
+// A preferences file cut in half (a crash mid-write, a full disk) used to stop every start with
+// no window. Now the app starts on its home page and says once, after its first frame, that the
+// saved settings could not be read; the damaged file stays beside the new one, and the next start
+// reads the new file and says nothing.
+TEST_F(RealStartupTest, APreferencesFileCutInHalfStartsTheAppAndIsToldOnce) {
+    testing::ScopedStandin standin;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
+    QByteArray damaged;
+    {
+        platform::QSettingsPreferencesBackend backend(path);
+        ASSERT_TRUE(awaitTask(backend.set(QStringLiteral("app_settings"), QStringLiteral("{\"language\":\"zh\"}"))));
+        ASSERT_TRUE(awaitTask(backend.set(QStringLiteral("user"), QStringLiteral("{\"id\":\"7001\"}"))));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        damaged = file.readAll();
+        damaged.truncate(damaged.size() / 2);
+        ASSERT_TRUE(file.resize(damaged.size()));
+    }
+
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "the start after the damage" : "the start after that");
+        TearDown();
+        AppToast::reset();
+        configureEnvironment();
+        environment.environmentDefines.apiBaseUrl = standin.baseUrl().toString();
+        auto backend = std::make_shared<platform::QSettingsPreferencesBackend>(path);
+        preferences = AppPreferences::create(backend);
+        rootContext.reset();
+        ASSERT_FALSE(start());
+        ASSERT_TRUE(rootContext);
+
+        auto rootView = std::make_unique<QWidget>();
+        rootView->resize(1024, 700);
+        runRootApp(*rootContext, rootView.get());
+        rootView->show();
+        auto* host = rootView->findChild<AppRootHost*>();
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->root()->router()->currentPage()->objectName(), QString::fromLatin1(HomePage::kKey));
+        ASSERT_TRUE(testing::waitUntil([&] { return host->root()->sessionRestoreStarted(); }));
+        // The written preference of this start goes into a new file beside the damaged one.
+        ASSERT_TRUE(awaitTask(preferences->setString(QStringLiteral("app_settings"), QStringLiteral("{}"))));
+
+        if (firstStart) {
+            ASSERT_TRUE(AppToast::current());
+            EXPECT_EQ(AppToast::current()->tone, AppFeedbackTone::info);
+            EXPECT_EQ(AppToast::current()->message, QString::fromUtf8(AppRoot::kDamagedPreferencesText));
+            EXPECT_EQ(testing::shownToastMessage(), QString::fromUtf8(AppRoot::kDamagedPreferencesText));
+            if (const QString shots = qEnvironmentVariable("CORVANE_SCREENSHOTS"); !shots.isEmpty()) {
+                EXPECT_TRUE(testing::waitUntil([] { return AppToast::currentView()->motionValue() >= 1.0; }));
+                rootView->grab().save(QDir(shots).filePath(QStringLiteral("start_with_damaged_preferences.png")));
+            }
+        } else {
+            EXPECT_FALSE(AppToast::current()) << AppToast::current()->message.toStdString();
+        }
+        QFile kept(path + QStringLiteral(".damaged"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        EXPECT_TRUE(awaitTask(platform::QSettingsPreferencesBackend(path).readAll()).contains(QStringLiteral("app_settings")));
+
+        auto* home = qobject_cast<HomePage*>(host->root()->router()->currentPage());
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(testing::waitUntil([home] { return home->feed()->state().kind != HomeFeedState::Kind::loading; }));
+        AppToast::reset();
+        rootView.reset();  // the app's clients go before the server they talk to
+    }
 }
 
 TEST_F(RealStartupTest, ALibmpvThatCannotBeLocatedEndsTheStartWithTheBanner) {

@@ -187,6 +187,26 @@ TEST_F(ToastTest, TheToastSitsAtTheTopCentreWithinItsWidth) {
     }
 }
 
+// A short message takes one row as wide as it needs; its last character never wraps alone.
+TEST_F(ToastTest, AShortMessageStaysOnOneRow) {
+    m_window.resize(1200, 600);
+    const auto messageHeight = [&](const QString& text) {
+        AppToast::show(m_screen, error(text));
+        AppToastView* view = AppToast::currentView();
+        auto* message = view ? view->findChild<QWidget*>(QString::fromLatin1(AppToastView::kMessageKey)) : nullptr;
+        const int height = message ? message->height() : -1;
+        AppToast::reset();
+        return height;
+    };
+    const int oneRow = messageHeight(QStringLiteral("好"));
+    ASSERT_GT(oneRow, 0);
+    for (const QString& text : {QStringLiteral("素材已删除"), QStringLiteral("税号必须为18位"),
+                                QStringLiteral("登录状态已过期，请重新登录"), QStringLiteral("Network error 42")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(messageHeight(text), oneRow);
+    }
+}
+
 TEST_F(ToastTest, TheToastFadesInUnlessMotionIsReduced) {
     {
         testing::ScopedReducedMotion reduced;

@@ -17,9 +17,10 @@ std::shared_ptr<platform::VideoPlayerController> createVideoPlayerController(con
     const QUrl parsed(url, QUrl::TolerantMode);
     if (!parsed.isValid()) throw MediaUrlFormatError(QStringLiteral("Invalid media URL."));
     const QString scheme = parsed.scheme().toLower();
-    if (!platform::isNetworkVideoScheme(scheme)) {
-        throw MediaUrlFormatError(scheme.isEmpty() ? QStringLiteral("A media URL needs a network scheme.")
-                                                   : QStringLiteral("Unsupported media URL scheme: ") + scheme);
+    if (!platform::isNetworkVideoAddress(parsed)) {
+        if (scheme.isEmpty()) throw MediaUrlFormatError(QStringLiteral("A media URL needs a network scheme."));
+        if (scheme == u"http" || scheme == u"https") throw MediaUrlFormatError(QStringLiteral("A media URL needs a host."));
+        throw MediaUrlFormatError(QStringLiteral("Unsupported media URL scheme: ") + scheme);
     }
     return platform::VideoPlayback::instance().createPlayer(platform::VideoSource::network(parsed));
 }

@@ -26,10 +26,11 @@ private:
     std::string m_what;
 };
 
-// A new platform player for a URL the service gave: a network player for http, https, data and
-// blob (in any case). Anything else, a file path or a file: URL included, fails with
-// MediaUrlFormatError: nothing local opens from a service URL. Also fails (VideoPlaybackError)
-// when no video backend is installed.
+// A new platform player for a URL the service gave: a network player for http or https (in any
+// case) with a host, and for data: URLs. Anything else fails with MediaUrlFormatError: a file path,
+// a file: URL, an http URL without a host (libmpv would open its path as a local file) and a blob:
+// URL (no desktop service sends one): nothing local opens from a service URL. Also fails
+// (VideoPlaybackError) when no video backend is installed.
 std::shared_ptr<platform::VideoPlayerController> createVideoPlayerController(const QString& url);
 
 // The player factory of the root scope. Its one operation is createVideoPlayerController;

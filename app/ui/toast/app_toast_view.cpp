@@ -35,7 +35,7 @@ public:
     }
 
     QSize sizeHint() const override {
-        const int natural = static_cast<int>(std::ceil(fontMetrics().horizontalAdvance(m_text)));
+        const int natural = naturalWidth();
         return {natural, heightForWidth(natural)};
     }
     QSize minimumSizeHint() const override { return {0, lineHeight()}; }
@@ -55,6 +55,21 @@ protected:
     }
 
 private:
+    // Measured the way the lines are laid out: the rounded advance of the font metrics can fall
+    // short of the laid-out line by a fraction, which sent a short message's last character to
+    // a second line.
+    int naturalWidth() const {
+        QTextLayout layout(m_text, font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        qreal width = 0;
+        if (line.isValid()) {
+            line.setNumColumns(static_cast<int>(m_text.size()));
+            width = line.naturalTextWidth();
+        }
+        layout.endLayout();
+        return static_cast<int>(std::ceil(width));
+    }
     int lineHeight() const { return static_cast<int>(std::ceil(messageStyle().lineSpacing())); }
 
     std::vector<QString> lines(int width) const {

@@ -12,6 +12,9 @@
 #include "app/workbench/copy/script_copy_detail.h"
 #include "app/workbench/copy/script_copy_reads.h"
 #include "app/workbench/core/workbench_v2_project_repository_checks.h"
+#include "platform/json_nesting.h"
+
+#include <string_view>
 
 namespace corvane {
 
@@ -98,9 +101,14 @@ QCoro::Task<DownloadedImage> fetchImageBytes(std::shared_ptr<ApiClient> api, QSt
         throw scrubbed(error, token);
     }
     const QString contentType = response.headers.value(QStringLiteral("Content-Type"));
-    // The service answers a refused token with its envelope instead of the image.
-    if (contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower() == QLatin1String("application/json"))
-        parseApiEnvelope(json::parse(response.bytes.toStdString(), nullptr, false), kDownloadLabel);
+    // The service answers a refused token with its envelope instead of the image; an envelope
+    // that says success carries no picture either.
+    if (contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower() == QLatin1String("application/json")) {
+        const std::string_view text(response.bytes.constData(), std::size_t(response.bytes.size()));
+        const json body = platform::parseBoundedJson(text);
+        parseApiEnvelope(body, kDownloadLabel);
+        throw WorkbenchDataException(kDownloadLabel + QStringLiteral(" returned an envelope instead of the image"));
+    }
     co_return DownloadedImage{.bytes = response.bytes, .contentType = contentType};
 }
 

@@ -4,6 +4,7 @@
 // workbench core needs today; the step that owns a record adds its remaining fields and parsing.
 
 #include "app/core/value_hash.h"
+#include "app/workbench/core/prompt_document.h"
 #include "app/workbench/core/workbench_project_generation_settings.h"
 
 #include <QDateTime>
@@ -41,21 +42,61 @@ struct WorkbenchVisualStyle final {
     std::size_t hash() const { return hashValues(styleId, name, prompt, imageUrl, isCustom); }
 };
 
-// One storyboard shot of the current copy.
+// The generation state of a storyboard shot. done: a video exists and can be previewed;
+// generating: a task runs and the shot's fields are locked against edits; pending: nothing
+// generated yet or a task is queued; failed and paused: the last task failed, or was stopped.
+enum class StoryboardStatus { pending, generating, done, failed, paused };
+QString toString(StoryboardStatus status);  // "StoryboardStatus.done"
+
+struct StoryboardItemChanges;
+
+// One storyboard shot of the current copy. Texts are trimmed; counts and versions are 0 when the
+// service sent none.
 struct StoryboardItem final {
-    QString id;
+    QString id;  // the storyboard id as decimal text
     std::int64_t episodeNo = 0;
     std::int64_t shotNo = 0;
     QString title;
+    QString visualDescription;
+    QString finalPrompt;
+    PromptDocument promptDocument;
+    QString coverUrl;
+    QString coverThumbnailUrl;
+    StoryboardStatus status = StoryboardStatus::pending;
+    QString camera;
+    QString dialogue;
+    std::optional<QString> dialogueRaw;  // the line exactly as sent, when the service sent text
+    QString voiceName;
+    QString emotion;
     QString videoUrl;
     std::int64_t durationMs = 0;
-    std::vector<QString> referencedAssetIds;
+    std::int64_t videoModelId = 0;
+    std::int64_t storyboardVideoConfigVersion = 0;
+    std::int64_t contentVersion = 0;
+    std::int64_t promptVersion = 0;
+    QString resolvedReferenceImagesHash;
+    std::vector<QString> referencedAssetIds;  // script copy asset ids, first mention first
+    std::vector<QString> historyCoverUrls;    // filled only when the detail with histories is shown
+
+    // Replaces the versions, the hash, the history covers and the status; keeps the rest.
+    StoryboardItem copyWith(const StoryboardItemChanges& changes) const;
 
     bool operator==(const StoryboardItem&) const = default;
 
     std::size_t hash() const {
-        return hashValues(id, episodeNo, shotNo, title, videoUrl, durationMs, referencedAssetIds);
+        return hashValues(id, episodeNo, shotNo, title, visualDescription, finalPrompt, promptDocument, coverUrl,
+                          coverThumbnailUrl, status, camera, dialogue, dialogueRaw, voiceName, emotion, videoUrl,
+                          durationMs, videoModelId, storyboardVideoConfigVersion, contentVersion, promptVersion,
+                          resolvedReferenceImagesHash, referencedAssetIds, historyCoverUrls);
     }
+};
+
+struct StoryboardItemChanges final {
+    std::optional<std::int64_t> contentVersion;
+    std::optional<std::int64_t> promptVersion;
+    std::optional<QString> resolvedReferenceImagesHash;
+    std::optional<std::vector<QString>> historyCoverUrls;
+    std::optional<StoryboardStatus> status;
 };
 
 // One script copy of the project as the copy list shows it.

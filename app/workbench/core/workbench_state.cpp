@@ -40,7 +40,7 @@ std::size_t WorkbenchState::hash() const {
                       savingGenerationSettings, styles, storyboardShots, scriptCopyId, scriptVersion, contextVersion,
                       scriptLocked, storyboardGenerated, scriptCopies, scriptConversation, scriptBrief, scriptOutline,
                       narratorVoiceDescription, scriptEpisodes, storyboardsByKey, pendingStoryboardRequest,
-                      selectedPreviewItem, exportEpisodes, notice, exporting, exportCompleted, assetRegenerationActive,
+                      storyboardDrafts, selectedPreviewItem, exportEpisodes, notice, exporting, exportCompleted, assetRegenerationActive,
                       gridRegenerationKeys, queuedGridRegenerationKeys, imageGenerationKeys, queuedImageGenerationKeys,
                       scriptTaskId, scriptTaskStatus, blockingTask, taskRecoveryUncertain, inputVersion, inputFile,
                       canUploadNewFile, scriptFileBusy, scriptFileMessage, inputConflict);
@@ -84,6 +84,7 @@ WorkbenchState WorkbenchState::copyWith(const WorkbenchStateChanges& c) const {
     take(next.scriptEpisodes, c.scriptEpisodes);
     take(next.storyboardsByKey, c.storyboardsByKey);
     take(next.pendingStoryboardRequest, c.pendingStoryboardRequest, c.clearPendingStoryboardRequest);
+    take(next.storyboardDrafts, c.storyboardDrafts);
     take(next.selectedPreviewItem, c.selectedPreviewItem);
     take(next.exportEpisodes, c.exportEpisodes);
     take(next.notice, c.notice);

@@ -2,6 +2,7 @@
 
 #include "app/core/value_hash.h"
 #include "app/workbench/core/workbench_asset.h"
+#include "app/workbench/core/shot_prompt_draft.h"
 #include "app/workbench/core/workbench_records.h"
 #include "app/workbench/core/workbench_step.h"
 
@@ -76,6 +77,7 @@ struct WorkbenchState final {
     std::vector<ScriptEpisode> scriptEpisodes;
     std::map<QString, StoryboardItem> storyboardsByKey;
     std::optional<std::int64_t> pendingStoryboardRequest;
+    std::map<QString, ShotPromptDraft> storyboardDrafts;  // by storyboard id
     std::optional<WorkbenchPreviewChoice> selectedPreviewItem;
     std::vector<ExportEpisodeCandidate> exportEpisodes;
     QString notice;
@@ -145,6 +147,7 @@ struct WorkbenchStateChanges final {
     std::optional<std::vector<ScriptEpisode>> scriptEpisodes;
     std::optional<std::map<QString, StoryboardItem>> storyboardsByKey;
     std::optional<std::int64_t> pendingStoryboardRequest;
+    std::optional<std::map<QString, ShotPromptDraft>> storyboardDrafts;
     std::optional<WorkbenchPreviewChoice> selectedPreviewItem;
     std::optional<std::vector<ExportEpisodeCandidate>> exportEpisodes;
     std::optional<QString> notice;

@@ -30,6 +30,10 @@ const platform::Provider<const WorkbenchStepEntryLoader> workbenchStepEntryLoade
     QStringLiteral("workbenchStepEntryLoader"),
     [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStepEntryLoader>(loadNothingOnEntry); }};
 
+const platform::Provider<const WorkbenchStoryboardListReader> workbenchStoryboardListReaderProvider{
+    QStringLiteral("workbenchStoryboardListReader"),
+    [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStoryboardListReader>(); }};
+
 QCoro::Task<StepLoadResult> loadStepData(WorkbenchStepResourceLoader loader, StepLoadRequest request) {
     if (request.step == WorkbenchStep::script) {
         if (request.projectId < 1) throw ValidationError(QStringLiteral("Project id is required"));

@@ -50,6 +50,13 @@ using WorkbenchStepEntryLoader = std::function<QCoro::Task<bool>(std::int64_t se
                                                                  WorkbenchStep step, WorkbenchCommandTicket operation)>;
 extern const platform::Provider<const WorkbenchStepEntryLoader> workbenchStepEntryLoaderProvider;
 
+// Reads the storyboards of a script copy and answers how they fold into the state. The storyboard
+// step binds it; the step loaders fold it in when the storyboard step is entered or opened. Empty
+// until bound: the storyboard step then shows the items derived from the copy's shots.
+using WorkbenchStoryboardListReader =
+    std::function<QCoro::Task<WorkbenchStateUpdate>(std::int64_t projectId, std::int64_t scriptCopyId)>;
+extern const platform::Provider<const WorkbenchStoryboardListReader> workbenchStoryboardListReaderProvider;
+
 // The script step needs no request: its text arrives with the script copy later. A project id
 // below 1 fails with ValidationError "Project id is required". Other steps go to the loader.
 QCoro::Task<StepLoadResult> loadStepData(WorkbenchStepResourceLoader loader, StepLoadRequest request);

@@ -350,7 +350,9 @@ void ScriptRevisionComposer::rebuildControls() {
         if (m_handlers->uploadScriptFile) m_handlers->uploadScriptFile();
     });
     row->addWidget(upload);
-    auto* style = new AppButton(m_state.styleName, AppButtonVariant::outline, AppButtonSize::small);
+    const QString styleName = m_state.styleName.trimmed();
+    auto* style = new AppButton(styleName.isEmpty() ? QStringLiteral("选择画面风格") : styleName,
+                                AppButtonVariant::outline, AppButtonSize::small);
     style->setObjectName(QStringLiteral("workbench-assets-style-menu"));
     style->setIcon(AppIcon(workbenchIcon(WorkbenchGlyph::palette)));
     style->setEnabled(!busy);

@@ -12,6 +12,7 @@
 #include "app/workbench/core/workbench_model_options_store.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
+#include "app/workbench/page/workbench_asset_detail_services.h"
 #include "app/workbench/page/workbench_settings_bindings.h"
 #include "app/workbench/script/script_copy_controller.h"
 #include "app/workbench/script/script_copy_providers.h"
@@ -26,14 +27,6 @@
 namespace corvane {
 
 namespace {
-
-QString imageModelLabelOf(const WorkbenchState& state, const WorkbenchModelOptionsLoad& models) {
-    if (!state.generationSettings || !models.options) return {};
-    const auto& list = models.options->imageModels;
-    const auto id = state.generationSettings->imageModelId;
-    const auto found = std::find_if(list.begin(), list.end(), [id](const WorkbenchModelOption& m) { return m.modelId == id; });
-    return found == list.end() ? QString() : found->name;
-}
 
 AssetsStepViewState viewStateOf(const WorkbenchState& state, const WorkbenchModelOptionsLoad& models) {
     AssetsStepViewState view;
@@ -101,13 +94,6 @@ QCoro::Task<void> createOn(std::shared_ptr<AssetStepController> assets, QPointer
     co_await std::move(creating);
 }
 
-QCoro::Task<void> pickModelOn(std::shared_ptr<ProjectGenerationSettingsCommands> commands, QPointer<QWidget> screen,
-                              std::optional<WorkbenchModelOptions> options) {
-    if (!screen) co_return;
-    auto picking = commands->pickImageModel(screen, std::move(options));
-    co_await std::move(picking);
-}
-
 }  // namespace
 
 WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std::int64_t sessionKey, QWidget* parent)
@@ -121,11 +107,7 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
     const auto screen = [self]() -> QPointer<QWidget> { return self ? QPointer<QWidget>(self->m_body) : nullptr; };
     const auto assets = [ref, sessionKey] { return ref.read(assetStepControllerProvider, sessionKey); };
     const std::weak_ptr<WorkbenchController> weakController = m_controller;
-    const auto pickModel = [ref, weakController](QWidget* context) {
-        const auto page = weakController.lock();
-        if (!page || page->isDisposed()) return;
-        pickModelOn(pageSettingsCommands(ref, *page), context, ref.read(workbenchModelOptionsProvider)->state().options);
-    };
+    const auto pickModel = pageImageModelPicker(ref, weakController);
 
     WorkbenchAssetsStepActions actions;
     actions.goToStoryboard = [weakController] {
@@ -145,24 +127,11 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
     actions.pickModel = [pickModel, screen] {
         if (const QPointer<QWidget> context = screen()) pickModel(context);
     };
-    actions.openDetail = [ref, sessionKey, weakController, assets, screen, pickModel](const WorkbenchAsset& asset) {
+    actions.openDetail = [ref, sessionKey, weakController, screen, pickModel](const WorkbenchAsset& asset) {
         const auto page = weakController.lock();
         if (!page || page->isDisposed()) return;
-        const std::weak_ptr<WorkbenchModelOptionsStore> models = ref.read(workbenchModelOptionsProvider);
-        AssetDetailServices services{
-            .assets = assets(),
-            .page = page,
-            .supervisor = ref.read(workbenchTaskSupervisorStateProvider),
-            .repository = ref.read(workbenchV2AssetRepositoryProvider),
-            .imagePicker = ref.read(workbenchAssetImagePickerProvider),
-            .savePanels = ref.read(workbenchAssetSavePanelsProvider),
-            .pickImageModel = pickModel,
-            .imageModelLabel = [weakController, models] {
-                const auto alive = weakController.lock();
-                const auto store = models.lock();
-                return alive && store ? imageModelLabelOf(alive->currentState(), store->state()) : QString();
-            }};
-        if (const QPointer<QWidget> context = screen()) openAssetDetailDialog(context, std::move(services), asset);
+        if (const QPointer<QWidget> context = screen())
+            openAssetDetailDialog(context, assetDetailServicesFor(ref, sessionKey, page, pickModel), asset);
     };
     actions.board.switchCopy = [ref, sessionKey](std::int64_t copyId) {
         switchCopyOn(ref.read(scriptStepControllerProvider, sessionKey), copyId);

@@ -1,5 +1,6 @@
 #include "app/workbench/page/workbench_session_gate.h"
 
+#include "app/core/app_error.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/foreground_state.h"
 #include "app/ui/app_theme.h"
@@ -67,6 +68,19 @@ std::optional<AppErrorPtr> invalidProjectError(const std::exception_ptr& failure
     } catch (...) {
     }
     return std::nullopt;
+}
+
+// What the user reads of a failed restore: the user-facing text of the load that failed, never
+// the failure's own (internal, English) message.
+QString restoreFailureText(const std::exception_ptr& failure) {
+    std::exception_ptr shown = failure;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WorkbenchHydrationException& hydration) {
+        if (hydration.cause()) shown = hydration.cause();
+    } catch (...) {
+    }
+    return userMessageForError(shown).value_or(unexpectedAppError()->userMessage());
 }
 
 QCoro::Task<void> recordLocationQuietly(platform::ProviderRef ref, std::int64_t projectId, WorkbenchStep step,
@@ -297,7 +311,7 @@ void WorkbenchSessionGate::refreshSession() {
             showFailure(kProjectInvalidText, {});
             return;
         }
-        showFailure(kRestoreFailedPrefix + exceptionText(failure), [this] {
+        showFailure(kRestoreFailedPrefix + restoreFailureText(failure), [this] {
             m_ref.invalidate(workbenchControllerProvider, m_key);
             refresh();
         });

@@ -50,7 +50,9 @@ const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepCon
 
 namespace {
 
-QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLoader> workspaces, StepLoadRequest request) {
+QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLoader> workspaces,
+                                               std::shared_ptr<const WorkbenchStoryboardListReader> storyboards,
+                                               StepLoadRequest request) {
     // A project that stands at the storyboard or preview step opens with its copy's assets (the
     // earlier steps stay reachable) rather than failing to open at all.
     if (request.step == WorkbenchStep::script)
@@ -69,9 +71,18 @@ QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLo
     auto loading = loadAssetsStepForCopy(*workspaces, request.projectId, request.scriptCopyId);
     const AssetsStepData data = co_await std::move(loading);
     const bool noAssets = data.content.characters.empty() && data.content.scenes.empty() && data.content.props.empty();
+    // The storyboard step shows the copy's storyboards as the service keeps them, over the items
+    // its shots give.
+    WorkbenchStateUpdate storyboardFold = [](const WorkbenchState& state) { return state; };
+    if (step == WorkbenchStep::storyboard && storyboards && *storyboards) {
+        auto reading = (*storyboards)(request.projectId, *request.scriptCopyId);
+        storyboardFold = co_await std::move(reading);
+    }
     co_return StepLoadResult{.step = step,
                              .scriptText = QString(),
-                             .fold = [data](const WorkbenchState& state) { return applyAssetsStepData(state, data); },
+                             .fold = [data, storyboardFold](const WorkbenchState& state) {
+                                 return storyboardFold(applyAssetsStepData(state, data));
+                             },
                              .previewState = std::nullopt,
                              .generateAssets = noAssets && step == WorkbenchStep::assets};
 }
@@ -82,12 +93,15 @@ platform::ProviderOverride stepResourceLoaderFromScript() {
     return workbenchStepResourceLoaderProvider.overrideWith([](platform::ProviderRef& ref) {
         const auto copies = ref.watch(workbenchV2ScriptCopyRepositoryProvider);
         const auto projects = ref.watch(workbenchV2ProjectRepositoryProvider);
+        const auto storyboards = ref.watch(workbenchStoryboardListReaderProvider);
         auto workspaces = std::make_shared<ScriptWorkspaceLoader>(
             [copies, projects](std::int64_t projectId, std::int64_t scriptCopyId) {
                 return loadScriptWorkspace(copies, projects, projectId, scriptCopyId);
             });
         return std::make_shared<const WorkbenchStepResourceLoader>(
-            [workspaces](StepLoadRequest request) { return loadStepFromScript(workspaces, std::move(request)); });
+            [workspaces, storyboards](StepLoadRequest request) {
+                return loadStepFromScript(workspaces, storyboards, std::move(request));
+            });
     });
 }
 

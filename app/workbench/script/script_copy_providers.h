@@ -15,7 +15,8 @@ namespace corvane {
 extern const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepControllerProvider;
 
 // The steps' data as the script copy gives it: the assets step loads its copy's workspace; a
-// project that stands at the storyboard or preview step opens with its copy's assets.
+// project that stands at the storyboard or preview step opens with its copy's assets, and the
+// storyboard step also reads the copy's storyboards (workbenchStoryboardListReaderProvider).
 platform::ProviderOverride stepResourceLoaderFromScript();
 
 }  // namespace corvane

@@ -56,6 +56,13 @@ QSize ScriptPickerChip::sizeHint() const {
     return {std::min(width, m_maxWidth), kChipHeight};
 }
 
+QSize ScriptPickerChip::minimumSizeHint() const {
+    constexpr int kShortestValue = 36;  // room for a character and the ellipsis
+    const qreal text = textWidth(m_caption, captionFont()) + 6 + kShortestValue;
+    const int width = static_cast<int>(std::ceil(text)) + (m_icon.isNull() ? 0 : 22) + 26;
+    return {std::min(width, sizeHint().width()), kChipHeight};
+}
+
 void ScriptPickerChip::enterEvent(QEnterEvent* event) {
     m_hovered = true;
     update();

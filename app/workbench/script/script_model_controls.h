@@ -22,7 +22,9 @@ public:
     QString value() const { return m_value; }
     void setValue(const QString& value);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The caption whole and a little of the value: a crowded row cuts the value before it
+    // pushes the row's last control out of sight.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

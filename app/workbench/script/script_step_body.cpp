@@ -58,7 +58,8 @@ QWidget* transparentBox() { return new QWidget; }
 // A row inside a sideways scroll keeps its natural width, so its controls scroll instead of
 // being squeezed.
 void setScrollRow(QScrollArea* scroll, QWidget* row) {
-    row->setMinimumWidth(row->sizeHint().width());
+    // The row scrolls only once its chips are cut to their shortest.
+    row->setMinimumWidth(row->minimumSizeHint().width());
     delete scroll->takeWidget();
     scroll->setWidget(row);
     applyAppScrollStyle(scroll);
@@ -180,6 +181,7 @@ void ScriptComposerCard::setViewState(const ScriptStepViewState& state) {
         upload->setObjectName(QStringLiteral("workbench-script-upload"));
         upload->setIcon(AppIcon(workbenchIcon(WorkbenchGlyph::uploadFile)));
         upload->setEnabled(state.canGenerate);
+        upload->setSizePolicy(QSizePolicy::Fixed, upload->sizePolicy().verticalPolicy());
         connect(upload, &QAbstractButton::clicked, this, [this] {
             importScriptFileAsProject(QPointer<QWidget>(this), true, *m_handlers);
         });
@@ -212,7 +214,10 @@ void ScriptComposerCard::setViewState(const ScriptStepViewState& state) {
     layout->addWidget(styleChip(state, m_handlers));
     layout->addWidget(new ScriptModelControls(ScriptModelControlsForm::wide, state, m_handlers));
     layout->addStretch();
-    layout->addWidget(generateButton(state, m_handlers, AppButtonVariant::secondary, AppButtonSize::small));
+    auto* generate = generateButton(state, m_handlers, AppButtonVariant::secondary, AppButtonSize::small);
+    // The row's primary action stays whole; the chips before it give way first.
+    generate->setSizePolicy(QSizePolicy::Fixed, generate->sizePolicy().verticalPolicy());
+    layout->addWidget(generate);
     setScrollRow(m_controlsScroll, row);
 }
 

@@ -1,0 +1,51 @@
+#include "app/workbench/storyboard/storyboard_providers.h"
+
+#include "app/workbench/core/workbench_controller.h"
+#include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/core/workbench_step_data_loader.h"
+#include "app/workbench/storyboard/records/storyboard_state_folds.h"
+
+namespace corvane {
+
+namespace {
+
+QCoro::Task<WorkbenchStateUpdate> readListFold(std::shared_ptr<WorkbenchV2StoryboardRepository> repository,
+                                               std::int64_t projectId, std::int64_t scriptCopyId) {
+    const StoryboardList list = co_await repository->fetchV2Storyboards(projectId, scriptCopyId);
+    co_return WorkbenchStateUpdate([list](const WorkbenchState& state) { return applyStoryboardList(state, list); });
+}
+
+}  // namespace
+
+const platform::Provider<WorkbenchV2StoryboardRepository> workbenchV2StoryboardRepositoryProvider{
+    QStringLiteral("workbenchV2StoryboardRepository"), [](platform::ProviderRef& ref) {
+        return std::make_shared<WorkbenchV2StoryboardRepository>(ref.watch(workbenchV2ApiHandleProvider)->client);
+    }};
+
+const platform::Provider<const StoryboardDetailDialogContent> storyboardDetailDialogContentProvider{
+    QStringLiteral("storyboardDetailDialogContent"),
+    [](platform::ProviderRef&) { return std::make_shared<const StoryboardDetailDialogContent>(); }};
+
+const platform::FamilyProvider<WorkbenchStoryboardController, std::int64_t> workbenchStoryboardControllerProvider{
+    QStringLiteral("workbenchStoryboardController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
+        const auto page = ref.watch(workbenchControllerProvider, sessionKey);
+        return std::make_shared<WorkbenchStoryboardController>(WorkbenchStoryboardController::Dependencies{
+            .target = page->commitTarget().weak_from_this(),
+            .repository = ref.watch(workbenchV2StoryboardRepositoryProvider),
+            .isGenerating = {},
+            .dialogContent = *ref.watch(storyboardDetailDialogContentProvider),
+        });
+    }};
+
+platform::ProviderOverride storyboardListReaderFromRepository() {
+    return workbenchStoryboardListReaderProvider.overrideWith([](platform::ProviderRef& ref) {
+        const auto repository = ref.watch(workbenchV2StoryboardRepositoryProvider);
+        return std::make_shared<const WorkbenchStoryboardListReader>(
+            [repository](std::int64_t projectId, std::int64_t scriptCopyId) {
+                return readListFold(repository, projectId, scriptCopyId);
+            });
+    });
+}
+
+}  // namespace corvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/workbench/storyboard/records/workbench_v2_storyboard_repository.h"
+#include "app/workbench/storyboard/workbench_storyboard_controller.h"
+#include "platform/provider_scope.h"
+
+#include <cstdint>
+
+// The storyboard step's services in the provider scope.
+
+namespace corvane {
+
+extern const platform::Provider<WorkbenchV2StoryboardRepository> workbenchV2StoryboardRepositoryProvider;
+
+// The content of the shot detail dialog; empty (no dialog opens) until its screens bind it.
+extern const platform::Provider<const StoryboardDetailDialogContent> storyboardDetailDialogContentProvider;
+
+// The storyboard commands of the workbench page of a session key, kept as long as the page's controller.
+extern const platform::FamilyProvider<WorkbenchStoryboardController, std::int64_t> workbenchStoryboardControllerProvider;
+
+// The step loaders read the storyboard list of the copy through the repository.
+platform::ProviderOverride storyboardListReaderFromRepository();
+
+}  // namespace corvane
