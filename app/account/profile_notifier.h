@@ -20,6 +20,13 @@ namespace corvane {
 
 using ProfileLoadState = LoadState<UserProfile>;
 
+// One nickname save or avatar upload at a time: a session change moves the generation on and
+// frees the gate, so a mutation of the earlier session publishes nothing.
+struct ProfileMutationGate {
+    int generation = 0;
+    bool busy = false;
+};
+
 // The profile of the signed-in account for the profile pages, the frame and the root adapters.
 // Every answer is applied only while it is the latest request of the same account; a nickname
 // save and an avatar upload run one at a time (the mutation gate).
@@ -55,11 +62,6 @@ public:
     }
 
 private:
-    struct MutationGate {
-        int generation = 0;
-        bool busy = false;
-    };
-
     QCoro::Task<void> loadFromRepo(bool forceRefresh);
     QCoro::Task<bool> mutate(std::function<QCoro::Task<AppResult<UserProfile>>(QString subject)> change);
     void publishUserSummary(const UserProfile& profile);
@@ -70,7 +72,7 @@ private:
     std::optional<SessionIdentity> m_identity;
     int m_sequence = 0;
     bool m_disposed = false;
-    MutationGate m_gate;
+    ProfileMutationGate m_gate;
     platform::CancelSource m_disposal;
 };
 

@@ -331,10 +331,18 @@ QCoro::Task<void> ChatSessionController::retryConnection() {
 void ChatSessionController::pause() {
     setActive(false);
     leaveSession();
+    m_idleTimer.cancel();
+    if (m_disposed) return;
+    const auto delay = m_idleDelay ? m_idleDelay() : std::chrono::milliseconds(std::chrono::minutes(10));
+    const auto alive = m_alive;
+    m_idleTimer = m_clock->singleShot(delay, this, [this, alive] {
+        if (*alive && !m_disposed && !m_active) disconnectIdle();
+    });
 }
 
 QCoro::Task<void> ChatSessionController::resume() {
     setActive(true);
+    m_idleTimer.cancel();
     const auto alive = m_alive;
     if (needsConnection()) co_await initialize();
     if (*alive) reenterCurrentSession();
@@ -372,6 +380,7 @@ void ChatSessionController::dispose() {
     m_disposed = true;
     QObject::disconnect(m_eventSubscription);
     m_bindTimer.cancel();
+    m_idleTimer.cancel();
     if (!m_socket->isDisposed()) m_socket->sendLeaveSession();
 }
 
@@ -388,6 +397,8 @@ const platform::Provider<ChatSessionController> chatSessionControllerProvider{
         auto controller = std::make_shared<ChatSessionController>(
             ref.read(chatSocketProvider), ref.read(chatConnectionManagerProvider), ref.read(chatTokenSourceProvider),
             ref.read(authSessionViewProvider).get(), ref.read(chatClockProvider), *ref.read(customerServiceBindTimeout));
+        platform::ProviderRef kept = ref;
+        controller->setIdleDelay([kept] { return *kept.read(customerServiceIdleDisconnectDelay); });
         ref.onDispose([raw = controller.get()] { raw->dispose(); });
         return controller;
     }};

@@ -59,8 +59,8 @@ inline constexpr char kChatLoginExpiredText[] = "登录已过期，请重新登�
 // session updates and turns connection and token problems into a failure with a retry. Its state
 // survives the drawer closing; only another account resets it.
 //
-// The drawer's idle timer lives in the navigation frame; it calls pause/resume and, when the
-// drawer stayed closed long enough, disconnectIdle.
+// The navigation frame's drawer calls resume when it opens and pause when it closes; a pause
+// starts the idle timer, which disconnects the socket unless the drawer opened again first.
 class ChatSessionController : public platform::Notifier<CustomerServiceState> {
     Q_OBJECT
 
@@ -80,14 +80,19 @@ public:
     void reenterCurrentSession();
     void leaveSession();
 
-    // Whether the drawer is open; the frame's hooks set it before they do anything else.
+    // Whether the drawer is open.
     void setActive(bool active) { m_active = active; }
-    // The drawer closed: leave the session; the socket stays until disconnectIdle.
+    // The drawer closed: leave the session and start the idle timer (the idle delay read anew);
+    // when it fires while the drawer is still closed the socket disconnects.
     void pause();
-    // The drawer opened: connect when there is no connection, then enter the session again.
+    // The drawer opened: the idle timer stops, a connection is made when there is none, then the
+    // session is entered again.
     QCoro::Task<void> resume();
     // The drawer stayed closed for the idle delay.
     void disconnectIdle();
+    bool hasIdleTimer() const { return m_idleTimer.isActive(); }
+    // How long the socket stays after a pause; 10 minutes unless set.
+    void setIdleDelay(std::function<std::chrono::milliseconds()> delay) { m_idleDelay = std::move(delay); }
     // Signed in while the socket holds no connection.
     bool needsConnection() const;
     bool isActive() const { return m_active; }
@@ -124,6 +129,8 @@ private:
 
     QMetaObject::Connection m_eventSubscription;
     platform::ClockTimer m_bindTimer;
+    platform::ClockTimer m_idleTimer;
+    std::function<std::chrono::milliseconds()> m_idleDelay;
     bool m_bindingRequested = false;
     bool m_active = true;
     bool m_disposed = false;

@@ -139,7 +139,9 @@ const platform::Provider<InspirationDetailByIdLoader> inspirationDetailByIdProvi
     QStringLiteral("inspirationDetailById"), [](platform::ProviderRef& ref) {
         std::shared_ptr<InspirationRepository> repository = ref.watch(inspirationRepositoryProvider);
         return std::make_shared<InspirationDetailByIdLoader>(
-            [repository](QString id) { return repository->getDetail(std::move(id)); });
+            [repository](QString id, platform::CancelToken cancel) {
+                return repository->getDetail(std::move(id), std::move(cancel));
+            });
     }};
 
 }  // namespace corvane

@@ -56,7 +56,8 @@ using InspirationWorkDetailLoader = std::function<QCoro::Task<AppResult<Inspirat
 extern const platform::Provider<InspirationWorkDetailLoader> inspirationWorkDetailLoaderProvider;
 
 // Loads a user work's detail by its id text (getDetail of the scope's repository).
-using InspirationDetailByIdLoader = std::function<QCoro::Task<AppResult<InspirationWork>>(QString id)>;
+using InspirationDetailByIdLoader =
+    std::function<QCoro::Task<AppResult<InspirationWork>>(QString id, platform::CancelToken cancel)>;
 extern const platform::Provider<InspirationDetailByIdLoader> inspirationDetailByIdProvider;
 
 }  // namespace corvane

@@ -89,10 +89,8 @@ AppShell::AppShell(QWidget* branches, platform::Router& router, platform::Provid
 
     const auto chat = ref.read(customerServiceChatHooksProvider);
     m_drawer = new CustomerServiceDrawer(chat->buildPanel ? chat->buildPanel(nullptr) : nullptr, this);
-    m_idle = std::make_unique<CustomerServiceIdleController>(*ref.read(shellClockProvider),
-                                                             *ref.read(customerServiceIdleDisconnectDelay), *chat);
-    connect(m_drawer, &CustomerServiceDrawer::opened, this, [this] { m_idle->onOpened(); });
-    connect(m_drawer, &CustomerServiceDrawer::closed, this, [this] { m_idle->onClosed(); });
+    connect(m_drawer, &CustomerServiceDrawer::opened, this, [chat] { tellCustomerServiceDrawerShown(*chat, true); });
+    connect(m_drawer, &CustomerServiceDrawer::closed, this, [chat] { tellCustomerServiceDrawerShown(*chat, false); });
 
     m_sessionView = ref.read(authSessionViewProvider).get();
     if (m_sessionView) {

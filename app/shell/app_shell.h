@@ -53,7 +53,6 @@ public:
     AppBottomBar* bottomBar() const { return m_bottomBar; }
     WorkbenchRouteScope* routeScope() const { return m_scope; }
     CustomerServiceDrawer* customerServiceDrawer() const { return m_drawer; }
-    const CustomerServiceIdleController& customerServiceIdle() const { return *m_idle; }
     QWidget* content() const;
 
     // Re-reads the avatar and rebuilds the navigation, as a change of its inputs does.
@@ -92,7 +91,6 @@ private:
     AppBottomBar* m_bottomBar = nullptr;
     WorkbenchRouteScope* m_scope = nullptr;
     CustomerServiceDrawer* m_drawer = nullptr;
-    std::unique_ptr<CustomerServiceIdleController> m_idle;
     bool m_mobile = false;
     bool m_placed = false;
 

@@ -39,8 +39,8 @@ std::vector<AppRouteEntry> routeTable(platform::ProviderRef ref) {
     table.push_back({fixedRoute(kHomeRoutePath, [ref] { return new HomePage(ref); }), std::nullopt});
     table.push_back({fixedRoute(kLoginRoutePath, [ref] { return new LoginRoutePage(ref); }), std::nullopt});
     table.push_back({{.path = kWorkDetailRoutePath,
-                      .build = [](const platform::RouterState& state) {
-                          return new WorkDetailPage(WorkDetailRouteData::fromState(state).workId);
+                      .build = [ref](const platform::RouterState& state) {
+                          return new WorkDetailPage(ref, WorkDetailRouteData::fromState(state).workId);
                       },
                       .pageKey =
                           [](const platform::RouterState& state) {

@@ -3,6 +3,7 @@
 #include "app/core/app_error.h"
 #include "app/core/workbench_business_error.h"
 #include "app/workbench/assets/workbench_v2_asset_repository.h"
+#include "app/workbench/core/project_command_queue.h"
 #include "app/workbench/core/workbench_commit_target.h"
 #include "app/workbench/core/workbench_task_governor.h"
 #include "app/workbench/core/workbench_task_scheduler.h"
@@ -65,7 +66,8 @@ public:
             .taskObserver = m_tasks.observer,
             .scheduler = m_scheduler,
             .supervisor = m_supervisor,
-            .ensureProject = {},
+            // The page's own project, as the page holds it.
+            .projectQueue = [queue = m_projectQueue] { return queue; },
             .voiceLoader = [api = m_api] { return fetchCreationVoices(api); },
             .uuid = [this] { return QStringLiteral("mutation-") + QString::number(++m_ids); },
         });
@@ -138,6 +140,7 @@ public:
 
     std::int64_t m_projectId;
     std::int64_t m_copyId;
+    std::shared_ptr<ProjectCommandQueue> m_projectQueue = std::make_shared<ProjectCommandQueue>();
     WorkbenchState m_state;
     std::vector<QString> m_notices;
     int m_ids = 0;

@@ -174,6 +174,29 @@ TEST_F(ChatSessionFixture, ALostConnectionReconnectsAndAsksForTheSessionsAgain) 
     ASSERT_TRUE(waitUntil([&] { return enteredSessions().size() == 2; })) << "the session is entered again";
 }
 
+TEST_F(ChatSessionFixture, APausedChatDisconnectsTenMinutesLaterUnlessItResumesFirst) {
+    const auto tokens = signInUser("13800000001");
+    m_chat.createSession(tokens.userId);
+    ASSERT_TRUE(waitForBusiness(Business::ready));
+    ASSERT_TRUE(waitUntil([&] { return enteredSessions().size() == 1; }));
+
+    controller().pause();
+    EXPECT_FALSE(controller().isActive());
+    ASSERT_TRUE(waitUntil([&] { return framesOf("chat.leave_session") == 1; })) << "the drawer closed: the session is left";
+    EXPECT_TRUE(controller().hasIdleTimer());
+    m_clock->advance(5min);
+    awaitTask(controller().resume());
+    EXPECT_FALSE(controller().hasIdleTimer()) << "reopened in time";
+    ASSERT_TRUE(waitUntil([&] { return enteredSessions().size() == 2; })) << "the session is entered again";
+
+    controller().pause();
+    m_clock->advance(std::chrono::milliseconds(599999));
+    EXPECT_TRUE(controller().hasIdleTimer()) << "not yet ten minutes";
+    m_clock->advance(1ms);
+    EXPECT_FALSE(controller().hasIdleTimer());
+    ASSERT_TRUE(waitUntil([&] { return m_chat.connectionCount() == 0; })) << "ten minutes closed: the socket goes";
+}
+
 TEST_F(ChatSessionFixture, ARefreshedTokenReconnectsAndBindsAgain) {
     const auto tokens = signInUser("13800000001");
     m_chat.createSession(tokens.userId);

@@ -4,7 +4,7 @@
 #include "app/account/root_scope_providers.h"
 #include "app/shell/navigation/app_bottom_bar.h"
 #include "app/shell/navigation/app_sidebar.h"
-#include "app/shell/navigation/customer_service_button.h"
+#include "app/shell/navigation/customer_service_entry_button.h"
 #include "app/shell/navigation/shell_nav_item.h"
 #include "app/shell/navigation/sidebar_avatar_menu.h"
 #include "app/workbench/core/workbench_route_scope.h"
@@ -246,32 +246,24 @@ TEST_F(AppShellTest, LeavingTheWorkbenchAndChangingTheAccountAreReported) {
     EXPECT_EQ(m_harness.journal->count(QStringLiteral("preloadRealNameStatus")), 2) << "a new session of the same user";
 }
 
-TEST_F(AppShellTest, TheChatDisconnectsTenMinutesAfterTheDrawerClosesUnlessItReopens) {
+TEST_F(AppShellTest, TheDrawerResumesTheChatWhenItOpensAndPausesItWhenItCloses) {
     auto* shell = show(1200);
     auto& journal = *m_harness.journal;
-    journal.chatNeedsConnection = true;
     QTest::mouseClick(shell->sidebar()->customerServiceButton(), Qt::LeftButton);
     ASSERT_TRUE(shell->customerServiceDrawer()->isOpen());
-    EXPECT_TRUE(journal.chatPanelVisible);
-    EXPECT_EQ(journal.calls, (QStringList{QStringLiteral("chat.initialize"), QStringLiteral("chat.reenter")}));
+    EXPECT_EQ(journal.calls, (QStringList{QStringLiteral("chat.resume")}));
 
-    journal.chatNeedsConnection = false;
     QTest::mouseClick(shell->customerServiceDrawer()->findChild<QWidget*>(QStringLiteral("customer-service-drawer-close")),
                       Qt::LeftButton);
-    EXPECT_FALSE(journal.chatPanelVisible);
-    EXPECT_EQ(journal.count(QStringLiteral("chat.leave")), 1);
-    EXPECT_TRUE(shell->customerServiceIdle().hasPendingTimer());
-    m_harness.clock->advance(std::chrono::minutes(5));
-    shell->openCustomerService();
-    EXPECT_FALSE(shell->customerServiceIdle().hasPendingTimer());
+    EXPECT_EQ(journal.calls, (QStringList{QStringLiteral("chat.resume"), QStringLiteral("chat.pause")}));
+    // The frame keeps no timer of its own: the time that passes is the chat's to count.
     m_harness.clock->advance(std::chrono::minutes(10));
-    EXPECT_EQ(journal.count(QStringLiteral("chat.disconnect")), 0) << "reopened in time";
+    EXPECT_EQ(journal.calls.size(), 2);
 
+    shell->openCustomerService();
     shell->customerServiceDrawer()->close();
-    m_harness.clock->advance(std::chrono::milliseconds(599999));
-    EXPECT_EQ(journal.count(QStringLiteral("chat.disconnect")), 0);
-    m_harness.clock->advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(journal.count(QStringLiteral("chat.disconnect")), 1);
+    EXPECT_EQ(journal.count(QStringLiteral("chat.resume")), 2);
+    EXPECT_EQ(journal.count(QStringLiteral("chat.pause")), 2);
 }
 
 TEST_F(AppShellTest, TheAvatarMenuLeadsToCustomerServiceProfileAndSettings) {

@@ -9,7 +9,7 @@
 #include "app/chat/customer_service_panel.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/navigation/app_sidebar.h"
-#include "app/shell/navigation/customer_service_button.h"
+#include "app/shell/navigation/customer_service_entry_button.h"
 #include "app/shell/navigation/customer_service_drawer.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_icon_button.h"

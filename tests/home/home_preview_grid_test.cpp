@@ -1,5 +1,6 @@
 #include "app/shell/home/home_preview_grid.h"
 
+#include "app/shell/home/home_cover_picture.h"
 #include "app/shell/home/home_inspiration_section.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_error_state.h"
@@ -59,6 +60,16 @@ TEST(HomeGridMetricsTest, TheSkeletonHasTenPlaceholdersInTheSameGeometry) {
     EXPECT_DOUBLE_EQ(bars[0].width(), metrics.cardWidth * 0.58);
     EXPECT_DOUBLE_EQ(bars[0].height(), 14);
     EXPECT_DOUBLE_EQ(skeleton.coverBlocks(599)[1].left(), 12 + homeGridMetrics(599).cardWidth + 10);
+}
+
+// The home's work card: its cover corners rounded 6, and its title at 14 px on lines of 1.5, so a
+// one-line title under a 200 wide cover of 110 takes 10 + 21 below it.
+TEST(HomeWorkCardTest, TheCoverIsRoundedSixAndTheTitleLinesAreOneAndAHalfHigh) {
+    HomeWorkCard card(HomeCardModel{.title = QStringLiteral("雾港来信"),
+                                    .coverUrl = QString(),
+                                    .ref = {.source = InspirationSource::userPublish, .id = 3}});
+    EXPECT_DOUBLE_EQ(card.cover()->radius(), 6);
+    EXPECT_EQ(card.heightForCardWidth(200), 141);
 }
 
 TEST(HomeInspirationSectionTest, TheBodyFollowsTheFeedState) {

@@ -100,14 +100,8 @@ HomeHarness::HomeHarness(Options options)
         .reloadProfileOverview = [journal] { journal->calls.append(QStringLiteral("reloadProfileOverview")); },
     };
     CustomerServiceChatHooks chat{
-        .setPanelVisible = [journal](bool visible) { journal->chatPanelVisible = visible; },
-        .isPanelVisible = [journal] { return journal->chatPanelVisible; },
-        .needsConnection = [journal] { return journal->chatNeedsConnection; },
-        .initialize = [journal] { return note(journal, QStringLiteral("chat.initialize")); },
-        .reenterCurrentSession = [journal] { return note(journal, QStringLiteral("chat.reenter")); },
-        .leaveSession = [journal] { journal->calls.append(QStringLiteral("chat.leave")); },
-        .disconnect = [journal] { journal->calls.append(QStringLiteral("chat.disconnect")); },
-        .isDisposed = [] { return false; },
+        .resume = [journal] { return note(journal, QStringLiteral("chat.resume")); },
+        .pause = [journal] { journal->calls.append(QStringLiteral("chat.pause")); },
         .buildPanel = {},
     };
     const auto toasts = this->toasts;

@@ -56,8 +56,6 @@ struct HookJournal {
     WorkbenchSessionTakeoverResult entryAnswer = WorkbenchSessionTakeoverResult::takenOver(42);
     std::optional<qint64> importedProjectId = 77;
     std::optional<qint64> activeProjectId;
-    bool chatNeedsConnection = false;
-    bool chatPanelVisible = false;
     int count(const QString& call) const { return int(calls.count(call)); }
     // The calls into the workbench entry (openEntry, startNewEntry, createProjectForImportedScript).
     QStringList entryCalls() const {

@@ -5,6 +5,8 @@
 #include "app/discover/inspiration_fork.h"
 #include "app/discover/inspiration_square_page.h"
 #include "app/discover/inspiration_work_detail_view.h"
+#include "app/shell/pages/route_pages.h"
+#include "app/ui/widgets/app_error_state.h"
 #include "app/shell/inspiration/inspiration_detail_opener.h"
 #include "app/ui/media/app_video_controller.h"
 #include "app/ui/widgets/app_button.h"
@@ -451,6 +453,44 @@ TEST_F(InspirationSquareTest, TheSquareAndBothDetailLayoutsAsAUserSeesThem) {
         // The closed detail releases its player on a later turn of the loop.
         ASSERT_TRUE(waitUntil([] { return platform::VideoPlayback::instance().playerIds().isEmpty(); }));
     }
+}
+
+// The work detail route shows the published work the path names, playing its first episode, and
+// the failure's text without anything to press when there is no such work.
+TEST_F(InspirationSquareTest, TheWorkDetailRouteShowsTheWorkAndPlaysAnEpisode) {
+    testing::ScopedLibmpvPlayback playback;
+    standin::standinClipBytes(*standin::standinInspirationClip("5", "501.mp4"));  // ffmpeg before any open
+    std::string title;
+    {
+        const auto lock = m_harness.standin().lockState();
+        auto& work = m_harness.standin().state<standin::StandinHomeContent>().works.at(4);
+        work.official = false;  // a user's work: the route reads the user path
+        title = work.title;
+    }
+    m_harness.showApp(1440, 900);
+    ASSERT_TRUE(testing::waitUntilExposed(m_harness.window()));
+    m_harness.router().go(QStringLiteral("/work-detail/5"));
+    auto* page = m_harness.window()->findChild<WorkDetailPage*>(QStringLiteral("work-detail-page-5"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->detailView() != nullptr; }));
+    auto* view = page->detailView();
+    EXPECT_EQ(view->model().title, QString::fromStdString(title));
+    EXPECT_EQ(m_harness.standin().requestsMatching("GET", "/api/mobile/inspirations/{id}").size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return view->player()->controller() && view->player()->controller()->isInitialized(); }));
+    const auto tokens = m_harness.standin().requestsMatching("POST", "/api/mobile/inspirations/{id}/episodes/{e}/play-token");
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_NE(tokens.front().path.find("/episodes/501/"), std::string::npos) << "the first episode plays";
+    QTest::qWait(300);  // a few frames of the episode
+    EXPECT_TRUE(m_harness.window()->grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("work_detail_1440.png"))));
+
+    m_harness.router().go(QStringLiteral("/work-detail/999"));
+    auto* missing = m_harness.window()->findChild<WorkDetailPage*>(QStringLiteral("work-detail-page-999"));
+    ASSERT_NE(missing, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return missing->findChild<AppErrorState*>() != nullptr; }));
+    EXPECT_EQ(missing->detailView(), nullptr);
+    EXPECT_TRUE(missing->findChildren<AppButton*>().isEmpty()) << "the page keeps its one fetch: no retry";
+    m_harness.closeApp();
+    ASSERT_TRUE(waitUntil([] { return platform::VideoPlayback::instance().playerIds().isEmpty(); }));
 }
 
 }  // namespace

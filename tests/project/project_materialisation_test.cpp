@@ -4,6 +4,10 @@
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_project_gateway.h"
 #include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/script/script_file_commands.h"
+#include "app/workbench/script/script_file_controller.h"
+#include "app/workbench/script/script_step_controller.h"
 #include "tests/project/gated_preferences_backend.h"
 #include "tests/project/workbench_scope_support.h"
 #include "tests/support/wait_until.h"
@@ -134,6 +138,69 @@ TEST_F(ProjectMaterialisationTest, TheScriptAutosaveHoldsItsPlaceInTheProjectsOr
         ADD_FAILURE() << "the replaced autosave ended with a value";
     } catch (const ProjectCommandSuperseded&) {
     }
+}
+
+// A keyed operation begun on the draft (a slot's upload, an asset's image) goes on for the project
+// the draft became: its token moves to the project's key, the draft's key is free again, and a
+// token another one replaced meanwhile gets nothing and creates nothing.
+TEST_F(ProjectMaterialisationTest, AnOperationBegunOnTheDraftIsReboundToTheProjectItBecame) {
+    ASSERT_EQ(awaitTask(store().startNewDraft(m_user)).kind, Kind::takenOver);
+    hydrate(0);
+    const auto page = controller(0);
+    const WorkbenchOperationKey key{.projectId = std::nullopt,
+                                    .sessionGeneration = page->sessionGeneration(),
+                                    .scope = QStringLiteral("asset-image:7"),
+                                    .kind = WorkbenchOperationKind::assetImage,
+                                    .extra = std::nullopt};
+    const WorkbenchOperationTicket replaced = page->issueOperation(key);
+    const WorkbenchOperationTicket token = page->issueOperation(key);
+    EXPECT_FALSE(awaitTask(page->ensureProjectForScope(replaced, WorkbenchProjectCreateSource::upload)));
+    EXPECT_EQ(creations(), 0u) << "a token no longer current asks for nothing";
+
+    const auto scoped = awaitTask(page->ensureProjectForScope(token, WorkbenchProjectCreateSource::upload));
+    ASSERT_TRUE(scoped);
+    const auto projectId = page->currentState().projectId;
+    ASSERT_TRUE(projectId);
+    EXPECT_EQ(creations(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(standin().requestsMatching("POST", kCreatePattern).front().body).value(
+                  "createSource", std::string()),
+              "home_upload");
+    EXPECT_EQ(scoped->token.key.projectId, projectId);
+    EXPECT_EQ(scoped->token.sequence, token.sequence);
+    EXPECT_EQ(page->scopeStatusForProject(scoped->token), WorkbenchCommitStatus::applied);
+    EXPECT_EQ(page->scopeStatus(token), WorkbenchCommitStatus::stale) << "the draft's key is free";
+    EXPECT_EQ(scoped->ticket.commit([](const WorkbenchState& s) { return s.copyWith({.notice = QStringLiteral("已上传")}); }),
+              WorkbenchCommitStatus::applied)
+        << "the operation's ticket commits on the project";
+    EXPECT_EQ(page->currentState().notice, QStringLiteral("已上传"));
+
+    // Asked again on the project, the token stays where it is and nothing is created.
+    const auto again = awaitTask(page->ensureProjectForScope(scoped->token));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->token, scoped->token);
+    EXPECT_EQ(creations(), 1u);
+}
+
+// The draft page's script file makes the project with the source "upload" and lands on it; the
+// slot is free again afterwards.
+TEST_F(ProjectMaterialisationTest, AScriptFileOnTheDraftMakesTheProjectAsAnUpload) {
+    ASSERT_EQ(awaitTask(store().startNewDraft(m_user)).kind, Kind::takenOver);
+    hydrate(0);
+    const auto script = scope().read(scriptStepControllerProvider, std::int64_t(0));
+    EXPECT_EQ(awaitTask(script->files().uploadScriptFile(QByteArrayLiteral("第一集 雨夜"), QStringLiteral("雨夜.md"))),
+              WorkbenchCommandOutcome<>::applied());
+    ASSERT_EQ(creations(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(standin().requestsMatching("POST", kCreatePattern).front().body).value(
+                  "createSource", std::string()),
+              "home_upload");
+    const auto state = controller(0)->currentState();
+    ASSERT_TRUE(state.projectId);
+    ASSERT_TRUE(state.inputFile);
+    EXPECT_EQ(state.inputFile->name, QStringLiteral("雨夜.md"));
+    EXPECT_EQ(storedProject(*state.projectId).file.value("name", std::string()), "雨夜.md");
+    const auto slot = script->files().slot().beginScriptFileOperation();
+    EXPECT_TRUE(slot) << "the upload let go of the slot under the project's key";
+    if (slot) script->files().slot().endScriptFileOperation(*slot);
 }
 
 TEST_F(ProjectMaterialisationTest, TheQueueOfAGoneIdentityFailsWhatWaitsInIt) {

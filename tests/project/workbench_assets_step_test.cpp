@@ -18,6 +18,9 @@
 #include "app/workbench/page/workbench_step_bar.h"
 #include "platform/file_dialogs.h"
 #include "standin/asset_endpoints.h"
+#include "app/workbench/core/project_command_queue_providers.h"
+#include "app/workbench/core/workbench_controller.h"
+#include "tests/media/media_test_support.h"
 #include "tests/project/workbench_gate_fixture.h"
 
 #include <QFile>
@@ -78,9 +81,29 @@ class WorkbenchAssetsStepTest : public testing::WorkbenchGateFixture {
 public:
     WorkbenchAssetsStepTest() : WorkbenchGateFixture(fileDialogOverrides()) {}
 
-    std::int64_t enterAssetsStep(int width = 1440, int height = 900) {
+    WorkbenchWideStepList* stepList() const { return scaffold()->wideHeader()->stepList(); }
+    std::vector<nlohmann::json> sentBodies(const std::string& method, const std::string& pattern) {
+        std::vector<nlohmann::json> bodies;
+        for (const auto& request : standin().requestsMatching(method, pattern)) bodies.push_back(nlohmann::json::parse(request.body));
+        return bodies;
+    }
+    // A picture file of the test's folder, for the picker to hand over.
+    QString pictureFile(const QString& name, QSize size) {
+        const QString path = m_files.filePath(name);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+
+    std::int64_t enterAssetsStep(int width = 1440, int height = 900,
+                                 const std::function<void(standin::StandinScriptCopy&)>& editCopy = {}) {
         const auto projectId = seedProject();
         seedCopies(projectId, 1);
+        if (editCopy) {
+            const auto lock = standin().lockState();
+            editCopy(standin().state<standin::StandinScriptCopies>().copies.at(copyIdsOf(projectId).back()));
+        }
         makeActive(projectId);
         open(projectId, width, height);
         EXPECT_TRUE(waitForFrame());
@@ -471,6 +494,195 @@ TEST_F(WorkbenchAssetsStepTest, TheVoicePickerSaysSoWhenThereIsNoVoice) {
     QStringList texts;
     for (auto* label : picker->findChildren<QLabel*>()) texts.append(label->text());
     EXPECT_TRUE(texts.contains(AssetVoicePickerBody::kEmptyText));
+}
+
+// Entering the step of a project whose script text has not arrived reads the copy's script scope
+// first (the pre-load), once, and then the step's own data; a page that holds its text goes
+// straight to the step's data.
+TEST_F(WorkbenchAssetsStepTest, EnteringTheStepWithoutTheScriptTextPreloadsItOnceAndEnters) {
+    const std::string detail = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}";
+    struct Case {
+        const char* name;
+        QString scriptText;
+        bool preloads;
+    };
+    for (const Case& c : {Case{"no script text yet", QString(), true}, Case{"the text is there", QStringLiteral("第一幕 雨夜"), false}}) {
+        SCOPED_TRACE(c.name);
+        const auto projectId = seedProject();
+        seedCopies(projectId, 1);
+        makeActive(projectId);
+        open(projectId);
+        ASSERT_TRUE(waitForFrame());
+        const auto page = controller(projectId);
+        ASSERT_GE(page->projectVersion().value_or(0), 1) << "the project has saved content";
+        WorkbenchState shown = page->currentState().copyWith({.scriptCopyId = copyIdsOf(projectId).back()});
+        shown.scriptContent = c.scriptText;
+        page->setWorkbenchState(shown);
+        const auto before = sent("GET", detail);
+        clickInWindow(stepList()->button(WorkbenchStep::assets));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto state = page->currentState();
+            return body() && state.currentStep == WorkbenchStep::assets && !state.personAssets.empty();
+        })) << toastTexts().join(u'|').toStdString();
+        settle();
+        // The pre-load is the script scope's load: once, or not at all.
+        const bool preloaded = page->stepLoads()->isNewest(projectId, page->sessionGeneration(), QStringLiteral("script"), 1);
+        EXPECT_EQ(preloaded, c.preloads);
+        EXPECT_EQ(sent("GET", detail) - before, 1u) << "the step's own load takes what the pre-load read";
+        EXPECT_EQ(scaffold()->header().currentStep, WorkbenchStep::assets);
+        EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+    }
+}
+
+// The user picks the storyboard, then comes back to the step the page shows before its data is
+// in: the storyboard's late answer does not move the page, nor is its step sent to the service.
+TEST_F(WorkbenchAssetsStepTest, TwoQuickStepSwitchesApplyOnlyTheSecond) {
+    // Without scenes the storyboard reads the copy's asset groups (its detail) before it is entered.
+    const auto projectId = enterAssetsStep(1440, 900, [](standin::StandinScriptCopy& copy) {
+        copy.storyboardGenerated = true;
+        copy.scenes.clear();
+    });
+    const auto page = controller(projectId);
+    ASSERT_TRUE(page->currentState().storyboardGenerated);
+    ASSERT_TRUE(page->currentState().sceneAssets.empty());
+    settle();
+    const std::string currentStep = "/api/mobile/v2/workbench/projects/{id}/current-step";
+    const auto stepsSent = sentBodies("PUT", currentStep).size();
+
+    const std::string detail = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}";
+    standin().injectFault("GET", detail, standin::Fault::hold());
+    clickInWindow(stepList()->button(WorkbenchStep::storyboard));
+    ASSERT_TRUE(testing::waitUntilHeld(standin(), 1)) << "the storyboard's data is on its way";
+    clickInWindow(stepList()->button(WorkbenchStep::assets));
+    standin().releaseHeldRequests();
+    ASSERT_TRUE(waitUntil([&] { return standin().requestsMatching("GET", detail).back().status.has_value(); }));
+    settle();
+
+    EXPECT_EQ(page->currentState().currentStep, WorkbenchStep::assets);
+    EXPECT_EQ(scaffold()->header().currentStep, WorkbenchStep::assets);
+    const auto bodies = sentBodies("PUT", currentStep);
+    for (std::size_t i = stepsSent; i < bodies.size(); ++i)
+        EXPECT_NE(bodies[i].value("step", 0), 3) << "the storyboard was never the step";
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+// On a page that is still a draft the first asset makes the project, once, and the asset is
+// created on that project's copy with its main image.
+TEST_F(WorkbenchAssetsStepTest, AnAssetCreatedOnADraftMakesOneProjectAndLandsOnIt) {
+    ASSERT_EQ(testing::awaitTask(store().startNewDraft(m_user)).kind, WorkbenchSessionTakeoverResult::Kind::takenOver);
+    open(std::nullopt);
+    ASSERT_TRUE(waitForFrame());
+    const auto draft = controller(0);
+    const QString script = QStringLiteral("第一集 雨夜的邮局\n林夏在柜台后发现一封旧信。");
+    draft->setWorkbenchState(draft->currentState().copyWith({.pastedScriptText = script, .scriptContent = script}));
+    clickInWindow(stepList()->button(WorkbenchStep::assets));
+    ASSERT_TRUE(waitUntil([&] { return body() != nullptr; }));
+    const auto projectsBefore = storedProjectCount();
+
+    // The new project's copy is the one the service makes for it; the test makes it once the
+    // project is there. The create dialog asks for a copy first, so on a draft the command comes
+    // from the page's asset commands themselves.
+    const std::string copyList = "/api/mobile/v2/workbench/projects/{id}/script-copies";
+    standin().injectFault("GET", copyList, standin::Fault::hold());
+    auto creating = scope().read(assetStepControllerProvider, std::int64_t(0))
+                        ->createScriptCopyAsset(WorkbenchAssetKind::prop, QStringLiteral(" 旧邮包 "), QString());
+    ASSERT_TRUE(testing::waitUntilHeld(standin(), 1)) << toastTexts().join(u'|').toStdString();
+    const auto projectId = draft->currentState().projectId;
+    ASSERT_TRUE(projectId);
+    seedCopies(*projectId, 1);
+    const auto copyId = copyIdsOf(*projectId).back();
+    standin().releaseHeldRequests();
+
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto prop = listed(0, WorkbenchAssetKind::prop, QStringLiteral("旧邮包"));
+        return prop && !prop->isPending && !prop->imageUrl.isEmpty();
+    })) << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(sent("POST", "/api/mobile/v2/workbench/projects"), 1u);
+    EXPECT_EQ(storedProjectCount(), projectsBefore + 1);
+    const auto created = standin().requestsMatching("POST", kAssets);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_NE(created.front().path.find("/projects/" + std::to_string(*projectId) + "/script-copies/" +
+                                        std::to_string(copyId) + "/assets"),
+              std::string::npos);
+    {
+        const auto lock = standin().lockState();
+        const auto& props = standin().state<standin::StandinScriptCopies>().copies.at(copyId).props;
+        EXPECT_TRUE(std::any_of(props.begin(), props.end(), [](const auto& p) { return p.name == "旧邮包"; }));
+    }
+    EXPECT_EQ(draft->currentState().projectId, projectId);
+    EXPECT_EQ(draft->currentState().scriptCopyId, copyId) << "the page shows the copy the asset is on";
+    const auto prop = listed(0, WorkbenchAssetKind::prop, QStringLiteral("旧邮包"));
+    EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("workbench-asset-card-") + prop->id) != nullptr; }));
+    EXPECT_EQ(testing::awaitTask(std::move(creating)), WorkbenchCommandOutcome<>::applied());
+    EXPECT_TRUE(waitUntil([&] {
+        letTimePass();
+        return draft->currentState().busy == WorkbenchBusy::none;
+    }));
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+// Uploads into one slot wait their turn on the project's queue; of two that wait, only the later
+// is sent, after the one on the wire.
+TEST_F(WorkbenchAssetsStepTest, TwoQuickUploadsForOneSlotSendOnlyTheLaterAfterTheFirst) {
+    const auto projectId = enterAssetsStep();
+    const WorkbenchAsset person = controller(projectId)->currentState().personAssets.front();
+    AssetDetailPanel* panel = openDetail(person);
+    ASSERT_TRUE(panel);
+    const std::string upload = kAsset + "/image-slots/{slotType}/upload";
+
+    standin().injectFault("POST", upload, standin::Fault::hold());
+    picker().path = pictureFile(QStringLiteral("first.png"), QSize(32, 24));
+    click(find(QStringLiteral("asset-grid-upload-2")));
+    ASSERT_TRUE(testing::waitUntilHeld(standin(), 1));
+    picker().path = pictureFile(QStringLiteral("second.png"), QSize(40, 30));
+    click(find(QStringLiteral("asset-grid-upload-2")));
+    picker().path = pictureFile(QStringLiteral("third.png"), QSize(48, 36));
+    click(find(QStringLiteral("asset-grid-upload-2")));
+    ASSERT_TRUE(waitUntil([&] { return scope().read(projectCommandQueueProvider)->waitingCount(projectId) == 1; }))
+        << "the later upload took the waiting one's place";
+    standin().releaseHeldRequests();
+
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        const auto requests = standin().requestsMatching("POST", upload);
+        return requests.size() == 2 && requests.back().status.has_value() &&
+               controller(projectId)->currentState().busy == WorkbenchBusy::none;
+    })) << toastTexts().join(u'|').toStdString();
+    settle();
+    EXPECT_EQ(standin().requestsMatching("POST", upload).size(), 2u);
+    // What the service took into the slot, in order: the first picture, then the third.
+    std::vector<QSize> stored;
+    {
+        const auto lock = standin().lockState();
+        for (const auto& [id, image] : standin().state<standin::StandinAssetImages>().images) {
+            if (image.sourceType == "upload" && QString::number(image.assetId) == person.id)
+                stored.push_back(QImage::fromData(QByteArray::fromStdString(image.bytes)).size());
+        }
+    }
+    EXPECT_EQ(stored, (std::vector<QSize>{QSize(32, 24), QSize(48, 36)}));
+    EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+// The regeneration prompt is the copy's draft: typed on the step, it is there again when the page
+// is built anew.
+TEST_F(WorkbenchAssetsStepTest, ARegenerationPromptTypedOnTheStepStaysWhenThePageIsBuiltAgain) {
+    const auto projectId = enterAssetsStep();
+    auto* input = find<AppTextArea>(QStringLiteral("workbench-assets-regeneration-input"));
+    ASSERT_TRUE(input);
+    input->controller()->setText(QString());
+    testing::typeText(input->plainTextEdit(), QStringLiteral("让结局更温暖"));
+    EXPECT_EQ(input->controller()->text(), QStringLiteral("让结局更温暖"));
+
+    // The user leaves for the home page and opens the project again: a new page, a new step.
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(waitUntil([&] { return body() != nullptr; }));
+    auto* again = find<AppTextArea>(QStringLiteral("workbench-assets-regeneration-input"));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, input);
+    EXPECT_EQ(again->controller()->text(), QStringLiteral("让结局更温暖"));
+    m_window->grab().save(testing::screenshotPath(QStringLiteral("workbench_assets_regeneration_prompt_1440.png")));
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 #include "app/account/api_auth_interceptor.h"
+#include "app/workbench/copy/script_copy_repository_providers.h"
+#include "app/workbench/core/active_session_providers.h"
+#include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/script/script_step_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_project_opening.h"
 #include "app/workbench/core/workbench_providers.h"
@@ -101,6 +105,43 @@ TEST_F(RootWorkbenchHooksTest, DropProjectDropsTheControllerOfThatKey) {
     EXPECT_TRUE(scope().exists(workbenchControllerProvider, projectId));
     hooks().dropProject(projectId);
     EXPECT_FALSE(scope().exists(workbenchControllerProvider, projectId));
+}
+
+// The copies' mutation queues carry a copy's version from one mutation to the next; none of one
+// account's (or one creation's) may reach the workbench after a reset or another sign-in.
+TEST_F(RootWorkbenchHooksTest, AResetOrAnotherAccountDropsTheCopiesMutationQueues) {
+    struct Case {
+        const char* name;
+        bool anotherAccount;
+    };
+    for (const Case& c : {Case{"the reset of a new creation", false}, Case{"another account signs in", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto projectId = seedProject();
+        seedCopies(projectId, 1);
+        const auto copyId = copyIdsOf(projectId).back();
+        scope().read(activeWorkbenchSessionStateProvider)
+            ->setState(WorkbenchActiveSession{.sessionId = QStringLiteral("s-1"), .projectId = projectId});
+        hydrate(projectId);
+        const auto queues = scope().read(assetMutationQueuesProvider);
+        queues->queueFor(4, projectId, copyId);
+        const auto script = scope().read(scriptStepControllerProvider, projectId);
+        ASSERT_EQ(script->context().copies->queues(), queues);
+
+        if (c.anotherAccount) {
+            testing::signOut(scope());
+            testing::signInAs(scope(), QStringLiteral("7002"));
+            resetWorkbenchForIdentityChange(ref(), projectId);
+        } else {
+            awaitTask(hooks().reset());
+        }
+
+        const auto fresh = scope().read(assetMutationQueuesProvider);
+        EXPECT_NE(fresh, queues);
+        EXPECT_FALSE(fresh->find(projectId, copyId)) << "no copy version of before is carried on";
+        EXPECT_EQ(scope().read(workbenchV2ScriptCopyRepositoryProvider)->queues(), fresh);
+        EXPECT_EQ(scope().read(scriptStepControllerProvider, projectId)->context().copies->queues(), fresh)
+            << "the script commands work on the fresh queues too";
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ public:
 
     ScriptTaskRequest createRequest(QString operationId = QStringLiteral("gen-1")) {
         return ScriptTaskRequest::checked({.projectId = m_projectId,
-                                           .taskMode = ScriptTaskMode::create,
+                                           .taskMode = WorkbenchV2ScriptTaskMode::create,
                                            .ideaText = QStringLiteral("雨夜，一封信"),
                                            .referencedAssets = {json{{"sourceAssetId", 4}, {"kind", "person"}}},
                                            .projectContextVersion = contextVersion(),
@@ -79,7 +79,7 @@ TEST_F(ScriptCopyRepositoryTest, BadArgumentsAreRefusedBeforeAnythingIsSent) {
          "uploadFileId", "must be positive"},
         {"generation in an unknown mode",
          [repo, with] {
-             return failureOf(repo->generateScript(with([](auto& r) { r.taskMode = static_cast<ScriptTaskMode>(7); })));
+             return failureOf(repo->generateScript(with([](auto& r) { r.taskMode = static_cast<WorkbenchV2ScriptTaskMode>(7); })));
          },
          "taskMode", "must be supported"},
         {"create mode with a source copy",
@@ -88,7 +88,7 @@ TEST_F(ScriptCopyRepositoryTest, BadArgumentsAreRefusedBeforeAnythingIsSent) {
         {"regenerate without a version",
          [repo, with, c] {
              return failureOf(repo->generateScript(with([c](auto& r) {
-                 r.taskMode = ScriptTaskMode::regenerate;
+                 r.taskMode = WorkbenchV2ScriptTaskMode::regenerate;
                  r.scriptCopyId = c;
              })));
          },
@@ -96,7 +96,7 @@ TEST_F(ScriptCopyRepositoryTest, BadArgumentsAreRefusedBeforeAnythingIsSent) {
         {"regenerate from copy 0",
          [repo, with] {
              return failureOf(repo->generateScript(with([](auto& r) {
-                 r.taskMode = ScriptTaskMode::regenerate;
+                 r.taskMode = WorkbenchV2ScriptTaskMode::regenerate;
                  r.scriptCopyId = 0;
                  r.sourceScriptVersion = 1;
              })));
@@ -130,7 +130,7 @@ TEST(ScriptTaskRequestTest, ARequestHoldsOnlyIdsThatFitItsMode) {
     const ScriptTaskRequest create{.projectId = 3, .projectContextVersion = 2, .operationId = QStringLiteral("  op-1 ")};
     EXPECT_EQ(ScriptTaskRequest::checked(create).operationId, QStringLiteral("op-1"));
     ScriptTaskRequest regenerate = create;
-    regenerate.taskMode = ScriptTaskMode::regenerate;
+    regenerate.taskMode = WorkbenchV2ScriptTaskMode::regenerate;
     regenerate.scriptCopyId = 8;
     regenerate.sourceScriptVersion = 4;
     EXPECT_NO_THROW(ScriptTaskRequest::checked(regenerate));
@@ -147,10 +147,10 @@ TEST(ScriptTaskRequestTest, ARequestHoldsOnlyIdsThatFitItsMode) {
         {"no context version", [](auto& r) { r.projectContextVersion = 0; }, "", invalid},
         {"file 0", [](auto& r) { r.uploadFileId = 0; }, "", invalid},
         {"create with a version", [](auto& r) { r.sourceScriptVersion = 2; }, "", invalid},
-        {"regenerate without a copy", [](auto& r) { r.taskMode = ScriptTaskMode::regenerate; r.sourceScriptVersion = 2; },
+        {"regenerate without a copy", [](auto& r) { r.taskMode = WorkbenchV2ScriptTaskMode::regenerate; r.sourceScriptVersion = 2; },
          "", invalid},
         {"regenerate with version 0",
-         [](auto& r) { r.taskMode = ScriptTaskMode::regenerate; r.scriptCopyId = 1; r.sourceScriptVersion = 0; }, "",
+         [](auto& r) { r.taskMode = WorkbenchV2ScriptTaskMode::regenerate; r.scriptCopyId = 1; r.sourceScriptVersion = 0; }, "",
          invalid},
         {"blank operation", [](auto& r) { r.operationId = QStringLiteral("   "); }, "operationId",
          "must contain between 1 and 64 characters"},
@@ -275,7 +275,7 @@ TEST_F(ScriptCopyRepositoryTest, GenerationSendsItsKeysInOrderAndARunningTaskIsP
     ScriptTaskRequest request = createRequest(QStringLiteral("  gen-1 "));
     const ScriptTaskStart start = awaitTask(submitScriptTask(m_copies, request));
     EXPECT_EQ(start.projectId, m_projectId);
-    EXPECT_EQ(start.status, ScriptTaskInitialStatus::queued);
+    EXPECT_EQ(start.status, ScriptGenerationTaskStatus::queued);
     EXPECT_GT(start.taskId, 0);
     EXPECT_GT(start.pendingCopyId, 0);
 
@@ -314,7 +314,7 @@ TEST_F(ScriptCopyRepositoryTest, GenerationSendsItsKeysInOrderAndARunningTaskIsP
 
 TEST_F(ScriptCopyRepositoryTest, ARegenerationFromAnOutdatedCopyIsRefusedByTheService) {
     ScriptTaskRequest request = ScriptTaskRequest::checked({.projectId = m_projectId,
-                                                            .taskMode = ScriptTaskMode::regenerate,
+                                                            .taskMode = WorkbenchV2ScriptTaskMode::regenerate,
                                                             .scriptCopyId = m_copyIds[1],
                                                             .sourceScriptVersion = 5,
                                                             .projectContextVersion = contextVersion(),
@@ -363,7 +363,7 @@ TEST_F(ScriptCopyRepositoryTest, AGenerationAnswerOfAnotherProjectOrAFinishedTas
     }
     answerWith("POST", kGeneratePattern, good);
     EXPECT_EQ(awaitTask(submitScriptTask(m_copies, createRequest())),
-              (ScriptTaskStart{.taskId = 71, .projectId = m_projectId, .status = ScriptTaskInitialStatus::running,
+              (ScriptTaskStart{.taskId = 71, .projectId = m_projectId, .status = ScriptGenerationTaskStatus::running,
                                .pendingCopyId = 88}));
     try {
         scriptTaskStartFrom({.projectId = 1, .taskId = 2, .taskStatus = QStringLiteral("paused"), .pendingCopyId = 3});

@@ -142,10 +142,10 @@ public:
               return ensure(std::move(token), source);
           }) {}
 
-    QCoro::Task<std::optional<WorkbenchCommandTicket>> ensure(WorkbenchOperationTicket token,
+    QCoro::Task<std::optional<WorkbenchScopedProject>> ensure(WorkbenchOperationTicket token,
                                                               WorkbenchProjectCreateSource source) {
         askedSource = source;
-        co_return page.target->ticketForOperation(token);
+        co_return WorkbenchScopedProject{.ticket = page.target->ticketForOperation(token), .token = token};
     }
 
     TestWorkbenchPage page;
@@ -162,9 +162,10 @@ TEST_F(ScriptFileControllerTest, OneScriptFileOperationHoldsTheSlotAtATime) {
     EXPECT_FALSE(controller.beginScriptFileOperation());
     EXPECT_EQ(controller.scopeStatus(*first), WorkbenchCommitStatus::applied);
 
-    const auto ticket = awaitTask(controller.ensureProjectForUpload(*first));
+    const auto scoped = awaitTask(controller.ensureProjectForUpload(*first));
     EXPECT_EQ(askedSource, WorkbenchProjectCreateSource::upload);
-    ASSERT_TRUE(ticket);
+    ASSERT_TRUE(scoped);
+    const std::optional<WorkbenchCommandTicket> ticket = scoped->ticket;
     EXPECT_TRUE(ScriptFileController::applyInputResult(
                     *ticket, WorkbenchInput{.projectId = 12, .inputVersion = 6, .ideaText = QStringLiteral("雨夜"),
                                             .canUploadNewFile = false,

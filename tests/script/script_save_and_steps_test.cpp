@@ -32,7 +32,7 @@ TEST_F(ScriptSaveTest, TheSameTextIsSavedOnceAndBlanksAreNeverSent) {
     EXPECT_EQ(persistedDrafts, 1);
     EXPECT_EQ(awaitTask(controller->saveScriptDraft(QStringLiteral(" \n "))), appliedWithTrue());
     EXPECT_EQ(persistedDrafts, 1);
-    EXPECT_EQ(controller->saveTracker().lastSavedText, QStringLiteral("第一幕"));
+    EXPECT_EQ(controller->saveLoopState().lastSavedText, QStringLiteral("第一幕"));
 
     state = state.copyWith({.busy = WorkbenchBusy::script});
     EXPECT_EQ(awaitTask(controller->saveScriptDraft(QStringLiteral("第二幕"))),
@@ -44,7 +44,7 @@ TEST_F(ScriptSaveTest, ALocalDraftKeepsItsTextUntilTheProjectExists) {
     state = WorkbenchState{};
     EXPECT_EQ(awaitTask(controller->saveScriptDraft(QStringLiteral("草稿"))), appliedWithTrue());
     EXPECT_EQ(persistedDrafts, 0);
-    EXPECT_EQ(controller->saveTracker().lastSavedText, QStringLiteral("草稿"));
+    EXPECT_EQ(controller->saveLoopState().lastSavedText, QStringLiteral("草稿"));
 
     state = state.copyWith({.projectId = seedScriptProject(0)});
     EXPECT_EQ(awaitTask(controller->saveScriptDraft(QStringLiteral("草稿"))), appliedWithTrue());
@@ -71,8 +71,8 @@ TEST_F(ScriptSaveTest, TextTypedDuringASaveIsSavedByTheSameLoop) {
     EXPECT_EQ(awaitTask(first), appliedWithTrue());
     EXPECT_EQ(awaitTask(second), appliedWithTrue());
     EXPECT_EQ(persistedDrafts, 2);
-    EXPECT_EQ(controller->saveTracker().lastSavedText, QStringLiteral("第一稿，又加一句"));
-    EXPECT_FALSE(controller->saveTracker().runningLoop);
+    EXPECT_EQ(controller->saveLoopState().lastSavedText, QStringLiteral("第一稿，又加一句"));
+    EXPECT_FALSE(controller->saveLoopState().runningLoop);
 }
 
 TEST_F(ScriptSaveTest, AFailedSaveSaysSoAndTriesAgainNextTime) {
@@ -158,7 +158,7 @@ TEST_F(StepLoadingTest, EnteringAStepLoadsOnlyWhatTheStateLacks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string loaded;
-        WorkbenchStepLoaders loaders{
+        WorkbenchStepLoader loaders{
             .loadAssetsStep = [&loaded](WorkbenchCommandTicket) -> QCoro::Task<void> { loaded = "assets"; co_return; },
             .loadStoryboardStep = [&loaded](WorkbenchCommandTicket) -> QCoro::Task<void> {
                 loaded = "storyboard";

@@ -8,6 +8,7 @@
 #include "app/shell/app_root_session_watcher.h"
 #include "app/ui/app_theme.h"
 #include "app/shell/home/home_page.h"
+#include "app/shell/pages/placeholder_page.h"
 #include "app/shell/pages/route_pages.h"
 #include "app/shell/routes.h"
 #include "platform/await_signal.h"

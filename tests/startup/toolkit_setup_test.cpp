@@ -1,4 +1,4 @@
-#include "app/shell/navigation/customer_service_button.h"
+#include "app/shell/navigation/customer_service_entry_button.h"
 #include "app/startup_sequence.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_icon_button.h"
@@ -75,7 +75,7 @@ TEST(ToolkitSetupTest, TooltipsShowInTheTheme) {
     ensureWidgetBinding();
     testing::TestWindow window(400, 200);
     auto* row = new QHBoxLayout(&window);
-    auto* service = new CustomerServiceButton;
+    auto* service = new CustomerServiceEntryButton;
     auto* close = new AppIconButton(AppGlyph::close, QStringLiteral("关闭"));
     row->addWidget(service);
     row->addWidget(close);

@@ -31,6 +31,7 @@ public:
     void setFallback(QWidget* fallback);
     QWidget* fallback() const { return m_fallback; }
     void setRadius(qreal radius);
+    qreal radius() const { return m_radius; }
     void setZoom(qreal zoom);
     qreal zoom() const { return m_zoom; }
 

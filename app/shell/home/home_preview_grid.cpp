@@ -19,11 +19,11 @@ namespace corvane {
 
 namespace {
 
-constexpr qreal kCoverRadius = 8;
+constexpr qreal kCoverRadius = 6;
 constexpr int kTitleGap = 10;
 
 AppTextStyle cardTitleStyle() {
-    return {.size = 14, .weight = 700, .lineHeight = 1.4, .color = appColor(AppPalette::kMainText)};
+    return {.size = 14, .weight = 700, .lineHeight = 1.5, .color = appColor(AppPalette::kMainText)};
 }
 
 int titleLines(const QString& text, qreal width) {

@@ -137,26 +137,35 @@ QCoro::Task<void> forkInspirationAndOpen(QPointer<QWidget> dialogContext, QStrin
     navigator.close();
 }
 
+InspirationWorkDetailView* inspirationWorkDetailViewOf(const InspirationWork& work, platform::ProviderRef ref,
+                                                       std::function<void()> onFork, bool forking) {
+    auto model = inspirationWorkDetailModelOf(work);
+    model.loadPlaybackSource = inspirationPlaybackLoader(ref, work.ref);
+    if (onFork) {
+        model.isForking = forking;
+        model.onFork = onFork;
+        model.onForkDesktop = std::move(onFork);
+    }
+    const auto factory = ref.read(videoPlayerFactoryProvider);
+    return new InspirationWorkDetailView(model, ref.read(shellClockProvider).get(), [factory](const QString& url) {
+        return factory->createVideoPlayerController(url);
+    });
+}
+
 QCoro::Task<void> showInspirationWorkDetail(QWidget* page, InspirationWork work, platform::ProviderRef ref) {
     QPointer<QWidget> pageContext(page);
     if (!page) co_return;
     const bool forkAllowed = work.forkable && isInspirationForkAvailable(ref);  // decided once
-    auto model = inspirationWorkDetailModelOf(work);
-    model.loadPlaybackSource = inspirationPlaybackLoader(ref, work.ref);
     const auto dialog = std::make_shared<QPointer<QWidget>>();
     std::shared_ptr<InspirationForkNotifier> forks;
+    std::function<void()> onFork;
     if (forkAllowed) {
         forks = ref.read(inspirationForkNotifierProvider);
-        model.isForking = forks->isForking(work.id);
-        model.onFork = [pageContext, dialog, ref, workId = work.id] {
+        onFork = [pageContext, dialog, ref, workId = work.id] {
             runInZone(forkWhenSignedIn(pageContext, *dialog, workId, ref));
         };
-        model.onForkDesktop = model.onFork;
     }
-    const auto factory = ref.read(videoPlayerFactoryProvider);
-    auto* view = new InspirationWorkDetailView(
-        model, ref.read(shellClockProvider).get(),
-        [factory](const QString& url) { return factory->createVideoPlayerController(url); });
+    auto* view = inspirationWorkDetailViewOf(work, ref, std::move(onFork), forks && forks->isForking(work.id));
     *dialog = view;
     if (forks) {
         QObject::connect(forks.get(), &platform::NotifierBase::changed, view,
@@ -188,7 +197,7 @@ QCoro::Task<void> InspirationCardActions::run(QWidget* page, InspirationWork wor
         co_return;
     }
     const auto loader = ref.read(inspirationDetailByIdProvider);
-    auto loading = (*loader)(work.id);
+    auto loading = (*loader)(work.id, {});
     auto result = co_await std::move(loading);
     auto showing = showLoaded(mounted, std::move(result), ref);
     co_await std::move(showing);

@@ -24,6 +24,13 @@ QCoro::Task<void> forkInspirationAndOpen(QPointer<QWidget> dialogContext, QStrin
 // the user-facing text.
 InspirationPlaybackLoader inspirationPlaybackLoader(platform::ProviderRef ref, InspirationWorkRef work);
 
+class InspirationWorkDetailView;
+
+// The detail view of a loaded work, playing its episodes through the work's play tokens; it
+// offers the fork control only when onFork is given.
+InspirationWorkDetailView* inspirationWorkDetailViewOf(const InspirationWork& work, platform::ProviderRef ref,
+                                                       std::function<void()> onFork = {}, bool forking = false);
+
 // Shows a loaded work in its full-screen detail dialog over page; returns when it closes.
 QCoro::Task<void> showInspirationWorkDetail(QWidget* page, InspirationWork work, platform::ProviderRef ref);
 

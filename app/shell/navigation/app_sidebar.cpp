@@ -1,7 +1,7 @@
 #include "app/shell/navigation/app_sidebar.h"
 
 #include "app/ui/app_theme.h"
-#include "app/shell/navigation/customer_service_button.h"
+#include "app/shell/navigation/customer_service_entry_button.h"
 #include "app/shell/navigation/sidebar_avatar_menu.h"
 #include "app/ui/widgets/app_image_loader.h"
 #include "app/ui/widgets/sidebar_nav_item.h"
@@ -48,8 +48,8 @@ AppSidebar::AppSidebar(QWidget* parent) : QWidget(parent) {
     logo->setObjectName(QString::fromLatin1(kLogoKey));
     logo->setGeometry(0, 0, 32, 32);
 
-    m_customerService = new CustomerServiceButton(this);
-    connect(m_customerService, &CustomerServiceButton::clicked, this, &AppSidebar::customerServiceRequested);
+    m_customerService = new CustomerServiceEntryButton(this);
+    connect(m_customerService, &CustomerServiceEntryButton::clicked, this, &AppSidebar::customerServiceRequested);
     m_avatar = new SidebarAvatarMenu(this);
     connect(m_avatar, &SidebarAvatarMenu::customerServiceChosen, this, &AppSidebar::customerServiceRequested);
     connect(m_avatar, &SidebarAvatarMenu::profileChosen, this, &AppSidebar::profileRequested);

@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class CustomerServiceButton;
+class CustomerServiceEntryButton;
 class SidebarAvatarMenu;
 class SidebarNavItem;
 
@@ -43,7 +43,7 @@ public:
 
     QList<SidebarNavItem*> tiles() const { return m_tiles; }
     SidebarNavItem* tileFor(const QString& route) const;
-    CustomerServiceButton* customerServiceButton() const { return m_customerService; }
+    CustomerServiceEntryButton* customerServiceButton() const { return m_customerService; }
     SidebarAvatarMenu* avatarMenu() const { return m_avatar; }
 
 signals:
@@ -64,7 +64,7 @@ private:
     int m_windowWidth = 900;
     QVBoxLayout* m_tileColumn = nullptr;
     QList<SidebarNavItem*> m_tiles;
-    CustomerServiceButton* m_customerService = nullptr;
+    CustomerServiceEntryButton* m_customerService = nullptr;
     SidebarAvatarMenu* m_avatar = nullptr;
 };
 

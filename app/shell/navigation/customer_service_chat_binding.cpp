@@ -9,31 +9,32 @@
 
 namespace corvane {
 
+namespace {
+
+QCoro::Task<void> resumeChat(std::shared_ptr<ChatSessionController> controller) {
+    auto resuming = controller->resume();
+    co_await std::move(resuming);
+}
+
+}  // namespace
+
 CustomerServiceChatHooks customerServiceChatHooksFor(platform::ProviderRef ref) {
     struct Binding {
         platform::ProviderRef ref;
         QPointer<CustomerServiceChatHost> host;
-        bool visible = false;
-        ChatSessionController& controller() const { return *ref.read(chatSessionControllerProvider); }
+        std::shared_ptr<ChatSessionController> controller() const { return ref.read(chatSessionControllerProvider); }
     };
     auto binding = std::make_shared<Binding>(Binding{.ref = ref});
     return {
-        .setPanelVisible =
-            [binding](bool visible) {
-                binding->visible = visible;
-                binding->controller().setActive(visible);
-                if (binding->host) binding->host->setOpen(visible);
-            },
-        .isPanelVisible = [binding] { return binding->visible; },
-        .needsConnection = [binding] { return binding->controller().needsConnection(); },
-        .initialize = [binding] { return binding->controller().initialize(); },
-        .reenterCurrentSession = [binding]() -> QCoro::Task<void> {
-            binding->controller().reenterCurrentSession();
-            co_return;
+        .resume = [binding] {
+            if (binding->host) binding->host->setOpen(true);
+            return resumeChat(binding->controller());
         },
-        .leaveSession = [binding] { binding->controller().leaveSession(); },
-        .disconnect = [binding] { binding->controller().disconnectIdle(); },
-        .isDisposed = [binding] { return binding->controller().isDisposed(); },
+        .pause =
+            [binding] {
+                if (binding->host) binding->host->setOpen(false);
+                binding->controller()->pause();
+            },
         .buildPanel =
             [binding](QWidget* parent) {
                 auto* host = new CustomerServiceChatHost(binding->ref, parent);

@@ -6,7 +6,7 @@
 namespace corvane {
 
 // The frame's drawer hooks bound to the customer-service chat: opening resumes the session
-// controller with a new chat panel, closing pauses it, and the frame's idle timer disconnects it.
+// controller with the chat panel shown, closing pauses it (and its idle timer disconnects it).
 // The chat's providers are first read when the drawer first opens, so nothing connects before.
 CustomerServiceChatHooks customerServiceChatHooksFor(platform::ProviderRef ref);
 

@@ -62,16 +62,7 @@ QWidget* emptyPanel(QWidget* parent) {
 }  // namespace
 
 CustomerServiceChatHooks inertCustomerServiceChatHooks() {
-    auto visible = std::make_shared<bool>(false);
-    return {.setPanelVisible = [visible](bool value) { *visible = value; },
-            .isPanelVisible = [visible] { return *visible; },
-            .needsConnection = [] { return false; },
-            .initialize = nothing,
-            .reenterCurrentSession = nothing,
-            .leaveSession = [] {},
-            .disconnect = [] {},
-            .isDisposed = [] { return false; },
-            .buildPanel = {}};
+    return {.resume = nothing, .pause = [] {}, .buildPanel = {}};
 }
 
 const platform::Provider<const CustomerServiceChatHooks> customerServiceChatHooksProvider{
@@ -79,29 +70,12 @@ const platform::Provider<const CustomerServiceChatHooks> customerServiceChatHook
         return std::make_shared<const CustomerServiceChatHooks>(inertCustomerServiceChatHooks());
     }};
 
-CustomerServiceIdleController::CustomerServiceIdleController(platform::Clock& clock,
-                                                             std::chrono::milliseconds idleTime,
-                                                             CustomerServiceChatHooks hooks)
-    : m_clock(clock), m_idleTime(idleTime), m_hooks(std::move(hooks)) {}
-
-QCoro::Task<void> CustomerServiceIdleController::onOpened() {
-    const auto hooks = m_hooks;
-    hooks.setPanelVisible(true);
-    m_timer.cancel();
-    if (hooks.needsConnection()) {
-        co_await runDetached(hooks.initialize, QStringLiteral("app_shell.customer_service.initialize.failed"));
+void tellCustomerServiceDrawerShown(const CustomerServiceChatHooks& hooks, bool shown) {
+    if (!shown) {
+        if (hooks.pause) hooks.pause();
+        return;
     }
-    co_await runDetached(hooks.reenterCurrentSession, QStringLiteral("app_shell.customer_service.reenter.failed"));
-}
-
-void CustomerServiceIdleController::onClosed() {
-    m_hooks.setPanelVisible(false);
-    m_hooks.leaveSession();
-    m_timer.cancel();
-    const auto hooks = m_hooks;
-    m_timer = m_clock.singleShot(m_idleTime, nullptr, [hooks] {
-        if (!hooks.isDisposed() && !hooks.isPanelVisible()) hooks.disconnect();
-    });
+    if (hooks.resume) runDetached(hooks.resume, QStringLiteral("app_shell.customer_service.resume.failed"));
 }
 
 CustomerServiceDrawer::CustomerServiceDrawer(QWidget* content, QWidget* parent) : QWidget(parent) {

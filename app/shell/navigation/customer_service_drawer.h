@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/clock.h"
 #include "platform/provider_scope.h"
 
 #include <QCoroTask>
@@ -8,25 +7,17 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace corvane {
 
-// What the navigation frame asks of the customer-service chat when its drawer opens and closes.
-// The chat binds them at the root scope; the defaults do nothing.
+// What the navigation frame asks of the customer-service chat when its drawer opens and closes:
+// ChatSessionController's resume and pause, which the chat binds at the root scope. The
+// defaults do nothing.
 struct CustomerServiceChatHooks {
-    std::function<void(bool visible)> setPanelVisible;
-    std::function<bool()> isPanelVisible;
-    // Bound to a signed-in identity while the chat socket has no open channel.
-    std::function<bool()> needsConnection;
-    std::function<QCoro::Task<void>()> initialize;
-    std::function<QCoro::Task<void>()> reenterCurrentSession;
-    // Forgets the current session and tells the service it was left.
-    std::function<void()> leaveSession;
-    std::function<void()> disconnect;
-    std::function<bool()> isDisposed;
+    std::function<QCoro::Task<void>()> resume;  // the drawer opened
+    std::function<void()> pause;                // the drawer closed
     // The drawer's contents; none: an empty panel.
     std::function<QWidget*(QWidget* parent)> buildPanel;
 };
@@ -35,24 +26,9 @@ CustomerServiceChatHooks inertCustomerServiceChatHooks();
 
 extern const platform::Provider<const CustomerServiceChatHooks> customerServiceChatHooksProvider;
 
-// The drawer's effect on the chat: opening marks the panel visible, cancels the idle timer and
-// reconnects when needed, then re-enters the session; closing leaves the session and starts the
-// idle timer, which disconnects the socket unless the drawer opened again first.
-class CustomerServiceIdleController {
-public:
-    CustomerServiceIdleController(platform::Clock& clock, std::chrono::milliseconds idleTime,
-                                  CustomerServiceChatHooks hooks);
-
-    QCoro::Task<void> onOpened();
-    void onClosed();
-    bool hasPendingTimer() const { return m_timer.isActive(); }
-
-private:
-    platform::Clock& m_clock;
-    std::chrono::milliseconds m_idleTime;
-    CustomerServiceChatHooks m_hooks;
-    platform::ClockTimer m_timer;
-};
+// The frame's callback of the drawer: true when it opened (resume), false when it closed (pause).
+// The resume's failure is only traced.
+void tellCustomerServiceDrawerShown(const CustomerServiceChatHooks& hooks, bool shown);
 
 // The side drawer of the customer-service chat: a surface sliding in from the right edge over a
 // dimmed barrier, as wide as the window's share of 600 px at 1920. Its close control or a tap on

@@ -209,7 +209,8 @@ WorkbenchOperationKey imageKey(const WorkbenchState& state, std::int64_t generat
             .extra = grid ? std::optional<std::int64_t>(*grid) : std::nullopt};
 }
 
-// Frees a keyed operation when the command ends, however it ends.
+// Frees a keyed operation when the command ends, however it ends: the record as it is then,
+// rebound to the project when the command began on a draft.
 struct KeyedRelease {
     std::weak_ptr<WorkbenchCommitTarget> target;
     WorkbenchOperationTicket record;
@@ -217,6 +218,40 @@ struct KeyedRelease {
         if (const auto page = target.lock()) endKeyedOperation(page->operations(), record);
     }
 };
+
+// A mutation of one asset's images through the command runner, failing with reason unknown when
+// it ends without a value.
+QCoro::Task<WorkbenchCommandOutcome<WorkbenchAsset>> runScriptCopyMutation(
+    WorkbenchCommandTicket ticket, WorkbenchCommandBody<std::optional<WorkbenchAsset>> body) {
+    auto running = WorkbenchCommandRunner::run<WorkbenchAsset>(std::move(ticket), std::move(body),
+                                                               WorkbenchCommandReason::unknown);
+    WorkbenchCommandOutcome<WorkbenchAsset> outcome = co_await std::move(running);
+    co_return outcome;
+}
+
+// The asset with the versions the page holds of it now: a command that waited its turn sends
+// what the commands before it left, not what it was started with.
+WorkbenchAsset withCurrentVersions(const Shared& shared, WorkbenchAsset asset) {
+    if (const auto held = shared.lookUp(asset); held && held->scriptCopyId == asset.scriptCopyId) {
+        if (held->scriptVersion) asset.scriptVersion = held->scriptVersion;
+        if (held->assetVersion) asset.assetVersion = held->assetVersion;
+    }
+    return asset;
+}
+
+// The slot generation of generateOnQueue in its turn on the project's command queue.
+QCoro::Task<AssetSnapshot> generateInTurn(std::shared_ptr<Shared> shared, std::int64_t projectId, QString key,
+                                          WorkbenchAsset asset, QString slotType, QString mutationId,
+                                          WorkbenchCancellationToken cancel, QDateTime deadline, bool rereadCopy) {
+    std::function<QCoro::Task<AssetSnapshot>()> entry = [shared, projectId, asset, slotType, mutationId, cancel,
+                                                         deadline, rereadCopy] {
+        return generateOnQueue(shared, projectId, withCurrentVersions(*shared, asset), slotType, mutationId, cancel,
+                               deadline, rereadCopy);
+    };
+    auto queued = runOnProjectQueue<AssetSnapshot>(shared->projectQueue(), projectId, std::move(key), std::move(entry));
+    AssetSnapshot snapshot = co_await std::move(queued);
+    co_return snapshot;
+}
 
 }  // namespace
 
@@ -229,11 +264,14 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
         beginKeyedOperation(page->operations(), imageKey(page->currentState(), page->sessionGeneration(), asset.id, {}),
                             page->sessionEpoch());
     if (!record) co_return Outcome::blocked(WorkbenchCommandReason::duplicate);
-    const KeyedRelease release{shared->deps.target, *record};
+    KeyedRelease release{shared->deps.target, *record};
     page.reset();
 
-    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
-    if (!ensured) co_return Outcome::failed(WorkbenchCommandReason::unknown);
+    auto ensuring = shared->ensureProjectForScope(*record, WorkbenchProjectCreateSource::home);
+    const std::optional<WorkbenchScopedProject> scoped = co_await std::move(ensuring);
+    if (!scoped) co_return Outcome::failed(WorkbenchCommandReason::unknown);
+    release.record = scoped->token;
+    const std::optional<WorkbenchCommandTicket> ensured = scoped->ticket;
     const auto held = shared->lookUp(asset);
     if (!held) co_return Outcome::stale();
     const WorkbenchAsset subject = subjectOf(*held, asset);
@@ -266,8 +304,9 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
             std::exception_ptr failure;
             AssetSnapshot snapshot;
             try {
-                snapshot = co_await generateOnQueue(shared, projectId, subject, QStringLiteral("main"), mutationId, cancel,
-                                                    deadline, false);
+                auto generating = generateInTurn(shared, projectId, QStringLiteral("generate-asset-images-") + subject.id,
+                                                 subject, QStringLiteral("main"), mutationId, cancel, deadline, false);
+                snapshot = co_await std::move(generating);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -307,6 +346,7 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
                     shared->clearMarker(projectId, WorkbenchBusy::image);
                     co_return;
                 }
+                shared->remember(rebuilt, projectId);
                 applyState(*ctx, [rebuilt](const WorkbenchState& s) {
                     return stampScriptVersion(writeAssetIntoState(s, rebuilt), rebuilt.scriptVersion);
                 });
@@ -316,6 +356,7 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetMainIma
             const auto newest = shared->lookUp(subject);
             if (newest && isCurrent(ticket)) {
                 const WorkbenchAsset taken = withImagesOf(*newest, rebuilt);
+                shared->remember(taken, projectId);
                 applyState(*ctx, [taken](const WorkbenchState& s) {
                     return stampScriptVersion(writeAssetIntoState(s, taken), taken.scriptVersion);
                 });
@@ -347,11 +388,14 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetG
         page->operations(), imageKey(page->currentState(), page->sessionGeneration(), asset.id, grid),
         page->sessionEpoch());
     if (!record) co_return std::nullopt;
-    const KeyedRelease release{shared->deps.target, *record};
+    KeyedRelease release{shared->deps.target, *record};
     page.reset();
 
-    const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
-    if (!ensured || !shared->deps.scheduler) co_return std::nullopt;
+    auto ensuring = shared->ensureProjectForScope(*record, WorkbenchProjectCreateSource::home);
+    const std::optional<WorkbenchScopedProject> scoped = co_await std::move(ensuring);
+    if (!scoped || !shared->deps.scheduler) co_return std::nullopt;
+    release.record = scoped->token;
+    const std::optional<WorkbenchCommandTicket> ensured = scoped->ticket;
     const auto held = shared->lookUp(asset);
     if (!held) co_return std::nullopt;
     const WorkbenchAsset subject = subjectOf(*held, asset);
@@ -360,7 +404,7 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetG
     const QString mutationId = shared->newMutationId();
 
     ScheduledTaskCommandBody<WorkbenchAsset> taskBody =
-        [shared, subject, baseline, projectId, mutationId, slotType](
+        [shared, subject, baseline, projectId, mutationId, slotType, grid](
             TaskExecutionContext context, std::shared_ptr<WorkbenchTicketHolder> holder) -> QCoro::Task<Outcome> {
         if (mutationId.trimmed().isEmpty()) co_return Outcome::failed(WorkbenchCommandReason::validation);
         if (shared->deleted.contains(subject.id)) co_return Outcome::stale();
@@ -368,15 +412,19 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetG
         const QDateTime deadline = context.deadline;
         const QString label = assetKindLabel(subject.kind);
         WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
-            [shared, subject, baseline, projectId, mutationId, slotType, cancel, deadline,
-             label](std::shared_ptr<WorkbenchCommandContext> ctx) -> QCoro::Task<std::optional<WorkbenchAsset>> {
+            [shared, subject, baseline, projectId, mutationId, slotType, cancel, deadline, label,
+             grid](std::shared_ptr<WorkbenchCommandContext> ctx) -> QCoro::Task<std::optional<WorkbenchAsset>> {
             const WorkbenchCommandTicket ticket = ctx->ticket;
             std::exception_ptr failure;
             AssetSnapshot snapshot;
             try {
                 const AssetSnapshot before = co_await loadAssetSlotsAndHistory(shared, projectId, subject);
                 const WorkbenchAsset loaded = mergeSnapshot(subject, before);
-                snapshot = co_await generateOnQueue(shared, projectId, loaded, slotType, mutationId, cancel, deadline, true);
+                auto generating = generateInTurn(
+                    shared, projectId,
+                    QStringLiteral("regenerate-scene-grid-") + subject.id + QLatin1Char(':') + QString::number(grid),
+                    loaded, slotType, mutationId, cancel, deadline, true);
+                snapshot = co_await std::move(generating);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -391,14 +439,14 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::regenerateAssetG
                 co_return std::nullopt;
             }
             const WorkbenchAsset merged = mergeSnapshot(subject, snapshot);
+            shared->remember(merged, projectId);
             applyState(*ctx, [merged, label](const WorkbenchState& s) {
                 return writeAssetIntoState(s, merged)
                     .copyWith({.busy = WorkbenchBusy::none, .notice = label + QStringLiteral("已重新生成")});
             });
             co_return merged;
         };
-        auto outcome =
-            co_await WorkbenchCommandRunner::run<WorkbenchAsset>(holder->ticket, std::move(body), WorkbenchCommandReason::unknown);
+        auto outcome = co_await runScriptCopyMutation(holder->ticket, std::move(body));
         co_return outcome;
     };
     ScheduledTaskCommandEnvironment environment{
@@ -473,6 +521,137 @@ WorkbenchStateUpdate commitMutated(const WorkbenchAsset& asset, const QString& n
 const WorkbenchStateUpdate kImageBusy = [](const WorkbenchState& s) { return s.copyWith({.busy = WorkbenchBusy::image}); };
 const WorkbenchStateUpdate kNotBusy = [](const WorkbenchState& s) { return s.copyWith({.busy = WorkbenchBusy::none}); };
 
+// One request that changes an asset's images, sent with the copy's version the queue holds.
+using AssetImageRequest =
+    std::function<QCoro::Task<AssetImageUploadResult>(std::int64_t version, AssetMutationScope scope)>;
+
+// The request on the copy's mutation queue (its answer must name the asset), then the asset as the
+// copy's detail and its slots hold it afterwards. keepsVersion: the request may leave the copy's
+// version as it was.
+QCoro::Task<WorkbenchAsset> mutateAndReread(std::shared_ptr<Shared> shared, std::int64_t projectId, WorkbenchAsset asset,
+                                            AssetImageRequest request, QString otherAsset, QString otherCopy,
+                                            bool keepsVersion) {
+    const AssetMutationScope scope = assetMutationScope(projectId, asset);
+    AssetMutationQueue queue = shared->deps.copies->queues()->queueFor(scope.scriptVersion, projectId, scope.scriptCopyId);
+    auto copies = shared->deps.copies;
+    auto detail = std::make_shared<ScriptCopyDetail>();
+    auto send = [copies, request, projectId, scope, otherAsset, otherCopy, keepsVersion,
+                 detail](std::int64_t version) -> QCoro::Task<std::int64_t> {
+        auto asking = request(version, scope);
+        const AssetImageUploadResult result = co_await std::move(asking);
+        if (result.assetId != scope.assetId) throw WorkbenchDataException(otherAsset);
+        *detail = co_await copies->fetchCopy(projectId, scope.scriptCopyId);
+        if (detail->copy.scriptCopyId != scope.scriptCopyId) throw WorkbenchDataException(otherCopy);
+        co_return keepsVersion ? std::max(version, detail->copy.scriptVersion) : detail->copy.scriptVersion;
+    };
+    co_await queue.enqueue(send, keepsVersion);
+    const WorkbenchAsset stored = assetFromDetail(*detail, asset, otherCopy);
+    const AssetSnapshot snapshot = co_await loadAssetSlotsAndHistory(shared, projectId, stored);
+    co_return mergeSnapshot(stored, snapshot);
+}
+
+// The upload into the slot, with the versions the page holds of the asset when its turn comes.
+QCoro::Task<WorkbenchAsset> uploadOnCopy(std::shared_ptr<Shared> shared, std::int64_t projectId, WorkbenchAsset asset,
+                                         QByteArray bytes, QString fileName, int grid) {
+    asset = withCurrentVersions(*shared, std::move(asset));
+    const QString slotType = assetImageSlotType(asset.kind, grid);
+    auto assets = shared->deps.assets;
+    const QString mutationId = shared->newMutationId();
+    const AssetImageRequest request = [assets, projectId, slotType, bytes, fileName, mutationId](
+                                          std::int64_t version, AssetMutationScope scope) {
+        return assets->uploadAssetImage(projectId, scope.scriptCopyId, scope.assetId, slotType, bytes, fileName, version,
+                                        scope.assetVersion, mutationId);
+    };
+    auto uploading = mutateAndReread(shared, projectId, asset, request, QStringLiteral("V2 素材图片上传返回了其他素材的身份"),
+                                     QStringLiteral("V2 素材图片上传后返回了其他剧本副本"), false);
+    WorkbenchAsset fresh = co_await std::move(uploading);
+    co_return fresh;
+}
+
+// The restore of a history main image.
+QCoro::Task<WorkbenchAsset> restoreOnCopy(std::shared_ptr<Shared> shared, std::int64_t projectId, WorkbenchAsset asset,
+                                          std::int64_t historyImageId) {
+    co_await loadAssetSlotsAndHistory(shared, projectId, asset);
+    auto assets = shared->deps.assets;
+    const QString mutationId = shared->newMutationId();
+    const AssetImageRequest request = [assets, projectId, historyImageId, mutationId](std::int64_t version,
+                                                                                       AssetMutationScope scope) {
+        return assets->restoreMainImage(projectId, scope.scriptCopyId, scope.assetId, historyImageId, version, mutationId);
+    };
+    auto restoring = mutateAndReread(shared, projectId, asset, request, QStringLiteral("V2 主图恢复返回了其他素材的身份"),
+                                     QStringLiteral("V2 主图恢复后返回了其他剧本副本"), true);
+    WorkbenchAsset fresh = co_await std::move(restoring);
+    co_return fresh;
+}
+
+// The choice of the slot's image as the video reference, once the copy's mutations are done.
+QCoro::Task<WorkbenchAsset> selectCoverOnCopy(std::shared_ptr<Shared> shared, std::int64_t projectId,
+                                              WorkbenchAsset asset, int grid) {
+    const QString slotType = assetImageSlotType(asset.kind, grid);
+    const AssetMutationScope scope = assetMutationScope(projectId, asset);
+    co_await loadAssetSlotsAndHistory(shared, projectId, asset);
+    co_await shared->deps.copies->queues()->whenIdle(projectId, scope.scriptCopyId);
+    const AssetSnapshot current = co_await loadAssetSlotsAndHistory(shared, projectId, asset);
+    std::optional<std::int64_t> imageId;
+    for (const auto& slot : current.slotAnswer.imageSlots) {
+        if (slot.slotType == slotType) imageId = slot.imageId;
+    }
+    if (!imageId) throw WorkbenchDataException(QStringLiteral("当前图位尚无可选图片"));
+    const AssetImageUploadResult result = co_await shared->deps.assets->selectVideoReferenceImage(
+        projectId, scope.scriptCopyId, scope.assetId, *imageId, shared->newMutationId());
+    if (result.assetId != scope.assetId || result.selectedVideoReferenceImageId != imageId)
+        throw WorkbenchDataException(QStringLiteral("V2 视频参考图选择返回了不一致的结果"));
+    const AssetSnapshot after = co_await loadAssetSlotsAndHistory(shared, projectId, asset);
+    co_return mergeSnapshot(asset, after);
+}
+
+// One asset's image mutation that waits its turn on the project's queue under its key; a newer
+// one of the key takes the place of one still waiting.
+struct ImageMutation {
+    QString key;
+    std::function<QCoro::Task<WorkbenchAsset>(std::int64_t projectId)> run;
+    QString doneNotice;
+    QString failedNotice;
+};
+
+// The busy marker image while it runs, then the asset with the done notice, or the failed notice
+// and no value (its failure does not reach the caller); nothing once the ticket is not current.
+QCoro::Task<std::optional<WorkbenchAsset>> runImageMutationInTurn(std::shared_ptr<Shared> shared,
+                                                                  std::shared_ptr<WorkbenchCommandContext> ctx,
+                                                                  ImageMutation mutation) {
+    const WorkbenchCommandTicket ticket = ctx->ticket;
+    const auto projectId = shared->state().projectId;
+    if (!projectId) co_return std::nullopt;
+    AssetStepController::applyState(*ctx, kImageBusy);
+    std::exception_ptr failure;
+    WorkbenchAsset fresh;
+    try {
+        const std::int64_t project = *projectId;
+        const auto run = mutation.run;
+        std::function<QCoro::Task<WorkbenchAsset>()> entry = [run, project] { return run(project); };
+        auto queued = runOnProjectQueue<WorkbenchAsset>(shared->projectQueue(), project, mutation.key, std::move(entry), true);
+        fresh = co_await std::move(queued);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A newer one of its key took this one's place while it waited: that one shows.
+    if (isSupersededCommand(failure)) co_return std::nullopt;
+    if (!isCurrent(ticket)) {
+        shared->clearMarker(*projectId, WorkbenchBusy::image);
+        co_return std::nullopt;
+    }
+    if (failure) {
+        const QString failed = mutation.failedNotice;
+        AssetStepController::applyState(*ctx, [failed](const WorkbenchState& s) {
+            return s.copyWith({.busy = WorkbenchBusy::none, .notice = failed});
+        });
+        co_return std::nullopt;
+    }
+    shared->remember(fresh, *projectId);
+    AssetStepController::applyState(*ctx, commitMutated(fresh, mutation.doneNotice));
+    co_return fresh;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::uploadAssetImage(WorkbenchAsset asset, QByteArray bytes,
@@ -490,34 +669,20 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::uploadAssetImage
         std::exception_ptr failure;
         WorkbenchAsset fresh;
         try {
-            const QString slotType = assetImageSlotType(asset.kind, grid);
-            const AssetMutationScope scope = assetMutationScope(*projectId, asset);
-            AssetMutationQueue queue =
-                shared->deps.copies->queues()->queueFor(scope.scriptVersion, *projectId, scope.scriptCopyId);
-            auto copies = shared->deps.copies;
-            auto assets = shared->deps.assets;
-            const QString mutationId = shared->newMutationId();
-            auto detail = std::make_shared<ScriptCopyDetail>();
-            auto send = [copies, assets, projectId, scope, slotType, bytes, fileName, mutationId,
-                         detail](std::int64_t version) -> QCoro::Task<std::int64_t> {
-                const AssetImageUploadResult result =
-                    co_await assets->uploadAssetImage(*projectId, scope.scriptCopyId, scope.assetId, slotType, bytes,
-                                                      fileName, version, scope.assetVersion, mutationId);
-                if (result.assetId != scope.assetId)
-                    throw WorkbenchDataException(QStringLiteral("V2 素材图片上传返回了其他素材的身份"));
-                *detail = co_await copies->fetchCopy(*projectId, scope.scriptCopyId);
-                if (detail->copy.scriptCopyId != scope.scriptCopyId)
-                    throw WorkbenchDataException(QStringLiteral("V2 素材图片上传后返回了其他剧本副本"));
-                co_return detail->copy.scriptVersion;
+            const std::int64_t project = *projectId;
+            std::function<QCoro::Task<WorkbenchAsset>()> entry = [shared, project, asset, bytes, fileName, grid] {
+                return uploadOnCopy(shared, project, asset, bytes, fileName, grid);
             };
-            co_await queue.enqueue(send);
-            const WorkbenchAsset stored =
-                assetFromDetail(*detail, asset, QStringLiteral("V2 素材图片上传后返回了其他剧本副本"));
-            const AssetSnapshot snapshot = co_await loadAssetSlotsAndHistory(shared, *projectId, stored);
-            fresh = mergeSnapshot(stored, snapshot);
+            auto queued = runOnProjectQueue<WorkbenchAsset>(
+                shared->projectQueue(), project,
+                QStringLiteral("upload-asset-image-") + asset.id + QLatin1Char('-') + QString::number(grid),
+                std::move(entry), true);
+            fresh = co_await std::move(queued);
         } catch (...) {
             failure = std::current_exception();
         }
+        // A newer upload into the slot took this one's place while it waited: that one shows.
+        if (isSupersededCommand(failure)) co_return std::nullopt;
         if (failure) {
             if (isCurrent(ticket)) applyState(*ctx, kNotBusy);
             std::rethrow_exception(failure);
@@ -526,11 +691,11 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::uploadAssetImage
             shared->clearMarker(*projectId, WorkbenchBusy::image);
             co_return std::nullopt;
         }
+        shared->remember(fresh, *projectId);
         applyState(*ctx, commitMutated(fresh, assetKindLabel(asset.kind) + QStringLiteral("图片已上传")));
         co_return fresh;
     };
-    auto outcome =
-        co_await WorkbenchCommandRunner::run<WorkbenchAsset>(*ensured, std::move(body), WorkbenchCommandReason::unknown);
+    auto outcome = co_await runScriptCopyMutation(*ensured, std::move(body));
     co_return outcome.value;
 }
 
@@ -540,59 +705,18 @@ QCoro::Task<std::optional<WorkbenchAsset>> AssetStepController::restoreAssetHist
     const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
     if (!ensured) co_return std::nullopt;
     const QString label = assetKindLabel(asset.kind);
-    WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
-        [shared, asset, historyImageId, label](std::shared_ptr<WorkbenchCommandContext> ctx)
-        -> QCoro::Task<std::optional<WorkbenchAsset>> {
-        const WorkbenchCommandTicket ticket = ctx->ticket;
-        const auto projectId = shared->state().projectId;
-        if (!projectId) co_return std::nullopt;
-        applyState(*ctx, kImageBusy);
-        std::exception_ptr failure;
-        WorkbenchAsset fresh;
-        try {
-            const AssetSnapshot before = co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
-            const AssetMutationScope scope = assetMutationScope(*projectId, asset);
-            AssetMutationQueue queue =
-                shared->deps.copies->queues()->queueFor(scope.scriptVersion, *projectId, scope.scriptCopyId);
-            auto copies = shared->deps.copies;
-            auto assets = shared->deps.assets;
-            const QString mutationId = shared->newMutationId();
-            auto detail = std::make_shared<ScriptCopyDetail>();
-            auto send = [copies, assets, projectId, scope, historyImageId, mutationId,
-                         detail](std::int64_t version) -> QCoro::Task<std::int64_t> {
-                const AssetImageUploadResult result = co_await assets->restoreMainImage(
-                    *projectId, scope.scriptCopyId, scope.assetId, historyImageId, version, mutationId);
-                if (result.assetId != scope.assetId)
-                    throw WorkbenchDataException(QStringLiteral("V2 主图恢复返回了其他素材的身份"));
-                *detail = co_await copies->fetchCopy(*projectId, scope.scriptCopyId);
-                if (detail->copy.scriptCopyId != scope.scriptCopyId)
-                    throw WorkbenchDataException(QStringLiteral("V2 主图恢复后返回了其他剧本副本"));
-                co_return std::max(version, detail->copy.scriptVersion);
-            };
-            co_await queue.enqueue(send, true);
-            const WorkbenchAsset stored = assetFromDetail(*detail, asset, QStringLiteral("V2 主图恢复后返回了其他剧本副本"));
-            const AssetSnapshot snapshot = co_await loadAssetSlotsAndHistory(shared, *projectId, stored);
-            fresh = mergeSnapshot(stored, snapshot);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!isCurrent(ticket)) {
-            shared->clearMarker(*projectId, WorkbenchBusy::image);
-            co_return std::nullopt;
-        }
-        if (failure) {
-            applyState(*ctx, [label](const WorkbenchState& s) {
-                return s.copyWith({.busy = WorkbenchBusy::none,
-                                   .notice = QStringLiteral("恢复") + label + QStringLiteral("历史版本失败，请稍后重试")});
-            });
-            co_return std::nullopt;
-        }
-        applyState(*ctx, commitMutated(fresh, label + QStringLiteral("历史版本已恢复")));
-        co_return fresh;
+    const ImageMutation mutation{
+        .key = QStringLiteral("restore-scene-version-") + asset.id,
+        .run = [shared, asset, historyImageId](std::int64_t projectId) {
+            return restoreOnCopy(shared, projectId, asset, historyImageId);
+        },
+        .doneNotice = label + QStringLiteral("历史版本已恢复"),
+        .failedNotice = QStringLiteral("恢复") + label + QStringLiteral("历史版本失败，请稍后重试")};
+    WorkbenchCommandBody<std::optional<WorkbenchAsset>> body = [shared, mutation](std::shared_ptr<WorkbenchCommandContext> ctx) {
+        return runImageMutationInTurn(shared, std::move(ctx), mutation);
     };
     const auto projectId = ensured->identity().projectId;
-    auto outcome =
-        co_await WorkbenchCommandRunner::run<WorkbenchAsset>(*ensured, std::move(body), WorkbenchCommandReason::unknown);
+    auto outcome = co_await runScriptCopyMutation(*ensured, std::move(body));
     if (outcome.status == WorkbenchCommandStatus::stale && projectId) shared->clearMarker(*projectId, WorkbenchBusy::image);
     co_return outcome.value;
 }
@@ -604,52 +728,16 @@ QCoro::Task<WorkbenchCommandOutcome<WorkbenchAsset>> AssetStepController::select
     const auto ensured = co_await shared->ensureProject(WorkbenchProjectCreateSource::home);
     if (!ensured) co_return Outcome::failed(WorkbenchCommandReason::unknown);
     const QString label = assetKindLabel(asset.kind);
-    WorkbenchCommandBody<std::optional<WorkbenchAsset>> body =
-        [shared, asset, grid, label](std::shared_ptr<WorkbenchCommandContext> ctx)
-        -> QCoro::Task<std::optional<WorkbenchAsset>> {
-        const WorkbenchCommandTicket ticket = ctx->ticket;
-        const auto projectId = shared->state().projectId;
-        if (!projectId) co_return std::nullopt;
-        applyState(*ctx, kImageBusy);
-        std::exception_ptr failure;
-        WorkbenchAsset fresh;
-        try {
-            const QString slotType = assetImageSlotType(asset.kind, grid);
-            const AssetMutationScope scope = assetMutationScope(*projectId, asset);
-            co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
-            co_await shared->deps.copies->queues()->whenIdle(*projectId, scope.scriptCopyId);
-            const AssetSnapshot current = co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
-            std::optional<std::int64_t> imageId;
-            for (const auto& slot : current.slotAnswer.imageSlots) {
-                if (slot.slotType == slotType) imageId = slot.imageId;
-            }
-            if (!imageId) throw WorkbenchDataException(QStringLiteral("当前图位尚无可选图片"));
-            const AssetImageUploadResult result = co_await shared->deps.assets->selectVideoReferenceImage(
-                *projectId, scope.scriptCopyId, scope.assetId, *imageId, shared->newMutationId());
-            if (result.assetId != scope.assetId || result.selectedVideoReferenceImageId != imageId)
-                throw WorkbenchDataException(QStringLiteral("V2 视频参考图选择返回了不一致的结果"));
-            const AssetSnapshot after = co_await loadAssetSlotsAndHistory(shared, *projectId, asset);
-            fresh = mergeSnapshot(asset, after);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!isCurrent(ticket)) {
-            shared->clearMarker(*projectId, WorkbenchBusy::image);
-            co_return std::nullopt;
-        }
-        if (failure) {
-            applyState(*ctx, [label](const WorkbenchState& s) {
-                return s.copyWith({.busy = WorkbenchBusy::none,
-                                   .notice = QStringLiteral("设置") + label + QStringLiteral("封面失败，请稍后重试")});
-            });
-            co_return std::nullopt;
-        }
-        applyState(*ctx, commitMutated(fresh, label + QStringLiteral("封面已更新")));
-        co_return fresh;
+    const ImageMutation mutation{
+        .key = QStringLiteral("set-scene-cover-") + asset.id,
+        .run = [shared, asset, grid](std::int64_t projectId) { return selectCoverOnCopy(shared, projectId, asset, grid); },
+        .doneNotice = label + QStringLiteral("封面已更新"),
+        .failedNotice = QStringLiteral("设置") + label + QStringLiteral("封面失败，请稍后重试")};
+    WorkbenchCommandBody<std::optional<WorkbenchAsset>> body = [shared, mutation](std::shared_ptr<WorkbenchCommandContext> ctx) {
+        return runImageMutationInTurn(shared, std::move(ctx), mutation);
     };
     const auto projectId = ensured->identity().projectId;
-    auto outcome =
-        co_await WorkbenchCommandRunner::run<WorkbenchAsset>(*ensured, std::move(body), WorkbenchCommandReason::unknown);
+    auto outcome = co_await runScriptCopyMutation(*ensured, std::move(body));
     if (outcome.status == WorkbenchCommandStatus::stale && projectId) shared->clearMarker(*projectId, WorkbenchBusy::image);
     co_return outcome;
 }

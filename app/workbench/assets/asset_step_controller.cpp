@@ -16,6 +16,7 @@
 #include "app/workbench/core/workbench_command_runner.h"
 #include "app/workbench/core/workbench_scheduled_task_command.h"
 #include "app/workbench/core/workbench_task_observer.h"
+#include "app/workbench/core/workbench_v2_project_repository_current_copy.h"
 
 #include <algorithm>
 
@@ -83,6 +84,86 @@ WorkbenchState withAssetGroups(const WorkbenchState& state, const WorkbenchAsset
     return next;
 }
 
+// The copy the page's asset commands work on: the state's, else the project's current one.
+QCoro::Task<std::int64_t> copyOfProject(std::shared_ptr<WorkbenchV2ScriptCopyRepository> copies, std::int64_t projectId,
+                                        std::optional<std::int64_t> stateCopyId) {
+    if (stateCopyId && *stateCopyId > 0) co_return *stateCopyId;
+    const std::vector<ScriptCopySummary> listed = co_await copies->fetchCopies(projectId);
+    const std::optional<std::int64_t> current = pickCurrentScriptCopyId(listed);
+    if (!current) throw StateError(QStringLiteral("Current V2 script copy is unavailable."));
+    co_return *current;
+}
+
+// The create request of a pending asset, in its turn on the project's queue: nothing once the
+// ticket is no longer current, else the created asset on the copy's mutation queue.
+QCoro::Task<std::optional<WorkbenchAsset>> createOnCopy(std::shared_ptr<AssetStepController::Shared> shared,
+                                                        WorkbenchCommandTicket ticket, std::int64_t projectId,
+                                                        std::optional<std::int64_t> stateCopyId,
+                                                        WorkbenchAssetKind kind, QString name, QString description,
+                                                        QString reference) {
+    if (ticket.state() != WorkbenchCommitStatus::applied) co_return std::nullopt;
+    if (!reference.isEmpty()) throw ValidationError(QStringLiteral("后端接口尚未提供：新建素材时不支持预上传参考图"));
+    const std::int64_t copyId = co_await copyOfProject(shared->deps.copies, projectId, stateCopyId);
+    const ScriptCopyDetail detail = co_await shared->deps.copies->fetchCopy(projectId, copyId);
+    AssetMutationQueue queue = shared->deps.copies->queues()->queueFor(detail.copy.scriptVersion, projectId, copyId);
+    auto assets = shared->deps.assets;
+    const QString mutationId = shared->newMutationId();
+    auto answer = std::make_shared<AssetMutationResult>();
+    auto send = [assets, projectId, copyId, kind, name, description, mutationId,
+                 answer](std::int64_t version) -> QCoro::Task<std::int64_t> {
+        *answer = co_await assets->createAsset(projectId, copyId, wireValue(kind), name, description, version, mutationId);
+        co_return answer->scriptVersion;
+    };
+    co_await queue.enqueue(send);
+    if (!answer->asset) throw WorkbenchDataException(QStringLiteral("script copy asset creation returned no asset"));
+    WorkbenchAsset asset;
+    asset.id = QString::number(answer->asset->assetId);
+    asset.kind = kind;
+    asset.name = name;
+    asset.description = description;
+    asset.scriptCopyId = copyId;
+    asset.scriptVersion = answer->scriptVersion;
+    asset.assetVersion = answer->asset->assetVersion;
+    asset.voiceId = answer->asset->voiceId;
+    co_return asset;
+}
+
+// The delete request in its turn on the project's queue, then the copy's detail as the service
+// holds it afterwards. A refused delete keeps the copy's later mutations going: the mutation
+// queue takes the service's version again instead of staying stopped on the failure.
+QCoro::Task<ScriptCopyDetail> deleteOnCopy(std::shared_ptr<AssetStepController::Shared> shared, std::int64_t projectId,
+                                           std::int64_t copyId, std::int64_t version, std::int64_t assetId) {
+    AssetMutationQueue queue = shared->deps.copies->queues()->queueFor(version, projectId, copyId);
+    auto assets = shared->deps.assets;
+    const QString mutationId = shared->newMutationId();
+    auto send = [assets, projectId, copyId, assetId, mutationId](std::int64_t expected) -> QCoro::Task<std::int64_t> {
+        const AssetMutationResult result = co_await assets->deleteAsset(projectId, copyId, assetId, expected, mutationId);
+        co_return result.scriptVersion;
+    };
+    std::exception_ptr refused;
+    try {
+        co_await queue.enqueue(send);
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    if (refused) {
+        co_await refreshCopyDetailForAssets(shared->deps.copies->api(), projectId, copyId, queue);
+        std::rethrow_exception(refused);
+    }
+    ScriptCopyDetail detail = co_await shared->deps.copies->fetchCopy(projectId, copyId);
+    co_return detail;
+}
+
+// A kind's batch main images as the extraction runs them, in its turn on the project's queue.
+QCoro::Task<WorkbenchAssetGroups> batchOfKind(std::shared_ptr<AssetStepController::Shared> shared,
+                                              WorkbenchAssetKind kind, std::optional<std::int64_t> scriptCopyId,
+                                              std::optional<std::int64_t> scriptVersion, QString operationId) {
+    AssetStepController self(shared);
+    auto running = self.queueBatchMainImageGeneration(kind, scriptCopyId, scriptVersion, std::move(operationId));
+    WorkbenchAssetGroups groups = co_await std::move(running);
+    co_return groups;
+}
+
 }  // namespace
 
 // --- shared machinery ---
@@ -126,6 +207,38 @@ QCoro::Task<std::optional<WorkbenchCommandTicket>> AssetStepController::Shared::
     const auto projectId = page->currentState().projectId;
     if (!projectId) co_return std::nullopt;
     co_return page->ticketForProject(*projectId, page->sessionGeneration());
+}
+
+QCoro::Task<std::optional<WorkbenchScopedProject>> AssetStepController::Shared::ensureProjectForScope(
+    WorkbenchOperationTicket token, WorkbenchProjectCreateSource source) {
+    if (deps.ensureProjectForScope) {
+        auto ensuring = deps.ensureProjectForScope(std::move(token), source);
+        std::optional<WorkbenchScopedProject> scoped = co_await std::move(ensuring);
+        co_return scoped;
+    }
+    const auto page = target();
+    if (!page || page->isDisposed() || !page->currentState().projectId) co_return std::nullopt;
+    if (page->operationStatus(token) != WorkbenchCommitStatus::applied) co_return std::nullopt;
+    co_return WorkbenchScopedProject{.ticket = page->ticketForOperation(token), .token = token};
+}
+
+void AssetStepController::Shared::remember(const WorkbenchAsset& asset, std::int64_t projectId) const {
+    if (deps.rememberAsset) deps.rememberAsset(asset, projectId);
+}
+
+std::shared_ptr<ProjectCommandQueue> AssetStepController::Shared::projectQueue() const {
+    return deps.projectQueue ? deps.projectQueue() : nullptr;
+}
+
+bool isSupersededCommand(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ProjectCommandSuperseded&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 const std::vector<WorkbenchAsset>& assetsOfKind(const WorkbenchState& state, WorkbenchAssetKind kind) {
@@ -273,33 +386,14 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::createScriptCopyAsse
         std::optional<WorkbenchAsset> created;
         std::exception_ptr failure;
         try {
-            if (!reference.isEmpty())
-                throw ValidationError(QStringLiteral("后端接口尚未提供：新建素材时不支持预上传参考图"));
-            if (!copyId) throw StateError(QStringLiteral("Current V2 script copy is unavailable."));
-            const ScriptCopyDetail detail = co_await shared->deps.copies->fetchCopy(*projectId, *copyId);
-            AssetMutationQueue queue =
-                shared->deps.copies->queues()->queueFor(detail.copy.scriptVersion, *projectId, *copyId);
-            auto assets = shared->deps.assets;
-            const QString mutationId = shared->newMutationId();
-            auto answer = std::make_shared<AssetMutationResult>();
-            auto send = [assets, projectId, copyId, kind, trimmedName, trimmedDescription, mutationId,
-                         answer](std::int64_t version) -> QCoro::Task<std::int64_t> {
-                *answer = co_await assets->createAsset(*projectId, *copyId, wireValue(kind), trimmedName,
-                                                       trimmedDescription, version, mutationId);
-                co_return answer->scriptVersion;
-            };
-            co_await queue.enqueue(send);
-            if (!answer->asset) throw WorkbenchDataException(QStringLiteral("script copy asset creation returned no asset"));
-            WorkbenchAsset asset;
-            asset.id = QString::number(answer->asset->assetId);
-            asset.kind = kind;
-            asset.name = trimmedName;
-            asset.description = trimmedDescription;
-            asset.scriptCopyId = *copyId;
-            asset.scriptVersion = answer->scriptVersion;
-            asset.assetVersion = answer->asset->assetVersion;
-            asset.voiceId = answer->asset->voiceId;
-            created = asset;
+            std::function<QCoro::Task<std::optional<WorkbenchAsset>>()> entry =
+                [shared, ticket, projectId, copyId, kind, trimmedName, trimmedDescription, reference] {
+                    return createOnCopy(shared, ticket, *projectId, copyId, kind, trimmedName, trimmedDescription,
+                                        reference);
+                };
+            auto queued = runOnProjectQueue<std::optional<WorkbenchAsset>>(
+                shared->projectQueue(), *projectId, QStringLiteral("create-asset-") + pending.id, std::move(entry));
+            created = co_await std::move(queued);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -313,7 +407,7 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::createScriptCopyAsse
             shared->clearMarker(*projectId, WorkbenchBusy::assets);
             co_return std::nullopt;
         }
-        if (ticket.state() != WorkbenchCommitStatus::applied) {
+        if (!created || ticket.state() != WorkbenchCommitStatus::applied) {
             shared->clearMarker(*projectId, WorkbenchBusy::assets);
             co_return std::nullopt;
         }
@@ -324,6 +418,8 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::createScriptCopyAsse
                                    asset.scriptVersion)
                     .copyWith({.busy = WorkbenchBusy::none, .scriptVersion = asset.scriptVersion,
                                .notice = label + QStringLiteral("已新增")});
+            // A page that had no copy yet shows the one the asset was created on.
+            if (!next.scriptCopyId) next.scriptCopyId = asset.scriptCopyId;
             next.completedSteps.insert(WorkbenchStep::assets);
             return next;
         });
@@ -383,27 +479,13 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::deleteScriptCopyAsse
             if (!start.projectId || !start.scriptCopyId || !start.scriptVersion) co_return;
             const std::int64_t projectId = *start.projectId;
             const std::int64_t copyId = *start.scriptCopyId;
-            AssetMutationQueue queue = shared->deps.copies->queues()->queueFor(*start.scriptVersion, projectId, copyId);
-            auto assets = shared->deps.assets;
-            const QString mutationId = shared->newMutationId();
-            auto send = [assets, projectId, copyId, assetId, mutationId](std::int64_t version) -> QCoro::Task<std::int64_t> {
-                const AssetMutationResult result =
-                    co_await assets->deleteAsset(projectId, copyId, *assetId, version, mutationId);
-                co_return result.scriptVersion;
+            const std::int64_t version = *start.scriptVersion;
+            std::function<QCoro::Task<ScriptCopyDetail>()> entry = [shared, projectId, copyId, version, assetId] {
+                return deleteOnCopy(shared, projectId, copyId, version, *assetId);
             };
-            std::exception_ptr refused;
-            try {
-                co_await queue.enqueue(send);
-            } catch (...) {
-                refused = std::current_exception();
-            }
-            if (refused) {
-                // The asset stays, and so must the copy's later mutations: the queue takes the
-                // service's version again instead of staying stopped on this failure.
-                co_await refreshCopyDetailForAssets(shared->deps.copies->api(), projectId, copyId, queue);
-                std::rethrow_exception(refused);
-            }
-            const ScriptCopyDetail detail = co_await shared->deps.copies->fetchCopy(projectId, copyId);
+            auto queued = runOnProjectQueue<ScriptCopyDetail>(shared->projectQueue(), projectId,
+                                                              QStringLiteral("delete-asset-") + asset.id, std::move(entry));
+            const ScriptCopyDetail detail = co_await std::move(queued);
             const WorkbenchAssetGroups groups = assetGroupsFromDetail(detail);
             applyState(*context, [groups, detail](const WorkbenchState& s) {
                 return withAssetGroups(s, groups, std::nullopt)
@@ -585,9 +667,17 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::generateAssetsFromSc
             std::exception_ptr failure;
             std::optional<WorkbenchAssetGroups> groups;
             try {
-                AssetStepController self(shared);
-                groups = co_await self.queueBatchMainImageGeneration(batchKind, copyBefore, shared->state().scriptVersion,
-                                                                     shared->newMutationId());
+                const auto version = shared->state().scriptVersion;
+                const QString operationId = shared->newMutationId();
+                std::function<QCoro::Task<WorkbenchAssetGroups>()> entry = [shared, batchKind, copyBefore, version,
+                                                                            operationId] {
+                    return batchOfKind(shared, batchKind, copyBefore, version, operationId);
+                };
+                const QString key = whole ? QStringLiteral("generate-assets")
+                                          : QStringLiteral("regenerate-assets-") + assetKindMemberName(batchKind);
+                auto queued = runOnProjectQueue<WorkbenchAssetGroups>(shared->projectQueue(), *projectId, key,
+                                                                      std::move(entry), true);
+                groups = co_await std::move(queued);
             } catch (...) {
                 failure = std::current_exception();
             }

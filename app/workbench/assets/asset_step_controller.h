@@ -24,6 +24,7 @@ namespace platform {
 class FilePicker;
 }
 
+class ProjectCommandQueue;
 class WorkbenchCommitTarget;
 class WorkbenchTaskObserver;
 class WorkbenchTaskScheduler;
@@ -54,6 +55,10 @@ public:
     // is used as it is.
     using EnsureProject =
         std::function<QCoro::Task<std::optional<WorkbenchCommandTicket>>(WorkbenchProjectCreateSource source)>;
+    // The same for a keyed operation: its token is rebound to the project a draft became, so the
+    // operation goes on (and is freed) under the project's key.
+    using EnsureProjectForScope = std::function<QCoro::Task<std::optional<WorkbenchScopedProject>>(
+        WorkbenchOperationTicket token, WorkbenchProjectCreateSource source)>;
     using VoiceLoader = std::function<QCoro::Task<std::vector<AssetVoiceOption>>()>;
     // The storyboard's reference upload: file name, file path and the caller's asset value.
     using ReferenceUploadHandler =
@@ -68,7 +73,13 @@ public:
         std::shared_ptr<const WorkbenchTaskObserver> taskObserver;
         std::shared_ptr<WorkbenchTaskScheduler> scheduler;
         std::weak_ptr<WorkbenchTaskSupervisorState> supervisor;
-        EnsureProject ensureProject;  // empty: the page's own project
+        EnsureProject ensureProject;                  // empty: the page's own project
+        EnsureProjectForScope ensureProjectForScope;  // empty: the page's own project
+        // The project command queue the asset commands wait their turn on, read at each command.
+        std::function<std::shared_ptr<ProjectCommandQueue>()> projectQueue;
+        // Keeps an asset whose images a command produced for the page's published states
+        // (WorkbenchAssetItemCache::remember); may be empty.
+        std::function<void(const WorkbenchAsset& asset, std::int64_t projectId)> rememberAsset;
         VoiceLoader voiceLoader;
         UuidGenerator uuid = &generateUuidV4;
         platform::FilePicker* filePicker = nullptr;

@@ -5,7 +5,10 @@
 namespace corvane {
 
 const platform::Provider<AssetMutationQueues> assetMutationQueuesProvider{
-    QStringLiteral("assetMutationQueues"), [](platform::ProviderRef&) { return std::make_shared<AssetMutationQueues>(); }};
+    QStringLiteral("assetMutationQueues"), [](platform::ProviderRef& ref) {
+        ref.watch(workbenchSharedStatesProvider);
+        return std::make_shared<AssetMutationQueues>();
+    }};
 
 const platform::Provider<WorkbenchV2ScriptCopyRepository> workbenchV2ScriptCopyRepositoryProvider{
     QStringLiteral("workbenchV2ScriptCopyRepository"), [](platform::ProviderRef& ref) {

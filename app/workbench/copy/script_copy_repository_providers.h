@@ -11,7 +11,8 @@
 
 namespace corvane {
 
-// The mutation queues of every script copy; one per scope, so all the copy's mutations share them.
+// The mutation queues of every script copy, shared by all the copy's mutations; built anew with
+// the workbench's shared states (a reset, another identity).
 extern const platform::Provider<AssetMutationQueues> assetMutationQueuesProvider;
 extern const platform::Provider<WorkbenchV2ScriptCopyRepository> workbenchV2ScriptCopyRepositoryProvider;
 

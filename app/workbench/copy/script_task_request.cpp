@@ -11,17 +11,17 @@ bool positive(const std::optional<std::int64_t>& value) { return value && *value
 
 }  // namespace
 
-QString wireText(ScriptTaskMode mode) {
+QString wireText(WorkbenchV2ScriptTaskMode mode) {
     switch (mode) {
-        case ScriptTaskMode::create: return QStringLiteral("create");
-        case ScriptTaskMode::regenerate: return QStringLiteral("regenerate");
+        case WorkbenchV2ScriptTaskMode::create: return QStringLiteral("create");
+        case WorkbenchV2ScriptTaskMode::regenerate: return QStringLiteral("regenerate");
     }
     return {};
 }
 
 ScriptTaskRequest ScriptTaskRequest::checked(ScriptTaskRequest request) {
-    const bool create = request.taskMode == ScriptTaskMode::create;
-    const bool regenerate = request.taskMode == ScriptTaskMode::regenerate;
+    const bool create = request.taskMode == WorkbenchV2ScriptTaskMode::create;
+    const bool regenerate = request.taskMode == WorkbenchV2ScriptTaskMode::regenerate;
     const bool sourceFits = (create && !request.scriptCopyId && !request.sourceScriptVersion) ||
                             (regenerate && positive(request.scriptCopyId) && positive(request.sourceScriptVersion));
     if (request.projectId < 1 || request.projectContextVersion < 1 ||
@@ -54,9 +54,9 @@ nlohmann::ordered_json ScriptTaskRequest::toJson() const {
 ScriptTaskStart scriptTaskStartFrom(const ScriptGenerationAnswer& answer) {
     ScriptTaskStart start{.taskId = answer.taskId, .projectId = answer.projectId, .pendingCopyId = answer.pendingCopyId};
     if (answer.taskStatus == QLatin1String("queued")) {
-        start.status = ScriptTaskInitialStatus::queued;
+        start.status = ScriptGenerationTaskStatus::queued;
     } else if (answer.taskStatus == QLatin1String("running")) {
-        start.status = ScriptTaskInitialStatus::running;
+        start.status = ScriptGenerationTaskStatus::running;
     } else {
         throw StateError(QStringLiteral("Unsupported initial V2 task status ") + answer.taskStatus);
     }

@@ -16,14 +16,14 @@
 namespace corvane {
 
 // Wire texts "create" and "regenerate".
-enum class ScriptTaskMode { create, regenerate };
+enum class WorkbenchV2ScriptTaskMode { create, regenerate };
 
 // Empty for a value outside the members, which no request sends.
-QString wireText(ScriptTaskMode mode);
+QString wireText(WorkbenchV2ScriptTaskMode mode);
 
 struct ScriptTaskRequest final {
     std::int64_t projectId = 0;
-    ScriptTaskMode taskMode = ScriptTaskMode::create;
+    WorkbenchV2ScriptTaskMode taskMode = WorkbenchV2ScriptTaskMode::create;
     QString ideaText;
     std::vector<nlohmann::json> referencedAssets;  // the workbench input's, as normalised there
     std::optional<std::int64_t> uploadFileId;
@@ -62,12 +62,13 @@ struct ScriptGenerationAnswer final {
     std::size_t hash() const { return hashValues(projectId, taskId, taskStatus, pendingCopyId); }
 };
 
-enum class ScriptTaskInitialStatus { queued, running };
+// A script task's status; a submitted task starts queued or running.
+enum class ScriptGenerationTaskStatus { queued, running, success, failed, cancelled };
 
 struct ScriptTaskStart final {
     std::int64_t taskId = 0;
     std::int64_t projectId = 0;
-    ScriptTaskInitialStatus status = ScriptTaskInitialStatus::queued;
+    ScriptGenerationTaskStatus status = ScriptGenerationTaskStatus::queued;
     std::int64_t pendingCopyId = 0;  // the copy the task will fill
 
     bool operator==(const ScriptTaskStart&) const = default;

@@ -82,7 +82,7 @@ void checkGenerationRequest(const ScriptTaskRequest& request) {
     if (request.uploadFileId) requirePositive(*request.uploadFileId, QStringLiteral("uploadFileId"));
     if (wireText(request.taskMode).isEmpty())
         throw ArgumentError(QStringLiteral("taskMode"), QStringLiteral("must be supported"), int(request.taskMode));
-    if (request.taskMode == ScriptTaskMode::create) {
+    if (request.taskMode == WorkbenchV2ScriptTaskMode::create) {
         if (request.scriptCopyId || request.sourceScriptVersion)
             throw ArgumentError(QStringLiteral("Create mode cannot include a source copy"));
     } else {

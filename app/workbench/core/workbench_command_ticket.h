@@ -116,6 +116,13 @@ struct WorkbenchTicketHolder {
     WorkbenchCommandTicket ticket;
 };
 
+// A scoped operation bound to the persisted project: its command ticket and its operation
+// ticket, the latter moved to the project's key when the draft became the project.
+struct WorkbenchScopedProject {
+    WorkbenchCommandTicket ticket;
+    WorkbenchOperationTicket token;
+};
+
 // What a command body receives from the runner. Commits through it are recorded: the last
 // answer in status, and the number of applied ones in commits.
 struct WorkbenchCommandContext {

@@ -444,6 +444,144 @@ QCoro::Task<std::optional<std::int64_t>> WorkbenchController::ensureWorkbenchPro
     co_return projectId;
 }
 
+QCoro::Task<std::optional<WorkbenchCommandTicket>> WorkbenchController::ensurePersistedProject(
+    WorkbenchProjectCreateSource source) {
+    QPointer self(this);
+    auto ensuring = ensureWorkbenchProject(source);
+    const std::optional<std::int64_t> projectId = co_await std::move(ensuring);
+    if (!self || !projectId || isDisposed() || currentState().projectId != projectId) co_return std::nullopt;
+    co_return m_target->ticketForProject(*projectId, m_target->sessionGeneration());
+}
+
+QCoro::Task<std::optional<WorkbenchScopedProject>> WorkbenchController::ensureProjectForScope(
+    WorkbenchOperationTicket token, WorkbenchProjectCreateSource source) {
+    if (scopeStatus(token) != WorkbenchCommitStatus::applied) co_return std::nullopt;
+    QPointer self(this);
+    if (!currentState().projectId) {
+        auto ensuring = ensureWorkbenchProject(source);
+        const std::optional<std::int64_t> created = co_await std::move(ensuring);
+        if (!self || !created || scopeStatus(token) != WorkbenchCommitStatus::applied) co_return std::nullopt;
+        if (currentState().projectId != created) co_return std::nullopt;
+    }
+    const std::int64_t projectId = *currentState().projectId;
+    const std::int64_t generation = m_target->sessionGeneration();
+    WorkbenchOperationTicket bound = token;
+    if (token.key.projectId != projectId || token.key.sessionGeneration != generation) {
+        const auto rebound = rebindTicket(m_target->operations(), token, projectId, generation);
+        if (!rebound) co_return std::nullopt;
+        bound = *rebound;
+    }
+    if (scopeStatusForProject(bound) != WorkbenchCommitStatus::applied) co_return std::nullopt;
+    co_return WorkbenchScopedProject{.ticket = ticketForScope(bound), .token = bound};
+}
+
+QCoro::Task<std::optional<WorkbenchCommandTicket>> ensurePersistedProjectOf(std::weak_ptr<WorkbenchController> page,
+                                                                            WorkbenchProjectCreateSource source) {
+    const auto controller = page.lock();
+    if (!controller) co_return std::nullopt;
+    auto ensuring = controller->ensurePersistedProject(source);
+    std::optional<WorkbenchCommandTicket> ticket = co_await std::move(ensuring);
+    co_return ticket;
+}
+
+QCoro::Task<std::optional<WorkbenchScopedProject>> ensureProjectForScopeOf(std::weak_ptr<WorkbenchController> page,
+                                                                           WorkbenchOperationTicket token,
+                                                                           WorkbenchProjectCreateSource source) {
+    const auto controller = page.lock();
+    if (!controller) co_return std::nullopt;
+    auto ensuring = controller->ensureProjectForScope(std::move(token), source);
+    std::optional<WorkbenchScopedProject> scoped = co_await std::move(ensuring);
+    co_return scoped;
+}
+
+bool WorkbenchController::isLoadCurrent(std::int64_t projectId, std::int64_t sessionGeneration) const {
+    return !isDisposed() && currentState().projectId == projectId && m_target->sessionGeneration() == sessionGeneration;
+}
+
+QCoro::Task<StepLoadOutcome> WorkbenchController::refreshScriptScope(std::optional<WorkbenchCommandTicket> operation) {
+    const WorkbenchState state = currentState();
+    // Text typed and not yet saved stays as typed: the service's copy would replace it.
+    if (!state.projectId || state.pastedScriptText != m_scriptText.text) co_return StepLoadOutcome::skipped;
+    auto refreshing = reloadStepOfCopy(QStringLiteral("script"), std::move(operation));
+    const StepLoadOutcome outcome = co_await std::move(refreshing);
+    co_return outcome;
+}
+
+QCoro::Task<StepLoadOutcome> WorkbenchController::reloadAssetsStep() {
+    const auto copyId = currentState().scriptCopyId;
+    auto reloading = reloadStepOfCopy(QStringLiteral("assets:") + QString::number(copyId.value_or(0)), std::nullopt);
+    const StepLoadOutcome outcome = co_await std::move(reloading);
+    co_return outcome;
+}
+
+namespace {
+
+QCoro::Task<void> reloadAssetsStepOf(QPointer<WorkbenchController> page) {
+    if (!page || page->isDisposed()) co_return;
+    auto reloading = page->reloadAssetsStep();
+    co_await std::move(reloading);
+}
+
+QCoro::Task<void> reloadScriptOf(QPointer<WorkbenchController> page, QString scriptCopyId) {
+    if (!page || page->isDisposed()) co_return;
+    const auto shown = page->currentState().scriptCopyId;
+    if (!scriptCopyId.isEmpty() && (!shown || QString::number(*shown) != scriptCopyId)) co_return;
+    auto refreshing = page->refreshScriptScope();
+    co_await std::move(refreshing);
+}
+
+}  // namespace
+
+WorkbenchRefreshService WorkbenchController::refreshService() {
+    const QPointer<WorkbenchController> self(this);
+    return {.refresh = [self] { return reloadAssetsStepOf(self); },
+            .invalidate = {},
+            .reloadScript = [self](QString scriptCopyId) { return reloadScriptOf(self, std::move(scriptCopyId)); }};
+}
+
+QCoro::Task<void> WorkbenchController::refreshAfterCommit(std::vector<WorkbenchRefreshScope> scopes) {
+    auto refreshing = corvane::refreshAfterCommit(refreshService(), std::move(scopes));
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<StepLoadOutcome> WorkbenchController::reloadStepOfCopy(QString key,
+                                                                  std::optional<WorkbenchCommandTicket> operation) {
+    const WorkbenchState state = currentState();
+    if (!m_ref || isDisposed() || !state.projectId || !state.scriptCopyId || *state.scriptCopyId < 1)
+        co_return StepLoadOutcome::skipped;
+    const std::int64_t projectId = *state.projectId;
+    const std::int64_t generation = m_target->sessionGeneration();
+    const WorkbenchCommandTicket ticket = operation ? *operation : m_target->newCommandTicket();
+    const WorkbenchStepResourceLoader resources = *m_ref->read(workbenchStepResourceLoaderProvider);
+    const StepLoadRequest request{.projectId = projectId,
+                                  .scriptCopyId = state.scriptCopyId,
+                                  .step = WorkbenchStep::assets,
+                                  .storyboardShots = state.storyboardShots,
+                                  .withStoryboard = true,
+                                  .reload = true};
+    std::function<QCoro::Task<StepLoadResult>()> loader = [resources, request] { return loadStepData(resources, request); };
+    std::weak_ptr<WorkbenchCommitTarget> alive = m_target;
+    std::function<bool(std::int64_t, std::int64_t)> isCurrent = [this, alive](std::int64_t id, std::int64_t g) {
+        return !alive.expired() && isLoadCurrent(id, g);
+    };
+    std::function<bool(const StepLoadResult&)> apply = [ticket](const StepLoadResult& loaded) {
+        const WorkbenchStateUpdate fold = [loaded](const WorkbenchState& current) {
+            return applyStepLoadResult(current, loaded);
+        };
+        return ticket.commit(fold) == WorkbenchCommitStatus::applied;
+    };
+    if (key == QLatin1String("script")) {
+        auto loading = loadCachedScriptScope<StepLoadResult>(m_stepLoads, std::move(loader), std::move(isCurrent),
+                                                             projectId, generation, std::move(apply));
+        const StepLoadOutcome outcome = co_await std::move(loading);
+        co_return outcome;
+    }
+    auto loading = runLatestStepLoad<StepLoadResult>(m_stepLoads, std::move(loader), std::move(isCurrent), projectId,
+                                                     generation, std::move(apply), std::move(key));
+    const StepLoadOutcome outcome = co_await std::move(loading);
+    co_return outcome;
+}
+
 namespace {
 
 // Holds the repository while its request runs: a reset may drop the scope's one meanwhile.
@@ -482,7 +620,11 @@ std::shared_ptr<WorkbenchStepNavigator> WorkbenchController::stepNavigator() {
             require();
             return loadStepData(*m_ref->read(workbenchStepResourceLoaderProvider), std::move(request));
         },
-        .loadOnEnter = {},
+        .loadOnEnter = [this, require](WorkbenchState state, WorkbenchStep step, WorkbenchCommandTicket operation) {
+            require();
+            const auto entry = m_ref->read(workbenchStepEntryLoaderProvider);
+            return (*entry)(m_sessionKey, std::move(state), step, std::move(operation));
+        },
         .switchCurrentStep = [this, require](std::int64_t projectId, WorkbenchStep step, platform::CancelToken cancel) {
             require();
             return switchStepOn(m_ref->read(workbenchV2ProjectRepositoryProvider), projectId, step, std::move(cancel));

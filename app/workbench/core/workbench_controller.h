@@ -6,6 +6,7 @@
 #include "app/workbench/core/workbench_project_record.h"
 #include "app/workbench/core/workbench_runtime_scope.h"
 #include "app/workbench/core/workbench_state.h"
+#include "app/workbench/core/workbench_step_loads.h"
 #include "app/workbench/core/workbench_task_supervisor_state.h"
 #include "platform/completer.h"
 #include "platform/notifier.h"
@@ -114,6 +115,32 @@ public:
     // source and the normalised title. None when the creation's answer no longer counts.
     QCoro::Task<std::optional<std::int64_t>> ensureWorkbenchProject(
         WorkbenchProjectCreateSource source = WorkbenchProjectCreateSource::home, QString title = {});
+    // A ticket for the persisted project, the draft made a project first (once, however many
+    // ask); none when the creation's answer no longer counts or the page moved on.
+    QCoro::Task<std::optional<WorkbenchCommandTicket>> ensurePersistedProject(
+        WorkbenchProjectCreateSource source = WorkbenchProjectCreateSource::home);
+    // The project of the token's scope: a draft is made a project once, and the token is rebound
+    // to it (rebindTicket), so an operation begun on the draft goes on for the project. None when
+    // the token is no longer current, before or after the creation.
+    QCoro::Task<std::optional<WorkbenchScopedProject>> ensureProjectForScope(
+        WorkbenchOperationTicket token, WorkbenchProjectCreateSource source = WorkbenchProjectCreateSource::home);
+
+    // The state still shows the project in the session generation a load was started for.
+    bool isLoadCurrent(std::int64_t projectId, std::int64_t sessionGeneration) const;
+    // Loads the current copy's script workspace again, latest wins (key "script"), and folds it in
+    // through the operation (a new one when none is given). Skipped without a project or copy, and
+    // while the script text holds edits not yet saved.
+    QCoro::Task<StepLoadOutcome> refreshScriptScope(std::optional<WorkbenchCommandTicket> operation = std::nullopt);
+    // Loads the assets step's data of the current copy again, latest wins (key "assets:<copy>"),
+    // and folds it in. Skipped without a project or copy.
+    QCoro::Task<StepLoadOutcome> reloadAssetsStep();
+    // The refresh after a commit: the assets step's data, and for a script generation scope the
+    // script scope of that copy while the page shows it.
+    WorkbenchRefreshService refreshService();
+    QCoro::Task<void> refreshAfterCommit(std::vector<WorkbenchRefreshScope> scopes = {});
+    // The loads of this controller's steps, latest wins per key.
+    const std::shared_ptr<StepLoadTracker>& stepLoads() const { return m_stepLoads; }
+
     // Built on first use; lives as long as the controller.
     WorkbenchPreviewController& previewController();
     QCoro::Task<WorkbenchCommandOutcome<>> reloadPreviewEpisode(std::int64_t episodeId);
@@ -128,6 +155,7 @@ private:
     void disposeBuild(std::int64_t epoch);
     bool isCurrentBuild(std::int64_t epoch) const;
     void onTasksChanged(std::int64_t epoch);
+    QCoro::Task<StepLoadOutcome> reloadStepOfCopy(QString key, std::optional<WorkbenchCommandTicket> operation);
 
     void publish(WorkbenchPageViewState viewState);
     void setScriptText(const QString& text);
@@ -151,11 +179,20 @@ private:
     // The draft's project creation, single flight per build.
     std::shared_ptr<ProjectCreationCoordinator> m_creation;
     std::unique_ptr<WorkbenchPreviewController> m_preview;
+    std::shared_ptr<StepLoadTracker> m_stepLoads = std::make_shared<StepLoadTracker>();
 
     platform::Completer<WorkbenchPageViewState> m_build;
     std::weak_ptr<WorkbenchTaskSupervisorState> m_taskListenerOwner;
     int m_taskListener = 0;
     bool m_hadStoryboardGeneration = false;
 };
+
+// The controller's ensurePersistedProject and ensureProjectForScope for the commands of its
+// steps, holding it while they run; none once the controller is gone.
+QCoro::Task<std::optional<WorkbenchCommandTicket>> ensurePersistedProjectOf(std::weak_ptr<WorkbenchController> page,
+                                                                            WorkbenchProjectCreateSource source);
+QCoro::Task<std::optional<WorkbenchScopedProject>> ensureProjectForScopeOf(std::weak_ptr<WorkbenchController> page,
+                                                                           WorkbenchOperationTicket token,
+                                                                           WorkbenchProjectCreateSource source);
 
 }  // namespace corvane

@@ -55,4 +55,10 @@ std::optional<WorkbenchOperationTicket> WorkbenchOperationRegistry::rebind(const
 
 void WorkbenchOperationRegistry::clear() { m_current.clear(); }
 
+std::optional<WorkbenchOperationTicket> rebindTicket(WorkbenchOperationRegistry& registry,
+                                                     const WorkbenchOperationTicket& ticket, std::int64_t projectId,
+                                                     std::int64_t generation) {
+    return registry.rebind(ticket, projectId, generation);
+}
+
 }  // namespace corvane

@@ -61,6 +61,13 @@ private:
     std::unordered_map<WorkbenchOperationKey, WorkbenchOperationTicket, ValueHash> m_current;
 };
 
+// The ticket of a draft's operation once the draft became a project: the same ticket under the
+// key of projectId and generation, registered in place of the old key; none when the registry
+// no longer holds the ticket or another ticket holds the new key.
+std::optional<WorkbenchOperationTicket> rebindTicket(WorkbenchOperationRegistry& registry,
+                                                     const WorkbenchOperationTicket& ticket, std::int64_t projectId,
+                                                     std::int64_t generation);
+
 }  // namespace corvane
 
 template <>

@@ -33,6 +33,13 @@ const platform::Provider<const std::optional<OwnerScope>> ownerScopeProvider{
             ownerScopeOf(identity->subject, identity->sessionEpoch));
     }};
 
+const platform::Provider<const WorkbenchSharedStates> workbenchSharedStatesProvider{
+    QStringLiteral("workbenchSharedStates"), [](platform::ProviderRef& ref) {
+        const auto identity = *ref.watch(currentIdentityProvider);
+        return std::make_shared<const WorkbenchSharedStates>(
+            WorkbenchSharedStates{.userId = identity ? std::optional(identity->id) : std::nullopt});
+    }};
+
 const platform::Provider<const WorkbenchV2ApiHandle> workbenchV2ApiHandleProvider{
     QStringLiteral("workbenchV2ApiHandle"), [](platform::ProviderRef& ref) {
         return std::make_shared<const WorkbenchV2ApiHandle>(WorkbenchV2ApiHandle{.client = ref.watch(apiClientProvider)});

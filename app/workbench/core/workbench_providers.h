@@ -43,6 +43,14 @@ extern const platform::Provider<const std::optional<AuthIdentity>> currentIdenti
 // The owner of the AI work: the session identity's subject and epoch, none when signed out.
 extern const platform::Provider<const std::optional<OwnerScope>> ownerScopeProvider;
 
+// What the signed-in user's shared workbench states (the script copies' mutation queues among
+// them) are built under: a reset of the workbench and a change of identity drop it, and every
+// state that watches it is built anew, so nothing of one account's copies reaches the next.
+struct WorkbenchSharedStates final {
+    std::optional<QString> userId;
+};
+extern const platform::Provider<const WorkbenchSharedStates> workbenchSharedStatesProvider;
+
 // How the workbench's repositories reach the service.
 struct WorkbenchV2ApiHandle final {
     std::shared_ptr<ApiClient> client;

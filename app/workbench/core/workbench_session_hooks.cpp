@@ -17,6 +17,7 @@ QCoro::Task<void> resetWorkbench(platform::ProviderRef ref, std::function<QCoro:
         ref.invalidate(workbenchControllerProvider, *session->projectId);
     }
     ref.invalidate(projectVersionRegistryProvider);
+    ref.invalidate(workbenchSharedStatesProvider);
 
     ref.invalidate(workbenchControllerProvider, 0);
     co_await awaitWorkbenchController(ref, 0);

@@ -18,6 +18,18 @@ const platform::Provider<const WorkbenchStepResourceLoader> workbenchStepResourc
     QStringLiteral("workbenchStepResourceLoader"),
     [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStepResourceLoader>(noStepLoader); }};
 
+namespace {
+
+QCoro::Task<bool> loadNothingOnEntry(std::int64_t, WorkbenchState, WorkbenchStep, WorkbenchCommandTicket) {
+    co_return false;
+}
+
+}  // namespace
+
+const platform::Provider<const WorkbenchStepEntryLoader> workbenchStepEntryLoaderProvider{
+    QStringLiteral("workbenchStepEntryLoader"),
+    [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStepEntryLoader>(loadNothingOnEntry); }};
+
 const platform::Provider<const WorkbenchStoryboardListReader> workbenchStoryboardListReaderProvider{
     QStringLiteral("workbenchStoryboardListReader"),
     [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStoryboardListReader>(); }};

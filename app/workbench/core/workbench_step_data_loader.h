@@ -22,6 +22,8 @@ struct StepLoadRequest final {
     WorkbenchStep step = WorkbenchStep::script;
     std::vector<StoryboardItem> storyboardShots;
     bool withStoryboard = true;
+    // Asked again (a refresh): what the loader keeps of the step's data is read anew.
+    bool reload = false;
 };
 
 // The data loaded for a step. The script step yields its text; the other steps yield how their
@@ -41,6 +43,12 @@ using WorkbenchStepResourceLoader = std::function<QCoro::Task<StepLoadResult>(St
 
 // Until the steps supply theirs, asking for one of those steps fails with StateError.
 extern const platform::Provider<const WorkbenchStepResourceLoader> workbenchStepResourceLoaderProvider;
+
+// What entering a step loads first of the data the state lacks, for the page of the session key;
+// true when it loaded the preview data. The steps supply it; by default nothing is loaded.
+using WorkbenchStepEntryLoader = std::function<QCoro::Task<bool>(std::int64_t sessionKey, WorkbenchState state,
+                                                                 WorkbenchStep step, WorkbenchCommandTicket operation)>;
+extern const platform::Provider<const WorkbenchStepEntryLoader> workbenchStepEntryLoaderProvider;
 
 // Reads the storyboards of a script copy and answers how they fold into the state. The storyboard
 // step binds it; the step loaders fold it in when the storyboard step is entered or opened. Empty

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace corvane {
 
@@ -69,6 +72,41 @@ QCoro::Task<StepLoadOutcome> loadCachedScriptScope(std::shared_ptr<StepLoadTrack
     return runLatestStepLoad<T>(std::move(tracker), std::move(loader), std::move(isCurrent), projectId, generation,
                                 std::move(apply), QStringLiteral("script"));
 }
+
+// What a commit may have changed, for the refresh that follows it.
+enum class WorkbenchRefreshKind {
+    assetExtraction,
+    characterGeneration,
+    exportVideo,
+    gridRegeneration,
+    propGeneration,
+    sceneGeneration,
+    scriptGeneration,
+    shotDubbingRegeneration,
+    shotVideoGeneration,
+    storyboardGeneration,
+    storyboardRegeneration,
+};
+QString toString(WorkbenchRefreshKind kind);  // "WorkbenchRefreshKind.scriptGeneration"
+
+struct WorkbenchRefreshScope final {
+    WorkbenchRefreshKind kind = WorkbenchRefreshKind::scriptGeneration;
+    QString id;
+
+    bool operator==(const WorkbenchRefreshScope&) const = default;
+};
+
+// The workbench's refresh after a commit: the refresh of its data, the invalidation of what a
+// scope's loads hold (may be empty) and the reload of the script of a copy.
+struct WorkbenchRefreshService final {
+    std::function<QCoro::Task<void>()> refresh;
+    std::function<void(const WorkbenchRefreshScope&)> invalidate;
+    std::function<QCoro::Task<void>(QString scriptCopyId)> reloadScript;
+};
+
+// Refreshes (its failure is ignored), then invalidates each scope in order and reloads the script
+// of each script generation scope's copy.
+QCoro::Task<void> refreshAfterCommit(WorkbenchRefreshService service, std::vector<WorkbenchRefreshScope> scopes);
 
 // The steps without step, with it when completed.
 std::set<WorkbenchStep> withCompletedStep(const std::set<WorkbenchStep>& completedSteps, WorkbenchStep step,

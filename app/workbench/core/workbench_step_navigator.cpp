@@ -87,6 +87,8 @@ QCoro::Task<StepSwitchResult> WorkbenchStepNavigator::goToStep(WorkbenchStep tar
     const WorkbenchState state = m_bindings.readState();
     const std::optional<std::int64_t> projectId = state.projectId;
     if (state.currentStep == target) {
+        // Back to the step the page shows while another step still loads: that load no longer counts.
+        m_sequence.next();
         m_bindings.setProjectionStep(target);
         co_return StepSwitchResult::switchedWithoutFollowUp();
     }
@@ -109,7 +111,7 @@ QCoro::Task<StepSwitchResult> WorkbenchStepNavigator::goToStep(WorkbenchStep tar
         std::optional<StepLoadResult> loaded;
         bool goOn = true;
         if (projectId) {
-            const std::int64_t number = ++m_loadSequence;
+            const std::int64_t number = m_sequence.next();
             if (target != WorkbenchStep::assets) m_bindings.setProjectionStep(target);
             std::exception_ptr failure;
             try {
@@ -119,7 +121,7 @@ QCoro::Task<StepSwitchResult> WorkbenchStepNavigator::goToStep(WorkbenchStep tar
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (m_loadSequence != number || m_disposed) {
+            if (!m_sequence.counts(number)) {
                 goOn = false;
             } else if (failure) {
                 goOn = false;
@@ -191,7 +193,7 @@ QCoro::Task<bool> WorkbenchStepNavigator::persistCurrentStep(WorkbenchStep targe
     } catch (...) {
         failureNotice = kStepSyncFailedNotice;
     }
-    if (m_disposed || !isLive(operation)) co_return false;
+    if (m_sequence.disposed || !isLive(operation)) co_return false;
     if (answer && answer->projectId == *projectId && answer->step == target) co_return true;
     setNotice(failureNotice.value_or(kStepSyncFailedNotice), operation);
     co_return false;

@@ -29,6 +29,18 @@ struct StepSwitchResult final {
     static StepSwitchResult switchedWithoutFollowUp() { return {.switched = true}; }
 };
 
+// The navigator's loads in order: each step switch takes the next number, and a load's result
+// counts only while its number is still the newest and the sequence is not disposed. The script
+// step's rules name the same record StepSyncState.
+struct StepLoadSequence final {
+    std::int64_t counter = 0;
+    bool disposed = false;
+
+    std::int64_t next() { return ++counter; }
+    bool counts(std::int64_t number) const { return counter == number && !disposed; }
+};
+using StepSyncState = StepLoadSequence;
+
 // Moves an open page from one step to another: checks the step may be entered, loads what it
 // needs, folds it in and tells the service the new current step. The newest goToStep wins: an
 // older load that answers later is dropped. Refusals and failures go into the state's notice;
@@ -64,7 +76,7 @@ public:
 
     // Every load under way is dropped and a step sync on the wire ends.
     void dispose() {
-        m_disposed = true;
+        m_sequence.disposed = true;
         m_disposal.cancel();
     }
 
@@ -78,8 +90,7 @@ private:
     void setNotice(const QString& text, const std::optional<WorkbenchCommandTicket>& operation);
 
     Bindings m_bindings;
-    std::int64_t m_loadSequence = 0;
-    bool m_disposed = false;
+    StepLoadSequence m_sequence;
     platform::CancelSource m_disposal;
 };
 

@@ -8,6 +8,7 @@
 #include "app/workbench/assets/screens/assets_step_body.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/core/workbench_draft_registry.h"
 #include "app/workbench/core/workbench_model_options_store.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
@@ -15,6 +16,7 @@
 #include "app/workbench/page/workbench_settings_bindings.h"
 #include "app/workbench/script/script_copy_controller.h"
 #include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/script/script_drafts.h"
 #include "app/workbench/script/script_step_controller.h"
 
 #include <QPointer>
@@ -73,8 +75,15 @@ QCoro::Task<void> replicateCopyOn(std::shared_ptr<ScriptStepController> script, 
     co_await std::move(replicating);
 }
 
-QCoro::Task<void> regenerateOn(std::shared_ptr<ScriptStepController> script, QString prompt) {
-    auto regenerating = script->copies().regenerateScript(std::move(prompt));
+// The prompt is the copy's regeneration draft when it has one, else the text the composer holds.
+QCoro::Task<void> regenerateOn(std::shared_ptr<ScriptStepController> script,
+                               std::shared_ptr<WorkbenchDraftRegistry> drafts, WorkbenchDraftIdentity scope,
+                               std::optional<std::int64_t> copyId, QString prompt) {
+    const ScriptDraftTextReader read = [drafts](const WorkbenchDraftKey& key) -> std::optional<QString> {
+        if (!drafts || drafts->isDisposed() || !drafts->hasDraft(key)) return std::nullopt;
+        return drafts->requireDraft(key).current.text;
+    };
+    auto regenerating = submitScriptRegeneration(script->copies(), scope, copyId, read, std::move(prompt));
     co_await std::move(regenerating);
 }
 
@@ -89,6 +98,7 @@ QCoro::Task<void> createOn(std::shared_ptr<AssetStepController> assets, QPointer
 
 WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std::int64_t sessionKey, QWidget* parent)
     : QWidget(parent),
+      m_ref(ref),
       m_controller(ref.read(workbenchControllerProvider, sessionKey)),
       m_models(ref.read(workbenchModelOptionsProvider)),
       m_revision(new AppTextController(QString(), this)) {
@@ -129,14 +139,23 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
     actions.board.replicateCopy = [ref, sessionKey](std::int64_t copyId) {
         replicateCopyOn(ref.read(scriptStepControllerProvider, sessionKey), copyId);
     };
-    actions.board.regenerate = [ref, sessionKey](QString text) {
-        return regenerateOn(ref.read(scriptStepControllerProvider, sessionKey), std::move(text));
+    actions.board.regenerate = [ref, sessionKey, weakController](QString text) -> QCoro::Task<void> {
+        const auto page = weakController.lock();
+        if (!page || page->isDisposed()) return regenerateOn(ref.read(scriptStepControllerProvider, sessionKey), nullptr, {}, {}, text);
+        const WorkbenchDraftIdentity scope = draftIdentityOf(page->currentViewState());
+        return regenerateOn(ref.read(scriptStepControllerProvider, sessionKey),
+                            ref.read(workbenchDraftRegistryProvider, scope), scope, page->currentState().scriptCopyId,
+                            std::move(text));
+    };
+    actions.board.revisionTextChanged = [self](const QString& text, const std::vector<nlohmann::json>&) {
+        if (self) self->recordRegenerationText(text);
     };
     actions.board.next = actions.goToStoryboard;
     const WorkbenchSettingsChoices choices = workbenchSettingsChoices(ref, weakController, QPointer<QWidget>(this));
     actions.board.imageModelChosen = choices.imageModel;
     actions.board.videoSettingsChosen = choices.video;
     actions.board.openStyleMenu = workbenchStylePickerOpener(ref, weakController);
+    followRegenerationDraft();
     m_body = new WorkbenchAssetsStepBody(viewStateOf(m_controller->currentState(), m_models->state()), std::move(actions),
                                          m_revision, this);
     auto* layout = new QVBoxLayout(this);
@@ -148,8 +167,39 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
 }
 
 void WorkbenchAssetsStepHost::follow() {
+    followRegenerationDraft();
     const AssetsStepViewState view = viewStateOf(m_controller->currentState(), m_models->state());
     if (m_body->state() != view) m_body->setState(view);
+}
+
+void WorkbenchAssetsStepHost::followRegenerationDraft() {
+    if (m_controller->isDisposed()) return;
+    const WorkbenchPageViewState view = m_controller->currentViewState();
+    const WorkbenchDraftIdentity scope = draftIdentityOf(view);
+    const auto key = regenerationDraftKeyFor(scope, view.state.scriptCopyId);
+    if (key == m_draftKey) return;
+    m_draftKey = key;
+    m_drafts = key ? m_ref.read(workbenchDraftRegistryProvider, scope) : nullptr;
+    if (!key) {
+        m_revision->setText(QString());
+        return;
+    }
+    QPointer<WorkbenchAssetsStepHost> self(this);
+    const WorkbenchDraftValue seed{.text = view.state.ideaText, .items = view.state.referencedAssets};
+    const WorkbenchDraftEntry entry =
+        watchWorkbenchDraft(seed, *key, this, m_drafts, [self, key](const WorkbenchDraftEntry& changed) {
+            const QString text = changed.current.text.value_or(QString());
+            if (self && self->m_draftKey == key && self->m_revision->text() != text) self->m_revision->setText(text);
+        });
+    m_revision->setText(entry.current.text.value_or(QString()));
+}
+
+void WorkbenchAssetsStepHost::recordRegenerationText(const QString& text) {
+    if (!m_draftKey || !m_drafts || m_drafts->isDisposed() || !m_drafts->hasDraft(*m_draftKey)) return;
+    WorkbenchDraftValue value = m_drafts->requireDraft(*m_draftKey).current;
+    if (value.text == text) return;
+    value.text = text;
+    m_drafts->editDraft(*m_draftKey, value);
 }
 
 }  // namespace corvane

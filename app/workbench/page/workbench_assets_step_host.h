@@ -1,17 +1,20 @@
 #pragma once
 
+#include "app/workbench/core/workbench_draft_key.h"
 #include "platform/provider_scope.h"
 
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
 class AppTextController;
 class WorkbenchAssetsStepBody;
 class WorkbenchController;
+class WorkbenchDraftRegistry;
 class WorkbenchModelOptionsStore;
 
 // The assets step of the workbench page: the copy's script board and its characters, scenes and
@@ -27,10 +30,17 @@ public:
 
 private:
     void follow();
+    // The composer shows the current copy's regeneration draft, which the page's draft registry
+    // keeps: what was typed stays when the step or the page is built again.
+    void followRegenerationDraft();
+    void recordRegenerationText(const QString& text);
 
+    platform::ProviderRef m_ref;
     std::shared_ptr<WorkbenchController> m_controller;
     std::shared_ptr<WorkbenchModelOptionsStore> m_models;
     AppTextController* m_revision;
+    std::optional<WorkbenchDraftKey> m_draftKey;
+    std::shared_ptr<WorkbenchDraftRegistry> m_drafts;
     WorkbenchAssetsStepBody* m_body = nullptr;
 };
 

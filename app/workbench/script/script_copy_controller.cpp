@@ -279,19 +279,10 @@ QCoro::Task<Outcome> regenerate(std::shared_ptr<State> self, QString prompt) {
         const auto live = liveTarget(*self);
         if (!live || isConversationTargetStale(live->currentState(), projectId, copyId)) co_return Outcome::stale();
 
-        ScriptTaskRun run{.projectId = projectId,
-                          .projectContextVersion = contextVersion,
-                          .input = prepared.input,
-                          .mode = ScriptTaskMode::regenerate,
-                          .kind = ScriptTaskKind::scriptRegeneration,
-                          .sourceScriptVersion = version,
-                          .operationId = context->mutationId(),
-                          .apply = false,
-                          .episodeCount = std::nullopt};
-        if (run.input.scriptCopyId != copyId || run.input.projectId != projectId)
-            throw ArgumentError(QStringLiteral("input"), QStringLiteral("Regeneration input must belong to the current copy"));
-        const ScriptTaskPort port = context->taskPort();
-        const ScriptTaskResult result = co_await runScriptTask(port, std::move(run), report);
+        const ScriptRegenerationScope scope{.projectId = projectId, .currentCopyId = copyId, .contextVersion = contextVersion};
+        auto running = runScriptRegenerationTask(context->taskPort(), prepared.input, report, context->mutationId(),
+                                                 scope, version);
+        const ScriptTaskResult result = co_await std::move(running);
 
         const auto afterTask = liveTarget(*self);
         if (!afterTask || afterTask->currentState().projectId != projectId) co_return Outcome::stale();
@@ -402,6 +393,27 @@ std::vector<ScriptConversationEntry> upsertConversationEntry(std::vector<ScriptC
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.createdAtMs < b.createdAtMs; });
     return entries;
+}
+
+QCoro::Task<ScriptTaskResult> runScriptRegenerationTask(ScriptTaskPort port, WorkbenchInput input,
+                                                        ScriptTaskReport report, QString operationId,
+                                                        ScriptRegenerationScope scope,
+                                                        std::int64_t sourceScriptVersion) {
+    if (input.projectId != scope.projectId || !input.scriptCopyId || input.scriptCopyId != scope.currentCopyId ||
+        sourceScriptVersion < 1)
+        throw ArgumentError(QStringLiteral("input"), QStringLiteral("Regeneration input must belong to the current copy"));
+    ScriptTaskRun run{.projectId = scope.projectId,
+                      .projectContextVersion = scope.contextVersion,
+                      .input = std::move(input),
+                      .mode = WorkbenchV2ScriptTaskMode::regenerate,
+                      .kind = ScriptTaskKind::scriptRegeneration,
+                      .sourceScriptVersion = sourceScriptVersion,
+                      .operationId = std::move(operationId),
+                      .apply = false,
+                      .episodeCount = std::nullopt};
+    auto running = runScriptTask(std::move(port), std::move(run), std::move(report));
+    ScriptTaskResult result = co_await std::move(running);
+    co_return result;
 }
 
 ScriptConversationEntry makeScriptConversationEntry(ScriptConversationEntry entry) {

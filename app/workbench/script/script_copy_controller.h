@@ -60,6 +60,21 @@ QCoro::Task<PreparedScriptRegeneration> prepareScriptRegeneration(std::shared_pt
                                                                   std::int64_t projectId, std::int64_t scriptCopyId,
                                                                   QString prompt);
 
+// The project a regeneration runs for: its id, its current copy and its context version.
+struct ScriptRegenerationScope final {
+    std::int64_t projectId = 0;
+    std::optional<std::int64_t> currentCopyId;
+    std::int64_t contextVersion = 0;
+};
+
+// Submits and follows the regeneration task of the input's copy (the command applies its result
+// copy itself). ArgumentError "Regeneration input must belong to the current copy" unless the
+// input is of the scope's project and current copy and the source version is at least 1.
+QCoro::Task<ScriptTaskResult> runScriptRegenerationTask(ScriptTaskPort port, WorkbenchInput input,
+                                                        ScriptTaskReport report, QString operationId,
+                                                        ScriptRegenerationScope scope,
+                                                        std::int64_t sourceScriptVersion);
+
 // The conversation list with the entry put in place of the one of its task (or added), ordered
 // by creation time.
 std::vector<ScriptConversationEntry> upsertConversationEntry(std::vector<ScriptConversationEntry> entries,

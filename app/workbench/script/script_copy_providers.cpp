@@ -17,19 +17,6 @@ namespace corvane {
 
 namespace {
 
-// The page's draft becomes a project once, however many script commands ask; the ticket is for
-// the project the state now holds.
-QCoro::Task<std::optional<WorkbenchCommandTicket>> ensureScriptProject(std::weak_ptr<WorkbenchController> weakWorkbench) {
-    const auto controller = weakWorkbench.lock();
-    if (!controller) co_return std::nullopt;
-    const auto gateway = controller->projectGateway();
-    auto ensuring = gateway->ensureProjectId(WorkbenchProjectCreateSource::home);
-    const std::optional<std::int64_t> projectId = co_await std::move(ensuring);
-    if (!projectId || controller->isDisposed() || controller->currentState().projectId != projectId) co_return std::nullopt;
-    auto& target = controller->commitTarget();
-    co_return target.ticketForProject(*projectId, target.sessionGeneration());
-}
-
 // The observer is read at each task: the supervisor behind it is the signed-in user's of the moment.
 QCoro::Task<ScriptTaskObservation> observeThroughSupervisor(platform::ProviderRef ref, std::int64_t projectId,
                                                             std::int64_t taskId) {
@@ -80,12 +67,21 @@ const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepCon
         const auto workbench = ref.read(workbenchControllerProvider, sessionKey);
         auto context = std::make_shared<ScriptStepCommandContext>();
         context->target = workbench->commitTarget().weak_from_this();
-        context->copies = ref.read(workbenchV2ScriptCopyRepositoryProvider);
+        // Watched: the copies' shared state goes with a reset or another identity, and so must the
+        // commands that hold it.
+        context->copies = ref.watch(workbenchV2ScriptCopyRepositoryProvider);
         context->projects = ref.read(workbenchV2ProjectRepositoryProvider);
         context->clock = ref.read(workbenchClockProvider);
         context->newMutationId = *ref.read(uuidGeneratorProvider);
         std::weak_ptr<WorkbenchController> weakWorkbench = workbench;
-        context->ensurePersistedProject = [weakWorkbench] { return ensureScriptProject(weakWorkbench); };
+        // The page's draft becomes a project once, however many script commands ask.
+        context->ensurePersistedProject = [weakWorkbench] {
+            return ensurePersistedProjectOf(weakWorkbench, WorkbenchProjectCreateSource::home);
+        };
+        context->ensureProjectForScope = [weakWorkbench](WorkbenchOperationTicket token,
+                                                         WorkbenchProjectCreateSource source) {
+            return ensureProjectForScopeOf(weakWorkbench, std::move(token), source);
+        };
         context->persistScriptDraft = [weakWorkbench](std::int64_t) { return holdScriptAutosave(weakWorkbench); };
         bindScriptTaskServices(*context, ref);
         return std::make_shared<ScriptStepController>(std::move(context));
@@ -108,6 +104,9 @@ QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLo
                                  .previewState = std::nullopt,
                                  .generateAssets = false};
     }
+    // A refresh reads the copy's workspace anew instead of the one kept since the last load.
+    if (request.reload && request.scriptCopyId && *request.scriptCopyId > 0)
+        workspaces->invalidateScriptWorkspace(request.projectId, *request.scriptCopyId);
     auto loading = loadAssetsStepForCopy(*workspaces, request.projectId, request.scriptCopyId);
     const AssetsStepData data = co_await std::move(loading);
     const bool noAssets = data.content.characters.empty() && data.content.scenes.empty() && data.content.props.empty();

@@ -30,15 +30,20 @@ QCoro::Task<Outcome> runFileCommand(FileRun run) {
     if (run.step == FileStep::remove && !state.inputFile)
         co_return Outcome::blocked(WorkbenchCommandReason::validation, ScriptFileCommands::kNoFileText);
 
-    const std::optional<WorkbenchOperationTicket> token = run.slot->beginScriptFileOperation();
+    std::optional<WorkbenchOperationTicket> token = run.slot->beginScriptFileOperation();
     if (!token) co_return Outcome::blocked(WorkbenchCommandReason::duplicate, ScriptFileCommands::kSlotTakenText);
 
     std::optional<WorkbenchCommandTicket> ticket;
     Outcome outcome = Outcome::applied();
     try {
         if (!state.projectId) {
-            ticket = co_await run.slot->ensureProjectForUpload(*token);
-            if (!ticket) {
+            auto ensuring = run.slot->ensureProjectForUpload(*token);
+            const std::optional<WorkbenchScopedProject> scoped = co_await std::move(ensuring);
+            if (scoped) {
+                // The slot is the new project's now: its end frees the rebound key.
+                ticket = scoped->ticket;
+                token = scoped->token;
+            } else {
                 const WorkbenchCommitStatus status = run.slot->scopeStatus(*token);
                 outcome = outcomeForCommitStatus(status).value_or(Outcome::failedWithoutCause());
             }
@@ -101,14 +106,7 @@ QCoro::Task<Outcome> runFileCommand(FileRun run) {
 
 ScriptFileCommands::ScriptFileCommands(std::shared_ptr<const ScriptStepCommandContext> context)
     : m_context(std::move(context)) {
-    const auto ensure = m_context->ensurePersistedProject;
-    m_slot = std::make_shared<ScriptFileController>(
-        m_context->target,
-        [ensure](WorkbenchOperationTicket, WorkbenchProjectCreateSource) -> QCoro::Task<std::optional<WorkbenchCommandTicket>> {
-            if (!ensure) co_return std::nullopt;
-            std::optional<WorkbenchCommandTicket> ticket = co_await ensure();
-            co_return ticket;
-        });
+    m_slot = std::make_shared<ScriptFileController>(m_context->target, m_context->ensureProjectForScope);
 }
 
 ScriptFileCommands::~ScriptFileCommands() = default;

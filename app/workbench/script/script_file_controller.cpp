@@ -40,12 +40,13 @@ WorkbenchCommitStatus ScriptFileController::scopeStatus(const WorkbenchOperation
     return target ? target->operationStatus(token) : WorkbenchCommitStatus::disposed;
 }
 
-QCoro::Task<std::optional<WorkbenchCommandTicket>> ScriptFileController::ensureProjectForUpload(
+QCoro::Task<std::optional<WorkbenchScopedProject>> ScriptFileController::ensureProjectForUpload(
     WorkbenchOperationTicket token) {
     auto ensure = m_ensureProjectForScope;
     if (!ensure) throw StateError(QStringLiteral("Workbench project creation is not composed."));
-    std::optional<WorkbenchCommandTicket> ticket = co_await ensure(std::move(token), WorkbenchProjectCreateSource::upload);
-    co_return ticket;
+    auto ensuring = ensure(std::move(token), WorkbenchProjectCreateSource::upload);
+    std::optional<WorkbenchScopedProject> scoped = co_await std::move(ensuring);
+    co_return scoped;
 }
 
 WorkbenchState ScriptFileController::markScriptFileBusy(const WorkbenchState& state) {

@@ -29,8 +29,9 @@ public:
     inline static const QString kFailureMessage = QStringLiteral("剧本文件操作失败，请重试");
 
     // Makes sure the project of the token's scope exists on the service (a draft is created with
-    // the given source) and yields a ticket for it; none when the scope went stale.
-    using EnsureProjectForScope = std::function<QCoro::Task<std::optional<WorkbenchCommandTicket>>(
+    // the given source) and yields a ticket for it with the token rebound to it; none when the
+    // scope went stale.
+    using EnsureProjectForScope = std::function<QCoro::Task<std::optional<WorkbenchScopedProject>>(
         WorkbenchOperationTicket token, WorkbenchProjectCreateSource source)>;
 
     // target: the workbench controller's; the slot registers in its operation registry.
@@ -49,7 +50,7 @@ public:
     WorkbenchCommitStatus scopeStatus(const WorkbenchOperationTicket& token) const;
 
     // Through the controller, with the create source "upload".
-    QCoro::Task<std::optional<WorkbenchCommandTicket>> ensureProjectForUpload(WorkbenchOperationTicket token);
+    QCoro::Task<std::optional<WorkbenchScopedProject>> ensureProjectForUpload(WorkbenchOperationTicket token);
 
     // A script file operation is running.
     static WorkbenchState markScriptFileBusy(const WorkbenchState& state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workbench/core/workbench_command_ticket.h"
+#include "app/workbench/core/workbench_project_record.h"
 #include "app/workbench/core/workbench_step.h"
 #include "app/workbench/core/workbench_step_loads.h"
 #include "app/workbench/script/script_task_port.h"
@@ -36,6 +37,11 @@ struct ScriptStepCommandContext final {
     // Makes the page's local draft a project on the service and answers a ticket for it; none
     // when it could not (the command then fails with "项目创建失败，请稍后重试").
     std::function<QCoro::Task<std::optional<WorkbenchCommandTicket>>()> ensurePersistedProject;
+    // The project of an operation's scope (a draft is made a project with the source) with the
+    // operation's ticket rebound to it; none when the scope went stale.
+    std::function<QCoro::Task<std::optional<WorkbenchScopedProject>>(WorkbenchOperationTicket token,
+                                                                      WorkbenchProjectCreateSource source)>
+        ensureProjectForScope;
     // Saves the script step's draft through the project command queue ("save-draft-step-1").
     std::function<QCoro::Task<void>(std::int64_t projectId)> persistScriptDraft;
     // Waits for a script task's end through the workbench task supervisor (observeScriptTask);

@@ -18,7 +18,7 @@ namespace corvane {
 
 struct ScriptStepController::State {
     std::shared_ptr<const ScriptStepCommandContext> context;
-    std::shared_ptr<ScriptSaveTracker> tracker = std::make_shared<ScriptSaveTracker>();
+    std::shared_ptr<ScriptSaveLoopState> tracker = std::make_shared<ScriptSaveLoopState>();
     std::int64_t generationCounter = 0;
     QString lastAppliedIdea;
 };
@@ -203,7 +203,7 @@ QCoro::Task<Outcome> generate(std::shared_ptr<State> self, QString ideaText, std
                                               .canUploadNewFile = state.canUploadNewFile,
                                               .file = state.inputFile,
                                               .context = std::nullopt},
-                      .mode = ScriptTaskMode::create,
+                      .mode = WorkbenchV2ScriptTaskMode::create,
                       .kind = ScriptTaskKind::scriptGeneration,
                       .sourceScriptVersion = std::nullopt,
                       .operationId = context->mutationId(),
@@ -255,7 +255,7 @@ QCoro::Task<WorkbenchCommandOutcome<bool>> save(std::shared_ptr<State> self, QSt
             return current.copyWith({.notice = ScriptStepController::kSaveFailedText});
         });
     };
-    const bool saved = co_await commitScriptSave(self->tracker, std::move(materialise), std::move(persist),
+    const bool saved = co_await saveScriptOnce(self->tracker, std::move(materialise), std::move(persist),
                                                  std::move(readState), std::move(writeFailure));
     if (*recorded && **recorded != WorkbenchCommitStatus::applied)
         co_return outcomeForCommitStatus<bool>(**recorded).value_or(BoolOutcome::stale());
@@ -264,7 +264,7 @@ QCoro::Task<WorkbenchCommandOutcome<bool>> save(std::shared_ptr<State> self, QSt
     co_return BoolOutcome::failed(WorkbenchCommandReason::unknown, ScriptStepController::kSaveFailedText);
 }
 
-QCoro::Task<void> runSaveLoop(std::shared_ptr<ScriptSaveTracker> tracker, platform::Completer<bool> result,
+QCoro::Task<void> runScriptSaveLoop(std::shared_ptr<ScriptSaveLoopState> tracker, platform::Completer<bool> result,
                               std::function<QCoro::Task<bool>()> materialise, std::function<QCoro::Task<void>()> persist,
                               std::function<std::optional<WorkbenchState>()> readState,
                               std::function<void(const WorkbenchState&)> writeFailure) {
@@ -293,17 +293,17 @@ QCoro::Task<void> runSaveLoop(std::shared_ptr<ScriptSaveTracker> tracker, platfo
 
 }  // namespace
 
-QCoro::Task<bool> commitScriptSave(std::shared_ptr<ScriptSaveTracker> tracker,
-                                   std::function<QCoro::Task<bool>()> materialise,
-                                   std::function<QCoro::Task<void>()> persist,
-                                   std::function<std::optional<WorkbenchState>()> readState,
-                                   std::function<void(const WorkbenchState&)> writeFailure) {
+QCoro::Task<bool> saveScriptOnce(std::shared_ptr<ScriptSaveLoopState> tracker,
+                                 std::function<QCoro::Task<bool>()> materialise,
+                                 std::function<QCoro::Task<void>()> persist,
+                                 std::function<std::optional<WorkbenchState>()> readState,
+                                 std::function<void(const WorkbenchState&)> writeFailure) {
     std::optional<platform::Completer<bool>> running = tracker->runningLoop;
     if (!running) {
         platform::Completer<bool> result;
         tracker->runningLoop = result;
         running = result;
-        runSaveLoop(tracker, result, std::move(materialise), std::move(persist), std::move(readState),
+        runScriptSaveLoop(tracker, result, std::move(materialise), std::move(persist), std::move(readState),
                     std::move(writeFailure));
     }
     const bool saved = co_await running->wait();
@@ -371,7 +371,7 @@ const ScriptStepCommandContext& ScriptStepController::context() const { return *
 std::shared_ptr<const ScriptStepCommandContext> ScriptStepController::sharedContext() const { return m_state->context; }
 ScriptCopyController& ScriptStepController::copies() { return *m_copies; }
 ScriptFileCommands& ScriptStepController::files() { return *m_files; }
-const ScriptSaveTracker& ScriptStepController::saveTracker() const { return *m_state->tracker; }
+const ScriptSaveLoopState& ScriptStepController::saveLoopState() const { return *m_state->tracker; }
 std::int64_t ScriptStepController::generationCounter() const { return m_state->generationCounter; }
 
 }  // namespace corvane

@@ -20,7 +20,7 @@ class ScriptCopyController;
 class ScriptFileCommands;
 
 // The last saved script text and the save loop that runs now; one per script step controller.
-struct ScriptSaveTracker final {
+struct ScriptSaveLoopState final {
     std::optional<QString> lastSavedText;
     std::optional<platform::Completer<bool>> runningLoop;  // shared by the callers while it runs
 };
@@ -61,7 +61,7 @@ public:
     ScriptCopyController& copies();
     ScriptFileCommands& files();
 
-    const ScriptSaveTracker& saveTracker() const;
+    const ScriptSaveLoopState& saveLoopState() const;
     std::int64_t generationCounter() const;
 
     struct State;
@@ -80,13 +80,13 @@ QString scriptGenerationSourceType(const QString& ideaText, bool hasUploadedFile
 // sourceType, uploadFileId (or null) and referencedAssets.
 nlohmann::json scriptGenerationTaskPayload(const WorkbenchInput& input, std::int64_t projectContextVersion);
 
-// The save loop: at most one per tracker, joined by later callers; it saves until the state's
+// The save loop: at most one per loop state, joined by later callers; it saves until the state's
 // text equals the last saved one, so text typed during a save is saved by the same loop.
 // materialise answers false when the project could not be made; failure shows the save failure.
-QCoro::Task<bool> commitScriptSave(std::shared_ptr<ScriptSaveTracker> tracker,
-                                   std::function<QCoro::Task<bool>()> materialise,
-                                   std::function<QCoro::Task<void>()> persist,
-                                   std::function<std::optional<WorkbenchState>()> readState,
-                                   std::function<void(const WorkbenchState&)> writeFailure);
+QCoro::Task<bool> saveScriptOnce(std::shared_ptr<ScriptSaveLoopState> loopState,
+                                 std::function<QCoro::Task<bool>()> materialise,
+                                 std::function<QCoro::Task<void>()> persist,
+                                 std::function<std::optional<WorkbenchState>()> readState,
+                                 std::function<void(const WorkbenchState&)> writeFailure);
 
 }  // namespace corvane

@@ -14,7 +14,7 @@ ScriptTaskStart adoptRunningTask(const ScriptTaskBusinessError& refusal, std::in
     const auto pending = data.is_object() ? jsonExactInt(jsonFieldOrNull(data, "pendingCopyId")) : std::nullopt;
     return {.taskId = *taskId,
             .projectId = projectId,
-            .status = ScriptTaskInitialStatus::running,
+            .status = ScriptGenerationTaskStatus::running,
             .pendingCopyId = pending && *pending >= 1 ? *pending : 0};
 }
 
@@ -37,10 +37,10 @@ QCoro::Task<ScriptTaskResult> runScriptTask(ScriptTaskPort port, ScriptTaskRun r
     if (operationId.isEmpty() || operationId.size() > 64)
         throw ArgumentError(QStringLiteral("operationId"), QStringLiteral("must contain between 1 and 64 characters"),
                             run.operationId);
-    if (run.mode == ScriptTaskMode::create && run.input.projectId != run.projectId)
+    if (run.mode == WorkbenchV2ScriptTaskMode::create && run.input.projectId != run.projectId)
         throw ArgumentError(QStringLiteral("input"), QStringLiteral("First-step input must belong to the project"));
 
-    const bool regenerate = run.mode == ScriptTaskMode::regenerate;
+    const bool regenerate = run.mode == WorkbenchV2ScriptTaskMode::regenerate;
     ScriptTaskRequest request{.projectId = run.projectId,
                               .taskMode = run.mode,
                               .ideaText = run.input.ideaText,
@@ -64,7 +64,7 @@ QCoro::Task<ScriptTaskResult> runScriptTask(ScriptTaskPort port, ScriptTaskRun r
     const auto pending = start.pendingCopyId >= 1 ? std::optional(start.pendingCopyId) : std::nullopt;
     if (report) {
         report(start.taskId,
-               start.status == ScriptTaskInitialStatus::running ? WorkbenchScriptTaskStatus::running
+               start.status == ScriptGenerationTaskStatus::running ? WorkbenchScriptTaskStatus::running
                                                                  : WorkbenchScriptTaskStatus::pending,
                pending);
     }

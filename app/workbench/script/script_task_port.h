@@ -72,7 +72,7 @@ struct ScriptTaskRun final {
     std::int64_t projectId = 0;
     std::int64_t projectContextVersion = 0;
     WorkbenchInput input;
-    ScriptTaskMode mode = ScriptTaskMode::create;
+    WorkbenchV2ScriptTaskMode mode = WorkbenchV2ScriptTaskMode::create;
     ScriptTaskKind kind = ScriptTaskKind::scriptGeneration;
     std::optional<std::int64_t> sourceScriptVersion;  // regenerate: the source copy's version
     QString operationId;                              // sent as the clientMutationId

@@ -26,7 +26,7 @@ WorkbenchState applyAssetsStepData(const WorkbenchState& state, const AssetsStep
     return applyWorkbenchInput(next, data.input);
 }
 
-QCoro::Task<bool> loadStepDataOnEnter(WorkbenchStepLoaders loaders, WorkbenchState state, WorkbenchStep step,
+QCoro::Task<bool> loadStepDataOnEnter(WorkbenchStepLoader loaders, WorkbenchState state, WorkbenchStep step,
                                       WorkbenchCommandTicket ticket) {
     switch (step) {
         case WorkbenchStep::script: co_return false;

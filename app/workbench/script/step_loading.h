@@ -38,8 +38,9 @@ QCoro::Task<AssetsStepData> loadAssetsStepForCopy(ScriptWorkspaceLoader& loader,
 // The data folded in, in order: content, storyboard items, copy list, selection, input.
 WorkbenchState applyAssetsStepData(const WorkbenchState& state, const AssetsStepData& data);
 
-// The step switcher's loaders, as the workbench core gives them.
-struct WorkbenchStepLoaders final {
+// The step switcher's loaders, as the workbench core gives them: each folds what it loads into
+// the page through the ticket it is given.
+struct WorkbenchStepLoader final {
     std::function<QCoro::Task<void>(WorkbenchCommandTicket ticket)> loadAssetsStep;
     std::function<QCoro::Task<void>(WorkbenchCommandTicket ticket)> loadStoryboardStep;
     std::function<QCoro::Task<void>(std::int64_t projectId, WorkbenchCommandTicket ticket)> loadPreviewStep;
@@ -49,7 +50,7 @@ struct WorkbenchStepLoaders final {
 
 // Loads what the entered step needs and the state lacks; true when it loaded the preview data.
 // The loaders' failures pass through unchanged.
-QCoro::Task<bool> loadStepDataOnEnter(WorkbenchStepLoaders loaders, WorkbenchState state, WorkbenchStep step,
+QCoro::Task<bool> loadStepDataOnEnter(WorkbenchStepLoader loaders, WorkbenchState state, WorkbenchStep step,
                                       WorkbenchCommandTicket ticket);
 
 }  // namespace corvane

@@ -75,7 +75,12 @@ QCoro::Task<QString> downloadSlot(std::shared_ptr<WorkbenchV2AssetRepository> re
                                   std::shared_ptr<platform::FilePanels> panels, std::shared_ptr<WorkbenchController> page,
                                   QPointer<QWidget> context, WorkbenchAsset asset, int slot) {
     const auto projectId = page ? page->currentState().projectId : std::nullopt;
-    if (!repository || !panels || !projectId) co_return QString();
+    if (!projectId) {
+        if (context)
+            AppToast::show(context, {.tone = AppFeedbackTone::warning, .message = QStringLiteral("当前项目尚未创建，无法下载图片")});
+        co_return QString();
+    }
+    if (!repository || !panels) co_return QString();
     auto saving = saveAssetImage(repository, *panels, *projectId, std::move(asset), slot, context.data());
     QString path = co_await std::move(saving);
     co_return path;

@@ -1,4 +1,4 @@
-#include "app/shell/navigation/customer_service_button.h"
+#include "app/shell/navigation/customer_service_entry_button.h"
 
 #include "app/ui/app_theme.h"
 #include "app/shell/navigation/shell_icons.h"
@@ -10,7 +10,7 @@
 
 namespace corvane {
 
-CustomerServiceButton::CustomerServiceButton(QWidget* parent)
+CustomerServiceEntryButton::CustomerServiceEntryButton(QWidget* parent)
     : QWidget(parent), m_highlight(new AppTween(0.0, kHoverMs, this)) {
     installAppAccessibility();
     setObjectName(QString::fromLatin1(kKey));
@@ -23,7 +23,7 @@ CustomerServiceButton::CustomerServiceButton(QWidget* parent)
     connect(m_highlight, &AppTween::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-void CustomerServiceButton::paintEvent(QPaintEvent*) {
+void CustomerServiceEntryButton::paintEvent(QPaintEvent*) {
     const qreal t = m_highlight->as<qreal>();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -43,33 +43,33 @@ void CustomerServiceButton::paintEvent(QPaintEvent*) {
     paintShellGlyph(p, ShellGlyph::supportAgent, QRectF(13.5, 13.5, 21, 21), icon);
 }
 
-void CustomerServiceButton::enterEvent(QEnterEvent* event) {
+void CustomerServiceEntryButton::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     m_hovered = true;
     refresh();
 }
 
-void CustomerServiceButton::leaveEvent(QEvent* event) {
+void CustomerServiceEntryButton::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     m_hovered = false;
     refresh();
 }
 
-void CustomerServiceButton::focusInEvent(QFocusEvent* event) {
+void CustomerServiceEntryButton::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     refresh();
 }
 
-void CustomerServiceButton::focusOutEvent(QFocusEvent* event) {
+void CustomerServiceEntryButton::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     refresh();
 }
 
-void CustomerServiceButton::mouseReleaseEvent(QMouseEvent* event) {
+void CustomerServiceEntryButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
-void CustomerServiceButton::keyPressEvent(QKeyEvent* event) {
+void CustomerServiceEntryButton::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit clicked();
         return;
@@ -77,6 +77,6 @@ void CustomerServiceButton::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void CustomerServiceButton::refresh() { m_highlight->animateTo(isHighlighted() ? 1.0 : 0.0); }
+void CustomerServiceEntryButton::refresh() { m_highlight->animateTo(isHighlighted() ? 1.0 : 0.0); }
 
 }  // namespace corvane

@@ -10,14 +10,14 @@ class AppTween;
 
 // The sidebar's way to customer service: a 48 x 48 target holding a 38 x 38 rounded square with
 // the support-agent glyph, brighter while hovered or focused.
-class CustomerServiceButton : public QWidget, public AppAccessibleNode {
+class CustomerServiceEntryButton : public QWidget, public AppAccessibleNode {
     Q_OBJECT
 
 public:
     static constexpr char kKey[] = "home-sidebar-customer-service";
     static constexpr int kHoverMs = 160;
 
-    explicit CustomerServiceButton(QWidget* parent = nullptr);
+    explicit CustomerServiceEntryButton(QWidget* parent = nullptr);
 
     bool isHighlighted() const { return m_hovered || hasFocus(); }
 
