@@ -435,6 +435,20 @@ struct Handlers {
         const auto affected = removeShots(*m.target.copy, {*shotId});
         return done(m, {{"affectedEpisodeIds", affected}, {"deletedCount", 1}});
     }
+
+    // A storyboard is its shot: deleting it removes the shot and raises the copy's version.
+    StandinResponse removeStoryboard(const StandinRequest& request) {
+        auto t = target(request);
+        if (t.refused) return *t.refused;
+        const auto storyboardId = parseId(request.pathParam("storyboardId"));
+        if (!storyboardId || !shotIn(*t.copy, *storyboardId).first) {
+            return businessFailure("storyboard_not_found", "分镜不存在");
+        }
+        removeShots(*t.copy, {*storyboardId});
+        storyboards().byId.erase(*storyboardId);
+        ++t.copy->scriptVersion;
+        return ok({{"storyboardId", *storyboardId}, {"deleted", true}});
+    }
 };
 
 }  // namespace
@@ -463,6 +477,7 @@ void installStoryboardEndpoints(StandinServer& server) {
     };
     server.route("GET", copy + "/storyboards", bind(&Handlers::list), bearer);
     server.route("GET", copy + "/storyboards/{storyboardId}", bind(&Handlers::detail), bearer);
+    server.route("DELETE", copy + "/storyboards/{storyboardId}", bind(&Handlers::removeStoryboard), bearer);
     server.route("GET", copy + "/storyboards/{storyboardId}/histories", bind(&Handlers::histories), bearer);
     server.route("PUT", copy + "/shots/{shotId}", bind(&Handlers::update), bearer);
     server.route("POST", copy + "/shots", bind(&Handlers::create), bearer);
