@@ -21,6 +21,8 @@
 #include "app/workbench/core/workbench_draft_session_actions.h"
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/script/script_state_folds.h"
+#include "app/workbench/storyboard/controller/storyboard_controller_providers.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 #include "corvane/build_defines.h"
 #include "platform/crash_report_client.h"
@@ -171,6 +173,10 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
         return std::make_shared<const ProjectListsRefresher>(
             [kept](bool includeInspirations) { return refreshProjectLists(kept, includeInspirations); });
     }));
+    overrides.push_back(scriptCopyDetailFoldProvider.overrideWithValue(std::make_shared<const ScriptCopyDetailFold>(
+        [](const WorkbenchState& state, const ScriptCopyDetail& detail) {
+            return applyScriptCopyContent(applyScriptCopySelection(state, detail), scriptCopyContentFromDetail(detail));
+        })));
     overrides.push_back(apiClientWithSessionExpiryOverride());
     for (auto& chat : chatRootOverrides(context.services)) overrides.push_back(std::move(chat));
     overrides.push_back(customerServiceChatHooksOverride());

@@ -1,4 +1,8 @@
+#include "app/workbench/core/project_command_queue.h"
+#include "app/workbench/script/script_state_folds.h"
+#include "app/workbench/storyboard/controller/script_copy_content_controller.h"
 #include "app/workbench/storyboard/controller/storyboard_controller.h"
+#include "app/workbench/storyboard/records/shot_mutations.h"
 #include "app/workbench/storyboard/controller/storyboard_task_gateway.h"
 #include "standin/fault.h"
 #include "tests/storyboard/storyboard_support.h"
@@ -136,6 +140,97 @@ TEST_F(StoryboardCommandsTest, UnofferedActionsOnlyTellTheUserAndTheStyleChoiceI
     EXPECT_EQ(m_commands.selectStoryboardStyle(style), WorkbenchCommandOutcome<>::applied());
     EXPECT_EQ(m_state.selectedStyle, style);
     EXPECT_EQ(m_state.notice, QStringLiteral("已选择水墨"));
+}
+
+class ShotCommandsTest : public StoryboardCommandsTest {
+public:
+    ShotCommandsTest()
+        : m_content(ScriptCopyContentController::Dependencies{
+              .target = m_target,
+              .copies = m_copies,
+              .queue = std::make_shared<ProjectCommandQueue>(),
+              .storyboards = m_storyboards,
+              .fold =
+                  [](const WorkbenchState& state, const ScriptCopyDetail& detail) {
+                      return applyScriptCopyContent(applyScriptCopySelection(state, detail),
+                                                    scriptCopyContentFromDetail(detail));
+                  },
+          }) {
+        m_state.scriptVersion = storedCopy(m_copyId).scriptVersion;
+        awaitTask(m_storyboards->loadStoryboardsForCopy(m_projectId));
+    }
+
+    QCoro::Task<WorkbenchCommandOutcome<>> saveVisual(std::int64_t shotId, const QString& visual) {
+        return m_content.saveShot(nlohmann::json{{"visual", visual.toStdString()}}, 1, shotId);
+    }
+    std::size_t shotUpdatesSent() {
+        return standin().requestsMatching("PUT", std::string(kCopyPattern) + "/shots/{shotId}").size();
+    }
+
+    ScriptCopyContentController m_content;
+};
+
+TEST_F(ShotCommandsTest, ASavedShotOfAGeneratedCopyKeepsItsVideoAndTheListIsReadAgain) {
+    const auto ids = shotIds();
+    ASSERT_EQ(m_state.storyboardShots.front().status, StoryboardStatus::done);
+    const QString clip = m_state.storyboardShots.front().videoUrl;
+    ASSERT_FALSE(clip.isEmpty());
+
+    EXPECT_EQ(awaitTask(saveVisual(ids[1], QStringLiteral("雨停了"))), WorkbenchCommandOutcome<>::applied());
+    EXPECT_EQ(m_state.notice, QString::fromUtf8(kShotSavedNotice));
+    EXPECT_EQ(m_state.scriptVersion, storedCopy(m_copyId).scriptVersion);
+    EXPECT_EQ(m_state.storyboardShots.front().status, StoryboardStatus::done) << "not reset to pending";
+    EXPECT_EQ(m_state.storyboardShots.front().videoUrl, clip);
+    EXPECT_EQ(m_state.storyboardShots[1].visualDescription, QStringLiteral("雨停了"));
+}
+
+TEST_F(ShotCommandsTest, ACopyWithoutStoryboardsShowsItsShotsAsPendingItems) {
+    editStoredCopy(m_copyId, [](auto& copy) { copy.storyboardGenerated = false; });
+    const auto ids = shotIds();
+    EXPECT_EQ(awaitTask(saveVisual(ids[0], QStringLiteral("灯下的信"))), WorkbenchCommandOutcome<>::applied());
+    ASSERT_EQ(m_state.storyboardShots.size(), ids.size());
+    EXPECT_EQ(m_state.storyboardShots[0].title, QStringLiteral("镜头1"));
+    EXPECT_EQ(m_state.storyboardShots[0].visualDescription, QStringLiteral("灯下的信"));
+    EXPECT_EQ(m_state.storyboardShots[0].status, StoryboardStatus::pending);
+    EXPECT_EQ(m_state.notice, QString::fromUtf8(kShotSavedNotice));
+}
+
+TEST_F(ShotCommandsTest, RefusedArgumentsSendNothingAndAMissingCopyCommitsNothing) {
+    const auto ids = shotIds();
+    standin().clearLog();
+    struct Case {
+        const char* name;
+        nlohmann::json changed;
+        std::int64_t shotVersion;
+    };
+    for (const auto& c : std::vector<Case>{{"no changed field", nlohmann::json::object(), 1},
+                                           {"an unsupported field", {{"title", "x"}}, 1},
+                                           {"no shot version", {{"visual", "x"}}, 0}}) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = awaitTask(m_content.saveShot(c.changed, c.shotVersion, ids[0]));
+        EXPECT_EQ(outcome.status, WorkbenchCommandStatus::failed);
+        EXPECT_TRUE(m_state.notice.isEmpty());
+    }
+    EXPECT_EQ(shotUpdatesSent(), 0u);
+
+    m_state.scriptVersion.reset();
+    EXPECT_EQ(awaitTask(saveVisual(ids[0], QStringLiteral("a"))), WorkbenchCommandOutcome<>::blockedWithoutCause());
+    EXPECT_EQ(shotUpdatesSent(), 0u);
+}
+
+TEST_F(ShotCommandsTest, AWaitingSaveIsReplacedByANewerOneOfTheSameShot) {
+    const auto ids = shotIds();
+    standin().injectFault("PUT", std::string(kCopyPattern) + "/shots/{shotId}", standin::Fault::hold());
+    auto running = saveVisual(ids[0], QStringLiteral("先"));
+    ASSERT_TRUE(testing::waitUntilHeld(standin(), 1));
+    auto replaced = saveVisual(ids[1], QStringLiteral("旧"));
+    auto newer = saveVisual(ids[1], QStringLiteral("新"));
+    standin().releaseHeldRequests();
+    EXPECT_EQ(awaitTask(running), WorkbenchCommandOutcome<>::applied());
+    EXPECT_EQ(awaitTask(replaced), WorkbenchCommandOutcome<>::stale());
+    EXPECT_EQ(awaitTask(newer), WorkbenchCommandOutcome<>::applied());
+    EXPECT_EQ(shotUpdatesSent(), 2u);
+    EXPECT_EQ(m_state.storyboardShots[1].visualDescription, QStringLiteral("新"));
 }
 
 }  // namespace
