@@ -5,6 +5,7 @@
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/core/workbench_task_supervisor_providers.h"
 #include "app/workbench/core/workbench_task_supervisor_state.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 
@@ -48,6 +49,21 @@ const platform::FamilyProvider<ScriptCopyContentController, std::int64_t> script
             .copies = ref.watch(workbenchV2ScriptCopyRepositoryProvider),
             .queue = ref.watch(projectCommandQueueProvider),
             .storyboards = ref.watch(workbenchStoryboardControllerProvider, sessionKey),
+            .fold = *ref.watch(scriptCopyDetailFoldProvider),
+        });
+    }};
+
+const platform::FamilyProvider<StoryboardGenerationController, std::int64_t> storyboardGenerationControllerProvider{
+    QStringLiteral("storyboardGenerationController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
+        const auto page = ref.watch(workbenchControllerProvider, sessionKey);
+        return std::make_shared<StoryboardGenerationController>(StoryboardGenerationController::Dependencies{
+            .target = page->commitTarget().weak_from_this(),
+            .gateway = ref.watch(storyboardTaskGatewayProvider),
+            .storyboards = ref.watch(workbenchStoryboardControllerProvider, sessionKey),
+            .copies = ref.watch(workbenchV2ScriptCopyRepositoryProvider),
+            .scheduler = ref.watch(workbenchTaskSchedulerProvider),
+            .supervisor = ref.watch(workbenchTaskSupervisorStateProvider),
+            .observer = ref.watch(workbenchTaskObserverProvider),
             .fold = *ref.watch(scriptCopyDetailFoldProvider),
         });
     }};

@@ -2,6 +2,7 @@
 
 #include "app/workbench/storyboard/controller/script_copy_content_controller.h"
 #include "app/workbench/storyboard/controller/storyboard_controller.h"
+#include "app/workbench/storyboard/controller/storyboard_generation_controller.h"
 #include "app/workbench/storyboard/controller/storyboard_task_gateway.h"
 #include "platform/provider_scope.h"
 
@@ -19,5 +20,6 @@ extern const platform::FamilyProvider<StoryboardController, std::int64_t> storyb
 // step's selection and content folds. Empty: only the storyboard items and the notice change.
 extern const platform::Provider<const ScriptCopyDetailFold> scriptCopyDetailFoldProvider;
 extern const platform::FamilyProvider<ScriptCopyContentController, std::int64_t> scriptCopyContentControllerProvider;
+extern const platform::FamilyProvider<StoryboardGenerationController, std::int64_t> storyboardGenerationControllerProvider;
 
 }  // namespace corvane
