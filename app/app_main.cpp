@@ -23,6 +23,8 @@
 #include "app/workbench/page/workbench_recovered_task_appliers.h"
 #include "app/workbench/page/workbench_step_entry_loads.h"
 #include "app/workbench/script/script_copy_providers.h"
+#include "app/workbench/script/script_state_folds.h"
+#include "app/workbench/storyboard/controller/storyboard_controller_providers.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 #include "corvane/build_defines.h"
 #include "platform/crash_report_client.h"
@@ -173,6 +175,10 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
         return std::make_shared<const ProjectListsRefresher>(
             [kept](bool includeInspirations) { return refreshProjectLists(kept, includeInspirations); });
     }));
+    overrides.push_back(scriptCopyDetailFoldProvider.overrideWithValue(std::make_shared<const ScriptCopyDetailFold>(
+        [](const WorkbenchState& state, const ScriptCopyDetail& detail) {
+            return applyScriptCopyContent(applyScriptCopySelection(state, detail), scriptCopyContentFromDetail(detail));
+        })));
     overrides.push_back(apiClientWithSessionExpiryOverride());
     for (auto& chat : chatRootOverrides(context.services)) overrides.push_back(std::move(chat));
     overrides.push_back(customerServiceChatHooksOverride());

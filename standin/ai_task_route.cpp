@@ -24,6 +24,13 @@ nlohmann::json nullable(const std::optional<std::int64_t>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
+// Runs the task's success effect the first time it is seen succeeded.
+void settle(StandinServer& server, StandinMachineTask& task, std::int64_t nowMs) {
+    if (task.settled || !task.onSuccess || task.statusAt(nowMs) != "success") return;
+    task.settled = true;
+    task.onSuccess(server);
+}
+
 void installTaskRoute(StandinServer& server) {
     server.route(
         "GET", "/api/mobile/v2/workbench/ai-tasks/{id}",
@@ -102,13 +109,16 @@ void installAiTaskMachine(StandinServer& server) {
         auto& tasks = server.state<StandinAiTasks>();
         const auto it = tasks.machineTasks.find(id);
         if (it == tasks.machineTasks.end()) return std::nullopt;
+        settle(server, it->second, tasks.nowMs());
         return ok(it->second.toJson(tasks.nowMs()));
     });
     addAiTaskLister(server, [&server](std::int64_t projectId) {
         auto& tasks = server.state<StandinAiTasks>();
         std::vector<nlohmann::json> listed;
-        for (const auto& [id, task] : tasks.machineTasks) {
-            if (task.projectId == projectId) listed.push_back(task.toJson(tasks.nowMs()));
+        for (auto& [id, task] : tasks.machineTasks) {
+            if (task.projectId != projectId) continue;
+            settle(server, task, tasks.nowMs());
+            listed.push_back(task.toJson(tasks.nowMs()));
         }
         return listed;
     });

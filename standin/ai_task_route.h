@@ -37,6 +37,10 @@ struct StandinMachineTask {
     std::optional<std::string> errorMessage;
     std::int64_t createdAtMs = 0;  // set by addMachineTask
     std::optional<std::string> cancelledAt;  // set by cancelMachineTask: the status is then final
+    // What the task's success does to the service's state; run once, under the state lock, when
+    // the task is first read (or listed) as succeeded.
+    std::function<void(StandinServer&)> onSuccess;
+    bool settled = false;
 
     // The status where the clock stands: "queued", "running" or the end.
     std::string statusAt(std::int64_t nowMs) const;

@@ -4,6 +4,7 @@
 #include "standin/media_endpoints.h"
 #include "standin/request_fields.h"
 #include "standin/script_copy_endpoints.h"
+#include "standin/ai_task_route.h"
 #include "standin/standin_server.h"
 #include "standin/workbench_project_endpoints.h"
 
@@ -435,6 +436,52 @@ struct Handlers {
         const auto affected = removeShots(*m.target.copy, {*shotId});
         return done(m, {{"affectedEpisodeIds", affected}, {"deletedCount", 1}});
     }
+
+    // Splits the copy into storyboards as a task; its success seeds them and marks the copy.
+    StandinResponse generate(const StandinRequest& request) {
+        auto t = target(request);
+        if (t.refused) return *t.refused;
+        if (!request.json || !request.json->is_object()) return httpError(kBadRequest, "JSON body required");
+        const json& body = *request.json;
+        const auto key = mutationKey(body, "clientMutationId");
+        if (!key) return invalidField("clientMutationId");
+        const std::string mode = body.value("taskMode", std::string());
+        if (mode != "create" && mode != "retry") return invalidField("taskMode");
+        const auto version = positiveInt(body, "scriptVersion");
+        if (!version) return invalidField("scriptVersion");
+        const std::string slot = request.userId + "|" + std::to_string(t.project->projectId) + "|storyboards|" + *key;
+        if (auto again = copies().answerOf(slot)) return ok(std::move(*again));
+        if (*version != t.copy->scriptVersion) {
+            return conflict("剧本副本已更新，请刷新后重试", {{"businessCode", "script_version_conflict"},
+                                                              {"scriptVersion", t.copy->scriptVersion}});
+        }
+        const std::int64_t copyId = t.copy->scriptCopyId;
+        const std::int64_t projectId = t.project->projectId;
+        StandinMachineTask task{.taskType = "storyboard_gen", .projectId = projectId, .scriptCopyId = copyId};
+        task.onSuccess = [copyId, projectId](StandinServer& owner) {
+            if (auto* copy = owner.state<StandinScriptCopies>().findCopy(projectId, copyId)) {
+                if (!copy->storyboardGenerated) seedGeneratedStoryboards(owner, *copy);
+            }
+        };
+        const std::int64_t taskId = addMachineTask(server, std::move(task));
+        json answer = {{"projectId", projectId}, {"taskId", taskId}, {"taskStatus", "queued"}};
+        copies().answeredMutations[slot] = answer;
+        return ok(std::move(answer));
+    }
+
+    // A storyboard is its shot: deleting it removes the shot and raises the copy's version.
+    StandinResponse removeStoryboard(const StandinRequest& request) {
+        auto t = target(request);
+        if (t.refused) return *t.refused;
+        const auto storyboardId = parseId(request.pathParam("storyboardId"));
+        if (!storyboardId || !shotIn(*t.copy, *storyboardId).first) {
+            return businessFailure("storyboard_not_found", "分镜不存在");
+        }
+        removeShots(*t.copy, {*storyboardId});
+        storyboards().byId.erase(*storyboardId);
+        ++t.copy->scriptVersion;
+        return ok({{"storyboardId", *storyboardId}, {"deleted", true}});
+    }
 };
 
 }  // namespace
@@ -463,6 +510,8 @@ void installStoryboardEndpoints(StandinServer& server) {
     };
     server.route("GET", copy + "/storyboards", bind(&Handlers::list), bearer);
     server.route("GET", copy + "/storyboards/{storyboardId}", bind(&Handlers::detail), bearer);
+    server.route("POST", copy + "/storyboards/generate", bind(&Handlers::generate), bearer);
+    server.route("DELETE", copy + "/storyboards/{storyboardId}", bind(&Handlers::removeStoryboard), bearer);
     server.route("GET", copy + "/storyboards/{storyboardId}/histories", bind(&Handlers::histories), bearer);
     server.route("PUT", copy + "/shots/{shotId}", bind(&Handlers::update), bearer);
     server.route("POST", copy + "/shots", bind(&Handlers::create), bearer);

@@ -39,7 +39,9 @@ struct StandinStoryboards {
 
 // Under a copy's path "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}": the
 // storyboard list ({"list", "assets"}; empty until the copy's storyboards were generated), one
-// storyboard ({"storyboard"}) and its histories ({"list"}), and the five shot mutations (update,
+// storyboard ({"storyboard"}), its deletion (DELETE, which removes its shot) and its histories
+// ({"list"}), the generation ("storyboard_gen" task against the copy's scriptVersion, once per
+// clientMutationId; its success generates the copy's storyboards), and the five shot mutations (update,
 // creation, reorder, batch deletion, deletion) against the copy's version (409 when stale) and,
 // for an update, the shot's version; each success raises the copy's version, and a repeated
 // clientMutationId gets its first answer again. Bearer token required.

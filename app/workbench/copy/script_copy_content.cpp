@@ -35,9 +35,14 @@ std::vector<StoryboardItem> storyboardItemsFromScriptCopy(const ScriptCopyDetail
             StoryboardItem item{.id = idText(shot.shotId),
                                 .episodeNo = episode.episodeNo,
                                 .shotNo = shot.shotNo,
-                                .title = shot.visual,
+                                .title = QStringLiteral("镜头%1").arg(shot.shotNo),
+                                .visualDescription = shot.visual,
+                                .status = StoryboardStatus::pending,
+                                .camera = shot.camera,
+                                .dialogue = shot.dialogue,
                                 .videoUrl = {},
                                 .durationMs = std::llround(shot.durationSeconds * 1000.0),
+                                .contentVersion = shot.contentVersion.value_or(0),
                                 .referencedAssetIds = {}};
             if (shot.sceneId) item.referencedAssetIds.push_back(idText(*shot.sceneId));
             for (const auto id : shot.peopleIds) item.referencedAssetIds.push_back(idText(id));

@@ -32,7 +32,8 @@ struct ScriptCopyContent final {
 // The detail's scenes, people and props; the scene count is the detail's sceneCount.
 ScriptCopyContent scriptCopyContentFromDetail(const ScriptCopyDetail& detail);
 
-// One item per shot, episode by episode in the detail's order; the item id is the shot id.
+// One pending item per shot, episode by episode in the detail's order: the id is the shot id, the
+// title "镜头" + the shot number, the shot's picture, camera and line, its version and its assets.
 std::vector<StoryboardItem> storyboardItemsFromScriptCopy(const ScriptCopyDetail& detail);
 
 // The storyboard step's entries replaced by the items. The mode is the storyboard step's own

@@ -18,6 +18,7 @@
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_drafts.h"
 #include "app/workbench/script/script_step_controller.h"
+#include "app/workbench/storyboard/controller/storyboard_controller_providers.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -57,6 +58,8 @@ AssetsStepViewState viewStateOf(const WorkbenchState& state, const WorkbenchMode
     board.propCount = state.propTotal;
     for (const auto& key : state.imageGenerationKeys) board.generatingAssetIds.insert(key);
     for (const auto& key : state.queuedImageGenerationKeys) board.queuedAssetIds.insert(key);
+    // A copy whose storyboards exist only shows them: the step's button opens the storyboard step.
+    view.assetsConfirmed = state.storyboardGenerated;
     view.busyArea = state.busy;
     view.projectId = state.projectId;
     view.projectTitle = state.projectTitle;
@@ -112,6 +115,11 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
     WorkbenchAssetsStepActions actions;
     actions.goToStoryboard = [weakController] {
         if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(WorkbenchStep::storyboard);
+    };
+    // Started from here the list is not followed: the page enters the storyboard step at the end.
+    actions.startStoryboardGeneration = [ref, sessionKey] {
+        return ref.read(storyboardGenerationControllerProvider, sessionKey)
+            ->generate(StoryboardGenerationTrigger::primary, false);
     };
     actions.generateAll = [assets, screen](WorkbenchAssetKind kind) {
         return toldCommandOutcome(assets()->generateAssetsFromScript(kind), screen(), QStringLiteral("一键生成失败，请稍后重试"));

@@ -284,6 +284,8 @@ bool WorkbenchStoryboardController::isStoryboardGenerating(const QString& storyb
     return item && item->status == StoryboardStatus::generating;
 }
 
+void WorkbenchStoryboardController::forgetDetail(const StoryboardDetailKey& key) { m_shared->cache.erase(key); }
+
 std::optional<StoryboardItem> WorkbenchStoryboardController::cachedDetail(const StoryboardDetailKey& key) const {
     const auto found = m_shared->cache.find(key);
     if (found == m_shared->cache.end()) return std::nullopt;

@@ -101,6 +101,8 @@ public:
     bool isStoryboardGenerating(const QString& storyboardId) const;
     // What the detail cache holds for the key.
     std::optional<StoryboardItem> cachedDetail(const StoryboardDetailKey& key) const;
+    // A deleted or regenerated shot's detail is read afresh next time.
+    void forgetDetail(const StoryboardDetailKey& key);
 
     struct Shared;
     // Another handle on the same storyboard state (one operation starting another).
