@@ -10,6 +10,7 @@
 #include "app/workbench/storyboard/records/storyboard_drafts.h"
 #include "app/workbench/storyboard/records/storyboard_state_folds.h"
 #include "app/workbench/storyboard/records/workbench_v2_storyboard_repository.h"
+#include "app/workbench/storyboard/records/storyboard_records.h"
 #include "platform/logger.h"
 
 #include <algorithm>
@@ -33,13 +34,6 @@ struct WorkbenchStoryboardController::Shared {
 namespace {
 
 using Shared = WorkbenchStoryboardController::Shared;
-
-std::optional<std::int64_t> storyboardNumberOf(const QString& text) {
-    bool ok = false;
-    const qlonglong number = text.trimmed().toLongLong(&ok);
-    if (!ok || number < 1) return std::nullopt;
-    return number;
-}
 
 // Only the versions the card knows are compared: a card without them takes what is cached.
 bool versionsAgree(const StoryboardItem& requested, const StoryboardItem& cached) {
@@ -177,7 +171,7 @@ QCoro::Task<std::optional<StoryboardItem>> WorkbenchStoryboardController::fetchS
     const auto target = shared->target();
     if (!target) co_return std::nullopt;
     const WorkbenchState state = target->currentState();
-    const std::optional<std::int64_t> storyboardId = storyboardNumberOf(item.id);
+    const std::optional<std::int64_t> storyboardId = storyboardIdOf(item.id);
     if (!storyboardId || !state.projectId || *state.projectId < 1 || !state.scriptCopyId || *state.scriptCopyId < 1)
         co_return std::nullopt;
     const StoryboardDetailKey key{.projectId = *state.projectId,
@@ -206,7 +200,7 @@ QCoro::Task<std::optional<StoryboardDetail>> WorkbenchStoryboardController::load
 
 QCoro::Task<void> WorkbenchStoryboardController::openStoryboardDetail(QPointer<QWidget> context, QString storyboardId) {
     auto shared = m_shared;
-    const std::optional<std::int64_t> number = storyboardNumberOf(storyboardId);
+    const std::optional<std::int64_t> number = storyboardIdOf(storyboardId);
     const QString failed = QString::fromUtf8(kStoryboardDetailLoadFailedMessage);
     if (!number) {
         if (context) showErrorToast(context, failed);
@@ -251,7 +245,7 @@ AppDialogRoute* WorkbenchStoryboardController::openStoryboardDetailDialog(QWidge
     options.barrierColor = QColor(0, 0, 0, qRound(0.85 * 255));
     AppDialogRoute* route = AppDialogRoute::push(context, content, options);
     if (route && load->state().status == StoryboardDetailLoadState::Status::loading) {
-        if (const auto number = storyboardNumberOf(item.id)) {
+        if (const auto number = storyboardIdOf(item.id)) {
             followDetailLoad(shared, load, *number);  // the content follows the load
         } else {
             load->setState({.status = StoryboardDetailLoadState::Status::failed, .detail = std::nullopt});

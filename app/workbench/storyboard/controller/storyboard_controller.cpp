@@ -4,6 +4,7 @@
 #include "app/workbench/core/workbench_commit_target.h"
 #include "app/workbench/storyboard/controller/storyboard_task_gateway.h"
 #include "app/workbench/storyboard/workbench_storyboard_controller.h"
+#include "app/workbench/storyboard/records/storyboard_records.h"
 #include "platform/logger.h"
 
 #include <algorithm>
@@ -13,13 +14,6 @@ namespace corvane {
 namespace {
 
 using Deps = StoryboardController::Dependencies;
-
-std::optional<std::int64_t> positiveIdOf(const QString& text) {
-    bool ok = false;
-    const qlonglong number = text.trimmed().toLongLong(&ok);
-    if (!ok || number < 1) return std::nullopt;
-    return number;
-}
 
 WorkbenchStateUpdate noticeOf(QString notice) {
     return [notice](const WorkbenchState& state) { return state.copyWith({.notice = notice}); };
@@ -47,7 +41,7 @@ QCoro::Task<WorkbenchCommandOutcome<>> StoryboardController::deleteStoryboard(St
     const WorkbenchCommandTicket ticket = target->newCommandTicket();
     const auto projectId = ticket.identity().projectId;
     const auto copyId = target->currentState().scriptCopyId;
-    const auto storyboardId = positiveIdOf(item.id);
+    const auto storyboardId = storyboardIdOf(item.id);
     if (!projectId || !copyId || *copyId < 1 || !storyboardId) co_return Outcome::blockedByValidation();
 
     const StoryboardDetailKey key{.projectId = *projectId, .scriptCopyId = *copyId, .storyboardId = *storyboardId};
@@ -90,7 +84,7 @@ WorkbenchCommandOutcome<> StoryboardController::cancelGeneration(const Storyboar
     const auto target = m_deps->target.lock();
     if (!target) return Outcome::blockedWithoutCause();
     const auto ticket = target->newCommandTicket();
-    if (ticket.identity().projectId && target->currentState().scriptCopyId && positiveIdOf(item.id)) {
+    if (ticket.identity().projectId && target->currentState().scriptCopyId && storyboardIdOf(item.id)) {
         ticket.commitIfLive(noticeOf(QString::fromUtf8(kStoryboardCancelUnsupportedNotice)));
     }
     return Outcome::blockedWithoutCause();

@@ -289,4 +289,11 @@ StoryboardItem withResolvedReferenceImagesHash(const StoryboardItem& item, const
     return next;
 }
 
+std::optional<std::int64_t> storyboardIdOf(const QString& itemId) {
+    bool ok = false;
+    const qlonglong number = itemId.trimmed().toLongLong(&ok);
+    if (!ok || number < 1) return std::nullopt;
+    return number;
+}
+
 }  // namespace corvane

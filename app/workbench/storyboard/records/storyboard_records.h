@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -73,5 +74,9 @@ std::vector<WorkbenchAsset> parseStoryboardAssets(const nlohmann::json& value, s
 // digits) of the compact JSON list [{"assetId", "mainImageId"}] over the referenced ids in text
 // order, each with the main image id of the storyboard asset of that id, or null.
 StoryboardItem withResolvedReferenceImagesHash(const StoryboardItem& item, const std::vector<WorkbenchAsset>& assets);
+
+// The service's id of a storyboard item: its id as a positive number; none for a placeholder
+// ("storyboard-pending-1") or any other text.
+std::optional<std::int64_t> storyboardIdOf(const QString& itemId);
 
 }  // namespace corvane
