@@ -25,6 +25,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -673,6 +674,7 @@ TEST_F(WorkbenchAssetsStepTest, ARegenerationPromptTypedOnTheStepStaysWhenThePag
     input->controller()->setText(QString());
     testing::typeText(input->plainTextEdit(), QStringLiteral("让结局更温暖"));
     EXPECT_EQ(input->controller()->text(), QStringLiteral("让结局更温暖"));
+    const QPointer<AppTextArea> first(input);
 
     // The user leaves for the home page and opens the project again: a new page, a new step.
     open(projectId);
@@ -680,7 +682,8 @@ TEST_F(WorkbenchAssetsStepTest, ARegenerationPromptTypedOnTheStepStaysWhenThePag
     ASSERT_TRUE(waitUntil([&] { return body() != nullptr; }));
     auto* again = find<AppTextArea>(QStringLiteral("workbench-assets-regeneration-input"));
     ASSERT_TRUE(again);
-    EXPECT_NE(again, input);
+    // Told apart by life, not by address: the new input may be allocated where the old one was freed.
+    EXPECT_TRUE(first.isNull() || first.data() != again) << "the step was built again";
     EXPECT_EQ(again->controller()->text(), QStringLiteral("让结局更温暖"));
     m_window->grab().save(testing::screenshotPath(QStringLiteral("workbench_assets_regeneration_prompt_1440.png")));
 }
