@@ -4,6 +4,7 @@
 #include "app/workbench/page/workbench_assets_step_host.h"
 #include "app/workbench/page/workbench_script_step_host.h"
 #include "app/workbench/page/workbench_step_bar.h"
+#include "app/workbench/page/workbench_storyboard_step_host.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@ QWidget* buildWorkbenchStepBody(platform::ProviderRef ref, std::int64_t sessionK
                                 std::shared_ptr<WorkbenchPageBindings> bindings) {
     if (step == WorkbenchStep::script && bindings) return new WorkbenchScriptStepHost(ref, sessionKey, std::move(bindings));
     if (step == WorkbenchStep::assets && bindings) return new WorkbenchAssetsStepHost(ref, sessionKey);
+    if (step == WorkbenchStep::storyboard && bindings) return new WorkbenchStoryboardStepHost(ref, sessionKey);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("workbench-step-body-") + memberName(step));
     auto* column = new QVBoxLayout(body);

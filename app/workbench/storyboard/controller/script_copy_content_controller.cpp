@@ -13,6 +13,8 @@
 #include "app/workbench/storyboard/workbench_storyboard_controller.h"
 #include "platform/logger.h"
 
+#include <QStringList>
+
 namespace corvane {
 
 namespace {
@@ -50,6 +52,39 @@ QCoro::Task<std::int64_t> savedVersion(std::shared_ptr<ApiClient> api, ShotMutat
                                        std::int64_t expectedShotVersion, nlohmann::json changedFields) {
     auto sending = updateShot(std::move(api), call.clientMutationId, shotId, expectedShotVersion,
                               std::move(changedFields), call.expectedVersion, call.projectId, call.scriptCopyId);
+    const ShotMutationResult result = co_await std::move(sending);
+    co_return result.scriptVersion;
+}
+
+// Each of the four sends one mutation and answers the copy's new version.
+QCoro::Task<std::int64_t> createdVersion(std::shared_ptr<ApiClient> api, ShotMutationCall call, std::int64_t episodeId,
+                                         std::int64_t durationSeconds) {
+    auto sending = createShot(std::move(api), call.clientMutationId, episodeId, durationSeconds, call.expectedVersion,
+                              call.projectId, call.scriptCopyId);
+    const ShotMutationResult result = co_await std::move(sending);
+    co_return result.scriptVersion;
+}
+
+QCoro::Task<std::int64_t> reorderedVersion(std::shared_ptr<ApiClient> api, ShotMutationCall call,
+                                           std::int64_t episodeId, std::vector<std::int64_t> order) {
+    auto sending = reorderShots(std::move(api), call.clientMutationId, episodeId, std::move(order),
+                                call.expectedVersion, call.projectId, call.scriptCopyId);
+    const ShotMutationResult result = co_await std::move(sending);
+    co_return result.scriptVersion;
+}
+
+QCoro::Task<std::int64_t> deletedVersion(std::shared_ptr<ApiClient> api, ShotMutationCall call,
+                                         std::int64_t shotId) {
+    auto sending = deleteShot(std::move(api), call.clientMutationId, shotId, call.expectedVersion, call.projectId,
+                              call.scriptCopyId);
+    const ShotMutationResult result = co_await std::move(sending);
+    co_return result.scriptVersion;
+}
+
+QCoro::Task<std::int64_t> batchDeletedVersion(std::shared_ptr<ApiClient> api, ShotMutationCall call,
+                                              std::vector<std::int64_t> shotIds) {
+    auto sending = batchDeleteShots(std::move(api), call.clientMutationId, std::move(shotIds), call.expectedVersion,
+                                    call.projectId, call.scriptCopyId);
     const ShotMutationResult result = co_await std::move(sending);
     co_return result.scriptVersion;
 }
@@ -122,6 +157,54 @@ QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::saveShot(nlo
     };
     auto running = runShotMutation(QStringLiteral("update-shot-") + QString::number(shotId), std::move(mutation),
                                    QString::fromUtf8(kShotSavedNotice));
+    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
+    co_return outcome;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::addShot(std::int64_t episodeId,
+                                                                            std::int64_t durationSeconds) {
+    const auto api = m_deps->copies->api();
+    ShotMutationRequest mutation = [api, episodeId, durationSeconds](ShotMutationCall call) {
+        return createdVersion(api, std::move(call), episodeId, durationSeconds);
+    };
+    auto running = runShotMutation(QStringLiteral("add-shot-") + QString::number(episodeId), std::move(mutation),
+                                   QString::fromUtf8(kShotAddedNotice));
+    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
+    co_return outcome;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::reorderShots(
+    std::int64_t episodeId, std::vector<std::int64_t> orderedShotIds) {
+    const auto api = m_deps->copies->api();
+    ShotMutationRequest mutation = [api, episodeId, orderedShotIds](ShotMutationCall call) {
+        return reorderedVersion(api, std::move(call), episodeId, orderedShotIds);
+    };
+    auto running = runShotMutation(QStringLiteral("reorder-shots-") + QString::number(episodeId), std::move(mutation),
+                                   QString::fromUtf8(kShotsReorderedNotice));
+    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
+    co_return outcome;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::deleteShot(std::int64_t shotId) {
+    const auto api = m_deps->copies->api();
+    ShotMutationRequest mutation = [api, shotId](ShotMutationCall call) {
+        return deletedVersion(api, std::move(call), shotId);
+    };
+    auto running = runShotMutation(QStringLiteral("delete-shot-") + QString::number(shotId), std::move(mutation),
+                                   QString::fromUtf8(kShotDeletedNotice));
+    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
+    co_return outcome;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::deleteShots(std::vector<std::int64_t> shotIds) {
+    const auto api = m_deps->copies->api();
+    ShotMutationRequest mutation = [api, shotIds](ShotMutationCall call) {
+        return batchDeletedVersion(api, std::move(call), shotIds);
+    };
+    QStringList ids;
+    for (const std::int64_t id : shotIds) ids << QString::number(id);
+    auto running = runShotMutation(QStringLiteral("batch-delete-shots-") + ids.join(u'-'), std::move(mutation),
+                                   QString::fromUtf8(kShotsDeletedNotice));
     WorkbenchCommandOutcome<> outcome = co_await std::move(running);
     co_return outcome;
 }
