@@ -61,7 +61,7 @@ void StoryboardCardPromptPreview::setContent(const StoryboardItem& item, const s
     m_document.clear();
     QTextCursor cursor(&m_document);
     QTextBlockFormat block;
-    block.setLineHeight(158, QTextBlockFormat::ProportionalHeight);
+    block.setLineHeight(125, QTextBlockFormat::ProportionalHeight);
     cursor.setBlockFormat(block);
     QTextImageFormat slot;
     slot.setName(kSlotName);

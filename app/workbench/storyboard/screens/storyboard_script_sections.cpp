@@ -102,6 +102,9 @@ protected:
             m_from = static_cast<int>(at - m_cards.begin());
             m_pressY = card->mapTo(this, press->position().toPoint()).y();
             m_dragging = false;
+            // Taken here so the moves and the release come to this card.
+            event->accept();
+            return true;
         } else if (event->type() == QEvent::MouseMove && m_from >= 0) {
             const int y = card->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()).y();
             if (std::abs(y - m_pressY) > 8) m_dragging = true;
