@@ -7,9 +7,13 @@
 #include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "app/workbench/storyboard/screens/storyboard_wide_layout.h"
 #include "standin/storyboard_endpoints.h"
+#include "platform/manual_clock.h"
 #include "tests/project/workbench_gate_fixture.h"
+#include "tests/support/toast_test_support.h"
 
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +22,7 @@ namespace corvane {
 namespace {
 
 using testing::clickInWindow;
+using testing::clickScrolledInWindow;
 using testing::waitUntil;
 
 QString shotPath(const QString& name) {
@@ -52,6 +57,9 @@ public:
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         EXPECT_TRUE(m_window->grab().save(shotPath(name)));
     }
+
+    platform::ManualClock m_toastClock;
+    testing::ScopedToastClock m_toasts{&m_toastClock};
 };
 
 TEST_F(StoryboardPageTest, TheStepShowsItsCardsWideAndTheShotRailNarrow) {
@@ -70,6 +78,139 @@ TEST_F(StoryboardPageTest, TheStepShowsItsCardsWideAndTheShotRailNarrow) {
     ASSERT_TRUE(waitUntil([&] { return page()->mobileLayout() && page()->mobileLayout()->isVisible(); }));
     EXPECT_FALSE(wide->isVisible());
     saveShot(QStringLiteral("storyboard-narrow-500"));
+}
+
+TEST_F(StoryboardPageTest, SelectingAThenBEndsWithBsDetailAndItsGenerateVideoAction) {
+    const auto projectId = openAt(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    auto* wide = page()->wideLayout();
+    ASSERT_TRUE(waitUntil([&] { return !wide->grids().empty(); }));
+    auto* grid = wide->grids().front();
+    const std::string detailA = std::string("/api/mobile/v2/workbench/projects/") + std::to_string(projectId) +
+                                "/script-copies/" + std::to_string(copyIdsOf(projectId).back()) + "/storyboards/" +
+                                shots[1].id.toStdString();
+    standin().injectFault("GET", detailA, standin::Fault::hold());
+    clickInWindow(grid->card(shots[1].id));
+    ASSERT_TRUE(waitUntil([&] { return standin().heldRequestCount() == 1; }));
+    EXPECT_EQ(wide->selectedShotId(), shots[1].id);
+    EXPECT_FALSE(wide->selectedDetail().has_value());
+
+    clickInWindow(grid->card(shots[2].id));
+    ASSERT_TRUE(waitUntil([&] { return wide->selectedDetail().has_value(); }));
+    EXPECT_EQ(wide->selectedDetail()->id, shots[2].id);
+    standin().releaseHeldRequests();
+    settle();
+    // A's detail, arriving late, is not kept.
+    EXPECT_EQ(wide->selectedShotId(), shots[2].id);
+    EXPECT_EQ(wide->selectedDetail()->id, shots[2].id);
+
+    auto* card = grid->card(shots[2].id);
+    EXPECT_EQ(card->objectName(), QStringLiteral("storyboard-card-selected-") + shots[2].id);
+    auto* generate = card->findChild<QWidget*>(QStringLiteral("storyboard-card-generate-video-") + shots[2].id);
+    ASSERT_TRUE(generate && generate->isVisible());
+    ASSERT_TRUE(generate->isEnabled());
+    saveShot(QStringLiteral("storyboard-wide-selected"));
+    clickInWindow(generate);
+    ASSERT_TRUE(waitUntil([&] { return testing::shownToastMessage() == QStringLiteral("分镜视频生成暂不可用"); }))
+        << testing::shownToastMessage().toStdString();
+}
+
+TEST_F(StoryboardPageTest, AShotTextEditedInPlaceSendsOnlyWhatChanged) {
+    const auto projectId = openAt(1440, 900);
+    auto* sections = page()->wideLayout()->scriptSections();
+    ASSERT_TRUE(waitUntil([&] { return !controller(projectId)->currentState().scriptEpisodes.empty(); }));
+    const auto episode = controller(projectId)->currentState().scriptEpisodes.front();
+    const auto shot = episode.shots.front();
+    const QString id = QString::number(shot.shotId);
+    const std::string updates = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/shots/{shotId}";
+
+    struct Case {
+        const char* name;
+        QString typed;
+        std::optional<std::int64_t> sent;  // durationSeconds of the request; none: nothing is sent
+    };
+    const std::int64_t seconds = static_cast<std::int64_t>(shot.durationSeconds);
+    const std::vector<Case> cases{{"the same seconds with 秒", QString::number(seconds) + QStringLiteral("秒"), std::nullopt},
+                                  {"new seconds with a spaced 秒", QString::number(seconds + 3) + QStringLiteral(" 秒"), seconds + 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = standin().requestsMatching("PUT", updates).size();
+        clickScrolledInWindow(sections->findChild<QWidget*>(QStringLiteral("workbench-storyboard-edit-shot-") + id));
+        auto* field = sections->findChild<QPlainTextEdit*>(QStringLiteral("workbench-storyboard-field-") + id +
+                                                           QStringLiteral("-推荐时长"));
+        ASSERT_TRUE(waitUntil([&] {
+            field = sections->findChild<QPlainTextEdit*>(QStringLiteral("workbench-storyboard-field-") + id +
+                                                         QStringLiteral("-推荐时长"));
+            return field && field->isVisible();
+        }));
+        field->selectAll();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Delete);
+        testing::typeText(field, c.typed);
+        clickScrolledInWindow(sections->findChild<QWidget*>(QStringLiteral("workbench-storyboard-edit-shot-") + id));
+        if (!c.sent) {
+            ASSERT_TRUE(waitUntil([&] { return !sections->isEditing(shot.shotId); }));
+            settle();
+            EXPECT_EQ(standin().requestsMatching("PUT", updates).size(), before);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return standin().requestsMatching("PUT", updates).size() == before + 1; }));
+        const auto body = nlohmann::json::parse(standin().requestsMatching("PUT", updates).back().body);
+        EXPECT_EQ(body.value("durationSeconds", std::int64_t(0)), *c.sent) << body.dump();
+        EXPECT_FALSE(body.contains("visual") || body.contains("dialogue")) << body.dump();
+        ASSERT_TRUE(waitUntil([&] { return !sections->isEditing(shot.shotId); }));
+    }
+    saveShot(QStringLiteral("storyboard-script-sections"));
+}
+
+TEST_F(StoryboardPageTest, ARefusedReorderPutsTheOrderBackAndTellsWhyWhileADropInPlaceSendsNothing) {
+    const auto projectId = openAt(1440, 900);
+    auto* sections = page()->wideLayout()->scriptSections();
+    ASSERT_TRUE(waitUntil([&] { return !controller(projectId)->currentState().scriptEpisodes.empty(); }));
+    const auto episode = controller(projectId)->currentState().scriptEpisodes.front();
+    ASSERT_GE(episode.shots.size(), 2u);
+    const std::string order = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/shots/order";
+    // The shown card: a rebuilt section's old cards wait hidden for their deletion.
+    const auto cardOf = [&](const ScriptShot& shot) -> QWidget* {
+        const QString key = QStringLiteral("workbench-storyboard-card-") + QString::number(episode.episodeId) + u'-' +
+                            QString::number(shot.shotId);
+        for (auto* card : sections->findChildren<QWidget*>(key))
+            if (card->isVisibleTo(sections)) return card;
+        return nullptr;
+    };
+    const auto drag = [&](const ScriptShot& fromShot, const ScriptShot& toShot) {
+        ASSERT_TRUE(waitUntil([&] { return cardOf(fromShot) && cardOf(toShot); }));
+        QWidget* from = cardOf(fromShot);
+        QWidget* to = cardOf(toShot);
+        for (QWidget* up = from->parentWidget(); up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(from, 0, 0);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QWindow* window = from->window()->windowHandle();
+        const QPoint start = from->mapTo(from->window(), QPoint(from->width() / 2, 12));
+        const QPoint end = to->mapTo(to->window(), QPoint(to->width() / 2, to->height() / 2));
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        QTest::mouseMove(window, start + QPoint(0, 20));
+        QTest::mouseMove(window, end);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+
+    drag(episode.shots[0], episode.shots[0]);
+    settle();
+    EXPECT_TRUE(standin().requestsMatching("PUT", order).empty());
+
+    standin().injectFault("PUT", order, standin::Fault::status(409, {}, "version conflict"));
+    drag(episode.shots[0], episode.shots[1]);
+    ASSERT_TRUE(waitUntil([&] { return !standin().requestsMatching("PUT", order).empty(); }));
+    const auto body = nlohmann::json::parse(standin().requestsMatching("PUT", order).front().body);
+    EXPECT_EQ(body.at("shotIds").front(), episode.shots[1].shotId) << body.dump();
+    ASSERT_TRUE(waitUntil([&] { return !sections->isReordering(episode.episodeId); }));
+    EXPECT_EQ(sections->shownShots(episode), episode.shots);
+    EXPECT_FALSE(testing::shownToastMessage().isEmpty());
+    // Let go again: another drag is taken.
+    standin().clearFaults();
+    drag(episode.shots[0], episode.shots[1]);
+    ASSERT_TRUE(waitUntil([&] { return standin().requestsMatching("PUT", order).size() == 2; }));
 }
 
 }  // namespace
