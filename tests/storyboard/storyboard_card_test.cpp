@@ -255,6 +255,13 @@ public:
                card->attachedController()->controller()->renderedFrameCount() > 0;
     }
 
+    // The players are disposed on a later turn of the loop: every one is gone before the next test.
+    void TearDown() override {
+        qDeleteAll(m_window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        EXPECT_TRUE(waitUntil([] { return platform::VideoPlayback::instance().playerIds().isEmpty(); }));
+        testing::MediaFixture::TearDown();
+    }
+
     platform::ManualClock m_clock;
     testing::TestWindow m_window{400, 400};
     int created = 0;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -69,8 +70,6 @@ ShotVideoPreviewTile::ShotVideoPreviewTile(StoryboardItem shot, std::shared_ptr<
       m_resolver(std::move(resolver)),
       m_clock(clock) {
     setObjectName(QStringLiteral("storyboard-video-preview"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background: black;"));
     m_spinner = new AppSpinner(this);
     m_spinner->setDiameter(28);
     m_failure = new QWidget(this);
@@ -230,6 +229,12 @@ void ShotVideoPreviewTile::refresh() {
 }
 
 void ShotVideoPreviewTile::resizeEvent(QResizeEvent*) { place(); }
+
+void ShotVideoPreviewTile::paintEvent(QPaintEvent*) {
+    // Black behind the picture; a style sheet here would reach the video surface too.
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+}
 
 void ShotVideoPreviewTile::place() {
     const QRect area = rect();
