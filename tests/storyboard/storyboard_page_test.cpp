@@ -80,6 +80,33 @@ TEST_F(StoryboardPageTest, TheStepShowsItsCardsWideAndTheShotRailNarrow) {
     saveShot(QStringLiteral("storyboard-narrow-500"));
 }
 
+TEST_F(StoryboardPageTest, TheNarrowSettingsSheetSetsTheRatioAtOnceAndClosesOnSave) {
+    const auto projectId = openAt(500, 800);
+    ASSERT_TRUE(waitUntil([&] { return page()->mobileLayout() && page()->mobileLayout()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller(projectId)->currentState().generationSettings.has_value(); }));
+    const auto visible = [&](const QString& key) -> QWidget* {
+        for (auto* widget : m_window->findChildren<QWidget*>(key))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("storyboard-mobile-settings-summary")) != nullptr; }));
+    clickInWindow(visible(QStringLiteral("storyboard-mobile-settings-summary")));
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("storyboard-mobile-settings-sheet")) != nullptr; }));
+    QWidget* sheet = visible(QStringLiteral("storyboard-mobile-settings-sheet"));
+    EXPECT_EQ(sheet->height(), static_cast<int>(m_window->height() * 0.82));
+    EXPECT_EQ(sheet->mapTo(m_window.get(), QPoint(0, sheet->height())).y(), m_window->height());
+    ASSERT_TRUE(waitUntil([&] { return AppDialogRoute::of(sheet) && AppDialogRoute::of(sheet)->transitionValue() >= 1.0; }));
+    saveShot(QStringLiteral("storyboard-narrow-settings-sheet"));
+
+    const QString wanted = controller(projectId)->currentState().generationSettings->videoRatio == QStringLiteral("16:9")
+                               ? QStringLiteral("1:1")
+                               : QStringLiteral("16:9");
+    clickInWindow(visible(QStringLiteral("storyboard-mobile-settings-ratio-") + wanted));
+    ASSERT_TRUE(waitUntil([&] { return controller(projectId)->currentState().generationSettings->videoRatio == wanted; }));
+    clickInWindow(visible(QStringLiteral("storyboard-mobile-settings-save")));
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("storyboard-mobile-settings-sheet")) == nullptr; }));
+}
+
 TEST_F(StoryboardPageTest, SelectingAThenBEndsWithBsDetailAndItsGenerateVideoAction) {
     const auto projectId = openAt(1440, 900);
     const auto shots = controller(projectId)->currentState().storyboardShots;

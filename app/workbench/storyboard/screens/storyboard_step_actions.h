@@ -36,6 +36,7 @@ struct StoryboardStepActions {
     bool enabled = true;
     // The page model's own reaction to a selected shot (none needed).
     std::function<void(const StoryboardItem& item)> selectShot;
+    // The step's generation settings (the narrow layout's sheet).
     std::function<void(QWidget* context)> openSettings;
     std::function<void(QWidget* context)> openStylePicker;
     std::function<void(QWidget* context)> openCustomStyle;

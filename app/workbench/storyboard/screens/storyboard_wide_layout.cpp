@@ -159,8 +159,8 @@ void StoryboardWideLayout::resizeEvent(QResizeEvent* event) {
     static_cast<QHBoxLayout*>(layout())->setSpacing(shape.gap);
 }
 
-StoryboardGridPage StoryboardWideLayout::gridPage() const {
-    QPointer self(const_cast<StoryboardWideLayout*>(this));
+StoryboardGridPage StoryboardWideLayout::gridPage() {
+    QPointer self(this);
     StoryboardGridPage page{.wideScreen = true,
                             .selectedId = effectiveSelectedId(),
                             .selectedDetail = m_detail && m_detail->id == m_selectedId ? m_detail : std::nullopt};
@@ -221,14 +221,18 @@ void StoryboardWideLayout::rebuild() {
 }
 
 void StoryboardWideLayout::rebuildPanel() {
+    const bool shown = m_detail && m_detail->id == m_selectedId;
+    std::vector<StoryboardReferenceEntry> entries;
+    if (shown && m_media.clock) entries = referencesOf(*m_detail, m_view);
+    // Kept while the references stay, so a pinned preview outlives unrelated changes.
+    if (entries == m_shownReferences && m_tiles.size() == entries.size()) return;
+    m_shownReferences = entries;
     for (StoryboardReferenceTile* tile : m_tiles) {
         tile->hide();
         tile->deleteLater();
     }
     m_tiles.clear();
-    const bool shown = m_detail && m_detail->id == m_selectedId;
-    if (!shown || !m_media.clock) return;
-    for (const auto& entry : referencesOf(*m_detail, m_view)) {
+    for (const auto& entry : entries) {
         auto* tile = new StoryboardReferenceTile(entry, QSize(96, 118), *m_media.clock, {}, {}, m_panel);
         m_panelTiles->addWidget(tile);
         m_tiles.push_back(tile);

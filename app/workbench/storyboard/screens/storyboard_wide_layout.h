@@ -2,6 +2,7 @@
 
 #include "app/workbench/storyboard/screens/storyboard_card.h"
 #include "app/workbench/storyboard/screens/storyboard_grid_view.h"
+#include "app/workbench/storyboard/screens/storyboard_reference_tile.h"
 #include "app/workbench/storyboard/screens/storyboard_step_actions.h"
 #include "app/workbench/storyboard/storyboard_step_model.h"
 
@@ -52,7 +53,7 @@ protected:
 private:
     void rebuild();
     void rebuildPanel();
-    StoryboardGridPage gridPage() const;
+    StoryboardGridPage gridPage();
 
     StoryboardStepView m_view;
     StoryboardStepActions m_actions;
@@ -68,6 +69,7 @@ private:
     QWidget* m_empty = nullptr;
     std::vector<StoryboardGridView*> m_grids;
     std::vector<StoryboardReferenceTile*> m_tiles;
+    std::vector<StoryboardReferenceEntry> m_shownReferences;
     StoryboardScriptSections* m_sections = nullptr;
 };
 
