@@ -3,6 +3,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_pressable.h"
+#include "app/ui/widgets/app_scroll_style.h"
 #include "app/workbench/kit/workbench_asset_image.h"
 
 #include <QGridLayout>
@@ -76,17 +77,12 @@ StyleSettingsSheet::StyleSettingsSheet(StyleSettingsSheetConfig config, QWidget*
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("storyboard-mobile-settings-list"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = appVerticalScrollArea(list);
+    scroll->setObjectName(QStringLiteral("storyboard-mobile-settings-list"));
     outer->addWidget(scroll, 1);
 
     if (m_config.configLoadFailed) {

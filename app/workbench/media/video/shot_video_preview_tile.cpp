@@ -22,22 +22,8 @@ const QString kTraceTag = QStringLiteral("debug_trace");
 
 QString shortUrl(const QString& url) { return url.size() > 96 ? url.left(96) + QStringLiteral("...") : url; }
 
-QCoro::Task<void> releaseQuietly(std::shared_ptr<AppVideoController> controller) {
-    if (!controller) co_return;
-    try {
-        co_await controller->pause();
-    } catch (...) {
-        // A player on its way out may refuse to pause; it is released all the same.
-    }
-    try {
-        co_await controller->release();
-    } catch (const std::exception& error) {
-        platform::logDebug(kTraceTag, QStringLiteral("detail_video.release.failed ") + QString::fromUtf8(error.what()));
-    }
-}
-
 void dropController(std::shared_ptr<AppVideoController> controller) {
-    if (controller) [[maybe_unused]] auto releasing = releaseQuietly(std::move(controller));
+    releaseVideoInBackground(std::move(controller), kTraceTag);
 }
 
 // A tap anywhere on the picture plays or pauses.

@@ -157,23 +157,10 @@ AppIconButton* cardIconButton(const AppIcon& icon, const QString& tip, int box, 
     return button;
 }
 
-QCoro::Task<void> releaseInBackground(std::shared_ptr<AppVideoController> controller) {
-    if (!controller) co_return;
-    try {
-        co_await controller->pause();
-    } catch (...) {
-        // A player on its way out may refuse to pause; it is released all the same.
-    }
-    try {
-        co_await controller->release();
-    } catch (const std::exception& error) {
-        platform::logDebug(QStringLiteral("storyboard_card.preview"),
-                           QStringLiteral("release failed: ") + QString::fromUtf8(error.what()));
-    }
-}
+const QString kPreviewTag = QStringLiteral("storyboard_card.preview");
 
 void dropController(std::shared_ptr<AppVideoController> controller) {
-    if (controller) [[maybe_unused]] auto releasing = releaseInBackground(std::move(controller));
+    releaseVideoInBackground(std::move(controller), kPreviewTag);
 }
 
 }  // namespace
@@ -477,7 +464,7 @@ QCoro::Task<void> StoryboardCard::loadPreview(QPointer<StoryboardCard> card, Sto
         pending->done.complete(controller);
         co_return;
     } catch (const std::exception& error) {
-        platform::logDebug(QStringLiteral("storyboard_card.preview"),
+        platform::logDebug(kPreviewTag,
                            QStringLiteral("load failed: ") + QString::fromUtf8(error.what()));
     } catch (...) {
     }
@@ -511,7 +498,7 @@ QCoro::Task<void> StoryboardCard::playPreview() {
     try {
         co_await controller->play();
     } catch (const std::exception& error) {
-        platform::logDebug(QStringLiteral("storyboard_card.preview"),
+        platform::logDebug(kPreviewTag,
                            QStringLiteral("play failed: ") + QString::fromUtf8(error.what()));
     }
 }

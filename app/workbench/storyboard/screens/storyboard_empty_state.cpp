@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -42,12 +41,7 @@ StoryboardEmptyState::StoryboardEmptyState(std::function<QCoro::Task<WorkbenchCo
 
 void StoryboardEmptyState::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(path, kStoryboardBox);
-    painter.setPen(QPen(kStoryboardBorder, 1));
-    painter.drawPath(path);
+    paintStoryboardBox(painter, rect(), 12, kStoryboardBox, kStoryboardBorder);
 }
 
 }  // namespace corvane

@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace corvane {
 
@@ -119,12 +118,7 @@ void StoryboardGridView::paintEvent(QPaintEvent*) {
     if (m_page.wideScreen) return;
     // Narrow screens frame each episode's section.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -22.5), 8, 8);
-    painter.fillPath(path, kStoryboardBox);
-    painter.setPen(QPen(kStoryboardBorder, 1));
-    painter.drawPath(path);
+    paintStoryboardBox(painter, QRectF(rect()).adjusted(0, 0, 0, -22), 8, kStoryboardBox, kStoryboardBorder);
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_icon_button.h"
+#include "app/ui/widgets/app_scroll_style.h"
 #include "app/ui/widgets/app_spinner.h"
 #include "app/workbench/kit/workbench_asset_image.h"
 #include "app/workbench/kit/workbench_icons.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -35,13 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const qreal inset = m_width / 2;
-        path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
-        if (m_fill.alpha() > 0) painter.fillPath(path, m_fill);
-        painter.setPen(QPen(m_border, m_width));
-        painter.drawPath(path);
+        paintStoryboardBox(painter, rect(), m_radius, m_fill, m_border, m_width);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (tapped && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tapped();
@@ -129,17 +123,13 @@ StoryboardMobileLayout::StoryboardMobileLayout(StoryboardStepView view, Storyboa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("storyboard-mobile-layout"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     m_scrollColumn = new QVBoxLayout(content);
     m_scrollColumn->setContentsMargins(16, 16, 16, 16);
     m_scrollColumn->setSpacing(0);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = appVerticalScrollArea(content);
+    scroll->setParent(this);
+    scroll->setObjectName(QStringLiteral("storyboard-mobile-layout"));
     column->addWidget(scroll, 1);
 
     auto* footer = new Framed(0, Qt::transparent, 0, QColor(23, 21, 18), this);

@@ -2,6 +2,7 @@
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace corvane {
 
@@ -40,6 +41,21 @@ QLabel* storyboardLabel(const QString& text, int size, int weight, const QColor&
     label->setWordWrap(wrap);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+void paintStoryboardBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border,
+                        qreal width) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const qreal inset = width / 2;
+    path.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
+    if (fill.alpha() > 0) painter.fillPath(path, fill);
+    if (width > 0 && border.alpha() > 0) {
+        painter.setPen(QPen(border, width));
+        painter.drawPath(path);
+    }
+    painter.restore();
 }
 
 QIcon storyboardMoreIcon() { return QIcon(new MoreIconEngine); }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QString>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 // Small pieces the storyboard step's screens share.
@@ -22,6 +24,10 @@ inline const QColor kStoryboardMainText{244, 240, 230};  // #F4F0E6
 // A label in the app's font at size and weight, in colour, on one line unless told otherwise.
 QLabel* storyboardLabel(const QString& text, int size, int weight, const QColor& color, QWidget* parent,
                         bool wrap = false);
+
+// A rounded box filled with fill (none when transparent) inside a border of width in border.
+void paintStoryboardBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border,
+                        qreal width = 1);
 
 // Three dots in a row, the "more" mark of the cards.
 QIcon storyboardMoreIcon();

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -54,16 +53,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(path, kStoryboardBox);
         QColor border = QColor(255, 255, 255, 20);
-        if (m_selected) border = kStoryboardAccent;
-        else if (m_editing) border = QColor(201, 165, 106, 140);
-        painter.setPen(QPen(border, 1));
-        painter.drawPath(path);
+        if (m_selected)
+            border = kStoryboardAccent;
+        else if (m_editing)
+            border = QColor(201, 165, 106, 140);
+        QPainter painter(this);
+        paintStoryboardBox(painter, rect(), 10, kStoryboardBox, border);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (tapped && event->button() == Qt::LeftButton) tapped();

@@ -96,11 +96,6 @@ StoryboardWideLayout::StoryboardWideLayout(StoryboardStepView view, StoryboardSt
     headerRow->addWidget(next);
     boardColumn->addWidget(header);
 
-    auto* scroll = new QScrollArea(m_board);
-    scroll->setObjectName(QStringLiteral("workbench-storyboard-board-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     m_content = new QVBoxLayout(content);
@@ -111,8 +106,9 @@ StoryboardWideLayout::StoryboardWideLayout(StoryboardStepView view, StoryboardSt
     m_sections = new StoryboardScriptSections(m_actions, content);
     m_content->addWidget(m_sections);
     m_content->addStretch(1);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = appVerticalScrollArea(content);
+    scroll->setParent(m_board);
+    scroll->setObjectName(QStringLiteral("workbench-storyboard-board-scroll"));
     boardColumn->addWidget(scroll, 1);
 
     auto* footer = boardBar(QStringLiteral("workbench-storyboard-board-footer"), 72, m_board);
