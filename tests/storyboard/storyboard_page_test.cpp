@@ -142,6 +142,40 @@ TEST_F(StoryboardPageTest, SelectingAThenBEndsWithBsDetailAndItsGenerateVideoAct
         << testing::shownToastMessage().toStdString();
 }
 
+TEST_F(StoryboardPageTest, ACardsDeleteAsksFirstAndADeclinedQuestionSendsNothing) {
+    const auto projectId = openAt(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    auto* wide = page()->wideLayout();
+    ASSERT_TRUE(waitUntil([&] { return !wide->grids().empty(); }));
+    const std::string removal = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}";
+    const auto visible = [&](const QString& key) -> QWidget* {
+        for (auto* widget : m_window->findChildren<QWidget*>(key))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    };
+    const QString deleteKey = QStringLiteral("storyboard-card-delete-") + shots[0].id;
+    for (const char* answer : {"app-confirm-dialog-cancel", "app-confirm-dialog-confirm"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(waitUntil([&] { return visible(deleteKey) != nullptr; }));
+        clickInWindow(visible(deleteKey));
+        ASSERT_TRUE(waitUntil([&] { return visible(QString::fromLatin1(answer)) != nullptr; }));
+        QStringList texts;
+        for (auto* label : AppDialogRoute::topOf(m_window.get())->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("确认删除分镜？"))) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("删除后该分镜及其视频记录将从当前副本中移除，此操作不可撤销。")));
+        clickInWindow(visible(QString::fromLatin1(answer)));
+        if (std::string(answer) == "app-confirm-dialog-cancel") {
+            settle();
+            EXPECT_TRUE(standin().requestsMatching("DELETE", removal).empty());
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return standin().requestsMatching("DELETE", removal).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return controller(projectId)->currentState().storyboardShots.size() == 5; }));
+    // The next shot shows as selected once the deleted one is gone.
+    ASSERT_TRUE(waitUntil([&] { return wide->grids().front()->card(shots[1].id) != nullptr; }));
+    EXPECT_EQ(wide->grids().front()->card(shots[1].id)->objectName(), QStringLiteral("storyboard-card-selected-") + shots[1].id);
+}
+
 TEST_F(StoryboardPageTest, AShotTextEditedInPlaceSendsOnlyWhatChanged) {
     const auto projectId = openAt(1440, 900);
     auto* sections = page()->wideLayout()->scriptSections();
