@@ -56,35 +56,8 @@ QCoro::Task<std::int64_t> savedVersion(std::shared_ptr<ApiClient> api, ShotMutat
     co_return result.scriptVersion;
 }
 
-// Each of the four sends one mutation and answers the copy's new version.
-QCoro::Task<std::int64_t> createdVersion(std::shared_ptr<ApiClient> api, ShotMutationCall call, std::int64_t episodeId,
-                                         std::int64_t durationSeconds) {
-    auto sending = createShot(std::move(api), call.clientMutationId, episodeId, durationSeconds, call.expectedVersion,
-                              call.projectId, call.scriptCopyId);
-    const ShotMutationResult result = co_await std::move(sending);
-    co_return result.scriptVersion;
-}
-
-QCoro::Task<std::int64_t> reorderedVersion(std::shared_ptr<ApiClient> api, ShotMutationCall call,
-                                           std::int64_t episodeId, std::vector<std::int64_t> order) {
-    auto sending = reorderShots(std::move(api), call.clientMutationId, episodeId, std::move(order),
-                                call.expectedVersion, call.projectId, call.scriptCopyId);
-    const ShotMutationResult result = co_await std::move(sending);
-    co_return result.scriptVersion;
-}
-
-QCoro::Task<std::int64_t> deletedVersion(std::shared_ptr<ApiClient> api, ShotMutationCall call,
-                                         std::int64_t shotId) {
-    auto sending = deleteShot(std::move(api), call.clientMutationId, shotId, call.expectedVersion, call.projectId,
-                              call.scriptCopyId);
-    const ShotMutationResult result = co_await std::move(sending);
-    co_return result.scriptVersion;
-}
-
-QCoro::Task<std::int64_t> batchDeletedVersion(std::shared_ptr<ApiClient> api, ShotMutationCall call,
-                                              std::vector<std::int64_t> shotIds) {
-    auto sending = batchDeleteShots(std::move(api), call.clientMutationId, std::move(shotIds), call.expectedVersion,
-                                    call.projectId, call.scriptCopyId);
+// The copy's version a sent mutation answers.
+QCoro::Task<std::int64_t> newVersion(QCoro::Task<ShotMutationResult> sending) {
     const ShotMutationResult result = co_await std::move(sending);
     co_return result.scriptVersion;
 }
@@ -163,50 +136,42 @@ QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::saveShot(nlo
 
 QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::addShot(std::int64_t episodeId,
                                                                             std::int64_t durationSeconds) {
-    const auto api = m_deps->copies->api();
-    ShotMutationRequest mutation = [api, episodeId, durationSeconds](ShotMutationCall call) {
-        return createdVersion(api, std::move(call), episodeId, durationSeconds);
+    ShotMutationRequest mutation = [api = m_deps->copies->api(), episodeId, durationSeconds](ShotMutationCall call) {
+        return newVersion(createShot(api, call.clientMutationId, episodeId, durationSeconds, call.expectedVersion,
+                                     call.projectId, call.scriptCopyId));
     };
-    auto running = runShotMutation(QStringLiteral("add-shot-") + QString::number(episodeId), std::move(mutation),
-                                   QString::fromUtf8(kShotAddedNotice));
-    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
-    co_return outcome;
+    return runShotMutation(QStringLiteral("add-shot-") + QString::number(episodeId), std::move(mutation),
+                           QString::fromUtf8(kShotAddedNotice));
 }
 
 QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::reorderShots(
     std::int64_t episodeId, std::vector<std::int64_t> orderedShotIds) {
-    const auto api = m_deps->copies->api();
-    ShotMutationRequest mutation = [api, episodeId, orderedShotIds](ShotMutationCall call) {
-        return reorderedVersion(api, std::move(call), episodeId, orderedShotIds);
+    ShotMutationRequest mutation = [api = m_deps->copies->api(), episodeId, orderedShotIds](ShotMutationCall call) {
+        return newVersion(corvane::reorderShots(api, call.clientMutationId, episodeId, orderedShotIds,
+                                                call.expectedVersion, call.projectId, call.scriptCopyId));
     };
-    auto running = runShotMutation(QStringLiteral("reorder-shots-") + QString::number(episodeId), std::move(mutation),
-                                   QString::fromUtf8(kShotsReorderedNotice));
-    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
-    co_return outcome;
+    return runShotMutation(QStringLiteral("reorder-shots-") + QString::number(episodeId), std::move(mutation),
+                           QString::fromUtf8(kShotsReorderedNotice));
 }
 
 QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::deleteShot(std::int64_t shotId) {
-    const auto api = m_deps->copies->api();
-    ShotMutationRequest mutation = [api, shotId](ShotMutationCall call) {
-        return deletedVersion(api, std::move(call), shotId);
+    ShotMutationRequest mutation = [api = m_deps->copies->api(), shotId](ShotMutationCall call) {
+        return newVersion(corvane::deleteShot(api, call.clientMutationId, shotId, call.expectedVersion, call.projectId,
+                                              call.scriptCopyId));
     };
-    auto running = runShotMutation(QStringLiteral("delete-shot-") + QString::number(shotId), std::move(mutation),
-                                   QString::fromUtf8(kShotDeletedNotice));
-    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
-    co_return outcome;
+    return runShotMutation(QStringLiteral("delete-shot-") + QString::number(shotId), std::move(mutation),
+                           QString::fromUtf8(kShotDeletedNotice));
 }
 
 QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::deleteShots(std::vector<std::int64_t> shotIds) {
-    const auto api = m_deps->copies->api();
-    ShotMutationRequest mutation = [api, shotIds](ShotMutationCall call) {
-        return batchDeletedVersion(api, std::move(call), shotIds);
-    };
     QStringList ids;
     for (const std::int64_t id : shotIds) ids << QString::number(id);
-    auto running = runShotMutation(QStringLiteral("batch-delete-shots-") + ids.join(u'-'), std::move(mutation),
-                                   QString::fromUtf8(kShotsDeletedNotice));
-    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
-    co_return outcome;
+    ShotMutationRequest mutation = [api = m_deps->copies->api(), shotIds](ShotMutationCall call) {
+        return newVersion(batchDeleteShots(api, call.clientMutationId, shotIds, call.expectedVersion, call.projectId,
+                                           call.scriptCopyId));
+    };
+    return runShotMutation(QStringLiteral("batch-delete-shots-") + ids.join(u'-'), std::move(mutation),
+                           QString::fromUtf8(kShotsDeletedNotice));
 }
 
 }  // namespace corvane

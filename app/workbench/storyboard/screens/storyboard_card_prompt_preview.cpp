@@ -55,6 +55,12 @@ StoryboardCardPromptPreview::StoryboardCardPromptPreview(QWidget* parent) : QWid
 
 void StoryboardCardPromptPreview::setContent(const StoryboardItem& item, const std::vector<WorkbenchAsset>& assets,
                                              int maxLines) {
+    // A card refreshes on hover: the same content keeps its pictures, which are never replaced
+    // from an enter or leave handler.
+    if (m_built && m_item == item && m_assets == assets && m_maxLines == maxLines) return;
+    m_built = true;
+    m_item = item;
+    m_assets = assets;
     m_maxLines = maxLines;
     for (auto& image : m_images) delete image.view;
     m_images.clear();

@@ -44,6 +44,9 @@ private:
     QTextDocument m_document;
     std::vector<Image> m_images;
     int m_maxLines = 8;
+    bool m_built = false;
+    StoryboardItem m_item;
+    std::vector<WorkbenchAsset> m_assets;
 };
 
 }  // namespace corvane
