@@ -201,6 +201,22 @@ TEST(StoryboardCardModelTest, OnlyAnAtSignMakesANameAMentionWithItsPicture) {
     preview->setContent(item, assets, 8);
     EXPECT_TRUE(preview->findChildren<AssetMentionInlineImage*>().isEmpty());
     EXPECT_EQ(preview->plainText(), QStringLiteral("林夏走进房间"));
+
+    // A long prompt stops at the line limit.
+    item.finalPrompt = QString(QStringLiteral("雨夜的邮局里灯还亮着，")).repeated(12);
+    preview->setContent(item, assets, 1);
+    const int oneLine = preview->heightForWidth(300);
+    preview->setContent(item, assets, 2);
+    const int twoLines = preview->heightForWidth(300);
+    preview->setContent(item, assets, 8);
+    EXPECT_GT(preview->heightForWidth(300), twoLines);
+    EXPECT_LT(oneLine, twoLines);
+    EXPECT_LT(twoLines, 3 * oneLine);
+    preview->setContent(item, assets, 2);
+    preview->resize(300, twoLines);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.grab().save(testing::screenshotPath(QStringLiteral("storyboard-card-prompt-two-lines.png")));
 }
 
 TEST(StoryboardCardModelTest, GridColumnsAndWidePanelFollowTheirWidths) {

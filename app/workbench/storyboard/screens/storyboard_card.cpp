@@ -390,7 +390,7 @@ void StoryboardCard::paintEvent(QPaintEvent*) {
     const QRectF frame = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath path;
     path.addRoundedRect(frame, radius, radius);
-    painter.fillPath(path, QColor(23, 21, 18));
+    painter.fillPath(path, kStoryboardCardFill);
     QColor color = kStoryboardBorder;
     color.setRedF(kStoryboardBorder.redF() + (kStoryboardAccent.redF() - kStoryboardBorder.redF()) * lit);
     color.setGreenF(kStoryboardBorder.greenF() + (kStoryboardAccent.greenF() - kStoryboardBorder.greenF()) * lit);

@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace corvane {
 
@@ -41,6 +42,21 @@ const WorkbenchAsset* assetWithId(const std::vector<WorkbenchAsset>& assets, con
     for (const auto& asset : assets)
         if (asset.id == *id) return &asset;
     return nullptr;
+}
+
+// The bottom of the document's maxLines-th line (of its last when it has fewer).
+qreal shownHeightOf(const QTextDocument& document, int maxLines) {
+    qreal bottom = 0;
+    int counted = 0;
+    for (QTextBlock block = document.begin(); block.isValid() && counted < maxLines; block = block.next()) {
+        const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount() && counted < maxLines; ++i, ++counted) {
+            const QTextLine line = layout->lineAt(i);
+            bottom = origin.y() + line.y() + line.height();
+        }
+    }
+    return bottom;
 }
 
 }  // namespace
@@ -128,15 +144,12 @@ void StoryboardCardPromptPreview::setContent(const StoryboardItem& item, const s
     update();
 }
 
-qreal StoryboardCardPromptPreview::lineHeight() const { return 13 * 1.58; }
-
 QSize StoryboardCardPromptPreview::sizeHint() const { return {200, heightForWidth(200)}; }
 
 int StoryboardCardPromptPreview::heightForWidth(int width) const {
     std::unique_ptr<QTextDocument> copy(m_document.clone());
     copy->setTextWidth(std::max(1, width));
-    const qreal limit = lineHeight() * m_maxLines;
-    return static_cast<int>(std::ceil(std::min(copy->size().height(), limit)));
+    return static_cast<int>(std::ceil(shownHeightOf(*copy, m_maxLines)));
 }
 
 void StoryboardCardPromptPreview::resizeEvent(QResizeEvent*) {
@@ -146,7 +159,7 @@ void StoryboardCardPromptPreview::resizeEvent(QResizeEvent*) {
 
 void StoryboardCardPromptPreview::placeImages() {
     std::size_t next = 0;
-    const qreal limit = lineHeight() * m_maxLines;
+    const qreal limit = shownHeightOf(m_document, m_maxLines);
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
         const QPointF origin = m_document.documentLayout()->blockBoundingRect(block).topLeft();
@@ -167,9 +180,30 @@ void StoryboardCardPromptPreview::placeImages() {
 
 void StoryboardCardPromptPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const qreal limit = std::floor(lineHeight() * m_maxLines);
-    painter.setClipRect(QRectF(0, 0, width(), std::min<qreal>(height(), limit)));
+    const qreal shown = std::min<qreal>(height(), std::ceil(shownHeightOf(m_document, m_maxLines)));
+    painter.setClipRect(QRectF(0, 0, width(), shown));
     m_document.drawContents(&painter);
+    if (m_document.size().height() <= shown + 0.5) return;
+    // Text goes on below the last whole line: that line ends in an ellipsis on the card's fill.
+    std::optional<QRectF> last;
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        const QPointF origin = m_document.documentLayout()->blockBoundingRect(block).topLeft();
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF box = line.naturalTextRect().translated(origin);
+            if (box.bottom() <= shown + 0.5) last = box;
+        }
+    }
+    if (!last) return;
+    const QFont font = textFormat().font();
+    const QString ellipsis = QStringLiteral("…");
+    const qreal room = QFontMetricsF(font).horizontalAdvance(ellipsis) + 2;
+    const qreal x = std::min<qreal>(last->right(), width() - room);
+    painter.fillRect(QRectF(x, last->top(), width() - x, last->height()), kStoryboardCardFill);
+    painter.setFont(font);
+    painter.setPen(kStoryboardMuted);
+    painter.drawText(QRectF(x, last->top(), room, last->height()), Qt::AlignVCenter | Qt::AlignLeft, ellipsis);
 }
 
 }  // namespace corvane

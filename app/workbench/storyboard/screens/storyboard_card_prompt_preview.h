@@ -39,7 +39,6 @@ private:
         QWidget* view = nullptr;
     };
     void placeImages();
-    qreal lineHeight() const;
 
     QTextDocument m_document;
     std::vector<Image> m_images;

@@ -20,6 +20,7 @@ inline const QColor kStoryboardBorder{60, 55, 46};      // #3C372E
 inline const QColor kStoryboardMuted{185, 177, 163};    // #B9B1A3
 inline const QColor kStoryboardBox{33, 31, 27};         // #211F1B
 inline const QColor kStoryboardMainText{244, 240, 230};  // #F4F0E6
+inline const QColor kStoryboardCardFill{23, 21, 18};     // #171512, behind a card's texts
 
 // A label in the app's font at size and weight, in colour, on one line unless told otherwise.
 QLabel* storyboardLabel(const QString& text, int size, int weight, const QColor& color, QWidget* parent,
