@@ -180,10 +180,13 @@ void StoryboardCardPromptPreview::placeImages() {
 
 void StoryboardCardPromptPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const qreal shown = std::min<qreal>(height(), std::ceil(shownHeightOf(m_document, m_maxLines)));
+    const qreal whole = std::ceil(shownHeightOf(m_document, m_maxLines));
+    const qreal shown = std::min<qreal>(height(), whole);
     painter.setClipRect(QRectF(0, 0, width(), shown));
     m_document.drawContents(&painter);
-    if (m_document.size().height() <= shown + 0.5) return;
+    int lines = 0;
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) lines += block.layout()->lineCount();
+    if (lines <= m_maxLines && shown + 0.5 >= whole) return;
     // Text goes on below the last whole line: that line ends in an ellipsis on the card's fill.
     std::optional<QRectF> last;
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
