@@ -19,6 +19,8 @@ QCoro::Task<void> reloadAssetGroups(platform::ProviderRef ref, std::int64_t proj
 }
 
 // Only the copy the page shows holds a storyboard list; another copy's is read when it is opened.
+// The copy is read as well: the step rules admit the storyboard step once it says its storyboards
+// exist.
 QCoro::Task<void> reloadStoryboardList(platform::ProviderRef ref, std::int64_t projectId, std::int64_t scriptCopyId,
                                        bool isCurrentCopy) {
     if (!ref.mounted() || !isCurrentCopy) co_return;
@@ -26,6 +28,9 @@ QCoro::Task<void> reloadStoryboardList(platform::ProviderRef ref, std::int64_t p
     auto loading = storyboards->loadStoryboardsForCopy(projectId, std::nullopt, scriptCopyId);
     const StepLoadOutcome loaded = co_await std::move(loading);
     (void)loaded;  // a failed read leaves the list; the step's next load reads it again
+    if (!ref.mounted()) co_return;
+    auto reading = reloadScriptScopeOfPage(ref, projectId);
+    co_await std::move(reading);
 }
 
 }  // namespace
