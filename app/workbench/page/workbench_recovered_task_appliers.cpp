@@ -19,18 +19,19 @@ QCoro::Task<void> reloadAssetGroups(platform::ProviderRef ref, std::int64_t proj
 }
 
 // Only the copy the page shows holds a storyboard list; another copy's is read when it is opened.
-// The copy is read as well: the step rules admit the storyboard step once it says its storyboards
-// exist.
+// The copy is read first: the step rules admit the storyboard step once it says its storyboards
+// exist, and its fold gives the items of its shots, which the list then replaces with the
+// storyboards' own.
 QCoro::Task<void> reloadStoryboardList(platform::ProviderRef ref, std::int64_t projectId, std::int64_t scriptCopyId,
                                        bool isCurrentCopy) {
     if (!ref.mounted() || !isCurrentCopy) co_return;
+    auto reading = reloadScriptScopeOfPage(ref, projectId);
+    co_await std::move(reading);
+    if (!ref.mounted()) co_return;
     const auto storyboards = ref.read(workbenchStoryboardControllerProvider, projectId);
     auto loading = storyboards->loadStoryboardsForCopy(projectId, std::nullopt, scriptCopyId);
     const StepLoadOutcome loaded = co_await std::move(loading);
     (void)loaded;  // a failed read leaves the list; the step's next load reads it again
-    if (!ref.mounted()) co_return;
-    auto reading = reloadScriptScopeOfPage(ref, projectId);
-    co_await std::move(reading);
 }
 
 }  // namespace
