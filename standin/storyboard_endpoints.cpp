@@ -482,19 +482,41 @@ struct Handlers {
         return done(m, {{"affectedEpisodeIds", affected}, {"deletedCount", 1}});
     }
 
+    // What every task start reads first: the copy of the path, a JSON body and its mutation id.
+    struct TaskRequest {
+        Target target;
+        std::string key;
+        std::optional<StandinResponse> refused;
+    };
+    TaskRequest taskRequest(const StandinRequest& request) {
+        auto t = target(request);
+        if (t.refused) return {.target = {}, .key = {}, .refused = t.refused};
+        if (!request.json || !request.json->is_object())
+            return {.target = {}, .key = {}, .refused = httpError(kBadRequest, "JSON body required")};
+        const auto key = mutationKey(*request.json, "clientMutationId");
+        if (!key) return {.target = {}, .key = {}, .refused = invalidField("clientMutationId")};
+        return {.target = t, .key = *key, .refused = std::nullopt};
+    }
+
+    // The task is started and its answer kept for the mutation id's next request.
+    StandinResponse started(const std::string& slot, StandinMachineTask task) {
+        const std::int64_t projectId = task.projectId;
+        const std::int64_t taskId = addMachineTask(server, std::move(task));
+        json answer = {{"projectId", projectId}, {"taskId", taskId}, {"taskStatus", "queued"}};
+        copies().answeredMutations[slot] = answer;
+        return ok(std::move(answer));
+    }
+
     // Splits the copy into storyboards as a task; its success seeds them and marks the copy.
     StandinResponse generate(const StandinRequest& request) {
-        auto t = target(request);
-        if (t.refused) return *t.refused;
-        if (!request.json || !request.json->is_object()) return httpError(kBadRequest, "JSON body required");
+        auto [t, key, refused] = taskRequest(request);
+        if (refused) return *refused;
         const json& body = *request.json;
-        const auto key = mutationKey(body, "clientMutationId");
-        if (!key) return invalidField("clientMutationId");
         const std::string mode = body.value("taskMode", std::string());
         if (mode != "create" && mode != "retry") return invalidField("taskMode");
         const auto version = positiveInt(body, "scriptVersion");
         if (!version) return invalidField("scriptVersion");
-        const std::string slot = request.userId + "|" + std::to_string(t.project->projectId) + "|storyboards|" + *key;
+        const std::string slot = request.userId + "|" + std::to_string(t.project->projectId) + "|storyboards|" + key;
         if (auto again = copies().answerOf(slot)) return ok(std::move(*again));
         if (*version != t.copy->scriptVersion) {
             return conflict("剧本副本已更新，请刷新后重试", {{"businessCode", "script_version_conflict"},
@@ -508,21 +530,15 @@ struct Handlers {
                 if (!copy->storyboardGenerated) seedGeneratedStoryboards(owner, *copy);
             }
         };
-        const std::int64_t taskId = addMachineTask(server, std::move(task));
-        json answer = {{"projectId", projectId}, {"taskId", taskId}, {"taskStatus", "queued"}};
-        copies().answeredMutations[slot] = answer;
-        return ok(std::move(answer));
+        return started(slot, std::move(task));
     }
 
     // A shot's clip as a task: the versions, the reference images and the draft it was asked with
     // must be what the service holds, else nothing starts.
     StandinResponse generateVideo(const StandinRequest& request) {
-        auto t = target(request);
-        if (t.refused) return *t.refused;
-        if (!request.json || !request.json->is_object()) return httpError(kBadRequest, "JSON body required");
+        auto [t, key, refused] = taskRequest(request);
+        if (refused) return *refused;
         const json& body = *request.json;
-        const auto key = mutationKey(body, "clientMutationId");
-        if (!key) return invalidField("clientMutationId");
         const auto storyboardId = parseId(request.pathParam("storyboardId"));
         auto [shot, episode] = storyboardId ? shotIn(*t.copy, *storyboardId) : std::pair<json*, json*>{};
         if (!shot || !t.copy->storyboardGenerated) return businessFailure("storyboard_not_found", "分镜不存在");
@@ -533,7 +549,7 @@ struct Handlers {
         const auto hash = body.find("resolvedReferenceImagesHash");
         if (hash == body.end() || !hash->is_string()) return invalidField("resolvedReferenceImagesHash");
         const bool touched = body.value("videoConfigTouched", json(false)) == json(true);
-        const std::string slot = request.userId + "|" + std::to_string(t.project->projectId) + "|video|" + *key;
+        const std::string slot = request.userId + "|" + std::to_string(t.project->projectId) + "|video|" + key;
         if (auto again = copies().answerOf(slot)) return ok(std::move(*again));
 
         StandinStoryboard& board = storyboards().of(*storyboardId);
@@ -584,10 +600,7 @@ struct Handlers {
             done.videoDurationMs = std::int64_t(clipSeconds) * 1000;
             (*made)["contentVersion"] = made->value("contentVersion", std::int64_t(1)) + 1;
         };
-        const std::int64_t taskId = addMachineTask(server, std::move(task));
-        json answer = {{"projectId", projectId}, {"taskId", taskId}, {"taskStatus", "queued"}};
-        copies().answeredMutations[slot] = answer;
-        return ok(std::move(answer));
+        return started(slot, std::move(task));
     }
 
     // A storyboard is its shot: deleting it removes the shot and raises the copy's version.

@@ -14,6 +14,7 @@
 #include "standin/standin_response.h"
 #include "standin/storyboard_endpoints.h"
 #include "tests/project/task_supervisor_support.h"
+#include "tests/storyboard/storyboard_support.h"
 #include "tests/support/test_http_client.h"
 
 #include <QProcess>
@@ -33,11 +34,6 @@ using Outcome = WorkbenchCommandOutcome<>;
 
 const std::string kVideoPattern =
     "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}/video/generate";
-
-QCoro::Task<void> settle(QCoro::Task<Outcome> running, std::shared_ptr<std::optional<Outcome>> out) {
-    Outcome outcome = co_await std::move(running);
-    *out = outcome;
-}
 
 // One open workbench page of a project whose current copy has its storyboards, with the storyboard
 // list read into its state and the shot commands bound to its list and detail cache.
@@ -121,7 +117,7 @@ public:
     std::shared_ptr<std::optional<Outcome>> start(ShotPage& page, const StoryboardItem& shot,
                                                   std::optional<StoryboardVideoRequest> request = std::nullopt) {
         auto out = std::make_shared<std::optional<Outcome>>();
-        m_running.push_back(settle(page.handler->generateShotVideo(shot, std::move(request)), out));
+        m_running.push_back(testing::settleOutcome(page.handler->generateShotVideo(shot, std::move(request)), out));
         return out;
     }
 
@@ -431,7 +427,7 @@ TEST_F(ShotVideoCommandTest, AFailedTaskOrABadAnswerFailsTheCommandAndTheClientC
 TEST_F(ShotVideoCommandTest, ADialogueRegenerationOnlyTellsTheUserTheServiceCannotYet) {
     const auto page = openPage(openProject());
     auto out = std::make_shared<std::optional<Outcome>>();
-    m_running.push_back(settle(page->handler->regenerateShotDialogue(page->shot(1), QStringLiteral("新台词")), out));
+    m_running.push_back(testing::settleOutcome(page->handler->regenerateShotDialogue(page->shot(1), QStringLiteral("新台词")), out));
     finish({out});
     EXPECT_EQ(**out, Outcome::blockedWithoutCause());
     EXPECT_EQ(page->state.notice, QStringLiteral("后端尚未提供分镜编辑重生成"));

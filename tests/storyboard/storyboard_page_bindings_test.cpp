@@ -7,6 +7,7 @@
 #include "app/workbench/storyboard/storyboard_regeneration_locks.h"
 #include "standin/storyboard_endpoints.h"
 #include "tests/project/task_supervisor_support.h"
+#include "tests/storyboard/storyboard_support.h"
 
 #include <QSignalSpy>
 
@@ -19,11 +20,6 @@ using namespace std::chrono_literals;
 using corvane::testing::awaitTask;
 using corvane::testing::waitUntil;
 using Outcome = WorkbenchCommandOutcome<>;
-
-QCoro::Task<void> settle(QCoro::Task<Outcome> running, std::shared_ptr<std::optional<Outcome>> out) {
-    Outcome outcome = co_await std::move(running);
-    *out = outcome;
-}
 
 // The storyboard and shot video commands as the page's scope builds them, over a project whose
 // current copy has its storyboards.
@@ -60,7 +56,7 @@ TEST_F(StoryboardPageBindingsTest, AShotVideoLocksItsShotWhileItRunsAndThePageRe
     QSignalSpy heard(tasks.get(), &platform::NotifierBase::changed);
 
     auto out = std::make_shared<std::optional<Outcome>>();
-    auto running = settle(scope().read(storyboardCommandHandlerProvider, m_projectId)->generateShotVideo(shot, std::nullopt), out);
+    auto running = testing::settleOutcome(scope().read(storyboardCommandHandlerProvider, m_projectId)->generateShotVideo(shot, std::nullopt), out);
     ASSERT_TRUE(waitUntil([&] {
         return activeStoryboardRegenerationIds(tasks->state(), m_projectId, state().scriptCopyId).contains(shot.id);
     })) << "the watched list names the shot's task";
