@@ -424,6 +424,22 @@ TEST_F(ShotVideoCommandTest, AFailedTaskOrABadAnswerFailsTheCommandAndTheClientC
     EXPECT_EQ(videoPosts(), sentBefore);
 }
 
+TEST_F(ShotVideoCommandTest, ACommandWhosePageMovedOnEndsStaleAndLeavesThePageAlone) {
+    const auto page = openPage(openProject());
+    const StoryboardItem shot = page->shot(1);
+    const auto out = start(*page, shot);
+    ASSERT_TRUE(waitUntil([&] {
+        advance(0ms);  // the scheduler's turn
+        return videoPosts() == 1 && m_api->httpClient().awaitingAnswerCount() == 0;
+    }));
+    page->target->advanceSessionGeneration();  // the project was opened anew meanwhile
+    const std::size_t listReads = standin().requestsMatching("GET", testing::StoryboardFixture::kStoryboardsPattern).size();
+    finish({out});
+    EXPECT_EQ(**out, Outcome::stale());
+    EXPECT_EQ(page->shotOfId(shot.id), shot) << "nothing of the task reached the page";
+    EXPECT_EQ(standin().requestsMatching("GET", testing::StoryboardFixture::kStoryboardsPattern).size(), listReads);
+}
+
 TEST_F(ShotVideoCommandTest, ADialogueRegenerationOnlyTellsTheUserTheServiceCannotYet) {
     const auto page = openPage(openProject());
     auto out = std::make_shared<std::optional<Outcome>>();
