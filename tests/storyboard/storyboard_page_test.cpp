@@ -1,11 +1,13 @@
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/workbench/page/workbench_storyboard_step_host.h"
+#include "app/workbench/page/workbench_storyboard_video_hooks.h"
 #include "app/workbench/storyboard/screens/storyboard_card.h"
 #include "app/workbench/storyboard/screens/storyboard_grid_view.h"
 #include "app/workbench/storyboard/screens/storyboard_mobile_layout.h"
 #include "app/workbench/storyboard/screens/storyboard_script_sections.h"
 #include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "app/workbench/storyboard/screens/storyboard_wide_layout.h"
+#include "standin/ai_task_route.h"
 #include "standin/storyboard_endpoints.h"
 #include "platform/manual_clock.h"
 #include "tests/project/workbench_gate_fixture.h"
@@ -35,6 +37,8 @@ QString shotPath(const QString& name) {
 // shot done with a clip), in the workbench page of a window of the given size.
 class StoryboardPageTest : public testing::WorkbenchGateFixture {
 public:
+    StoryboardPageTest() : WorkbenchGateFixture({storyboardVideoHooksFromSteps()}) {}
+
     std::int64_t openAt(int width, int height) {
         const auto projectId = seedProject([](auto& project) {
             project.progressStep = 3;
@@ -107,7 +111,7 @@ TEST_F(StoryboardPageTest, TheNarrowSettingsSheetSetsTheRatioAtOnceAndClosesOnSa
     ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("storyboard-mobile-settings-sheet")) == nullptr; }));
 }
 
-TEST_F(StoryboardPageTest, SelectingAThenBEndsWithBsDetailAndItsGenerateVideoAction) {
+TEST_F(StoryboardPageTest, SelectingAThenBEndsWithBsDetailAndItsVideoIsGenerated) {
     const auto projectId = openAt(1440, 900);
     const auto shots = controller(projectId)->currentState().storyboardShots;
     auto* wide = page()->wideLayout();
@@ -138,8 +142,24 @@ TEST_F(StoryboardPageTest, SelectingAThenBEndsWithBsDetailAndItsGenerateVideoAct
     ASSERT_TRUE(generate->isEnabled());
     saveShot(QStringLiteral("storyboard-wide-selected"));
     clickInWindow(generate);
-    ASSERT_TRUE(waitUntil([&] { return testing::shownToastMessage() == QStringLiteral("分镜视频生成暂不可用"); }))
-        << testing::shownToastMessage().toStdString();
+    const std::string videoGenerate =
+        "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}/video/generate";
+    // The scheduler and the task's polls run on the workbench clock, the task on the stand-in's.
+    const auto tick = [&] {
+        if (m_api->httpClient().awaitingAnswerCount() != 0) return;
+        standin::advanceAiTaskClock(standin(), 1000);
+        m_clock.advance(std::chrono::seconds(1));
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        tick();
+        return standin().requestsMatching("POST", videoGenerate).size() == 1;
+    })) << testing::shownToastMessage().toStdString();
+    // The task ends on the service and the list read after it shows the shot done with its clip.
+    ASSERT_TRUE(waitUntil([&] {
+        tick();
+        const auto now = controller(projectId)->currentState().storyboardShots;
+        return now.size() == shots.size() && now[2].status == StoryboardStatus::done && !now[2].videoUrl.isEmpty();
+    })) << testing::shownToastMessage().toStdString();
 }
 
 TEST_F(StoryboardPageTest, ACardsDeleteAsksFirstAndADeclinedQuestionSendsNothing) {

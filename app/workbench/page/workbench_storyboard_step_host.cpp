@@ -174,7 +174,8 @@ StoryboardStepActions storyboardStepActions(platform::ProviderRef ref, std::int6
     actions.deleteStoryboard = [storyboards](QWidget* context, StoryboardItem item) {
         return deleteStoryboardOn(storyboards(), context, std::move(item));
     };
-    actions.shotVideoAction = storyboardShotVideoActionBinding(weakPage, [screen]() -> QWidget* { return screen; });
+    actions.shotVideoAction =
+        storyboardShotVideoActionBinding(ref, sessionKey, weakPage, [screen]() -> QWidget* { return screen; });
     actions.shotVideoTile = storyboardShotVideoTileBinding(ref);
     actions.goToPreview = [weakPage] { goTo(weakPage, WorkbenchStep::preview); };
     actions.goBack = [weakPage] { goTo(weakPage, WorkbenchStep::assets); };

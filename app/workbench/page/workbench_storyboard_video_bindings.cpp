@@ -6,6 +6,7 @@
 #include "app/workbench/kit/workbench_command_feedback.h"
 #include "app/workbench/media/video/shot_video_generate_action.h"
 #include "app/workbench/media/video/shot_video_preview_tile.h"
+#include "app/workbench/media/video/storyboard_video_providers.h"
 
 #include <QPointer>
 
@@ -13,32 +14,34 @@ namespace corvane {
 
 namespace {
 
+const QString kShotVideoFailed = QStringLiteral("分镜视频生成失败，请稍后重试");
+
 QCoro::Task<WorkbenchCommandOutcome<>> toldOver(std::function<QCoro::Task<WorkbenchCommandOutcome<>>()> press,
                                                 QPointer<QWidget> context) {
-    auto told = toldCommandOutcome(press(), context, QString::fromUtf8(kShotVideoGenerationUnavailable));
+    auto told = toldCommandOutcome(press(), context, kShotVideoFailed);
     WorkbenchCommandOutcome<> outcome = co_await std::move(told);
     co_return outcome;
 }
 
 }  // namespace
 
-QCoro::Task<WorkbenchCommandOutcome<>> shotVideoGenerationUnavailable(StoryboardItem,
-                                                                      std::optional<StoryboardVideoRequest>) {
-    co_return WorkbenchCommandOutcome<>::blocked(WorkbenchCommandReason::unknown,
-                                                 QString::fromUtf8(kShotVideoGenerationUnavailable));
-}
-
 std::function<StoryboardShotVideoAction(std::optional<std::int64_t>, std::optional<std::int64_t>, StoryboardItem)>
-storyboardShotVideoActionBinding(std::weak_ptr<WorkbenchController> page, std::function<QWidget*()> context) {
-    return [page, context](std::optional<std::int64_t> projectId, std::optional<std::int64_t> copyId,
-                           StoryboardItem detail) {
+storyboardShotVideoActionBinding(platform::ProviderRef ref, std::int64_t sessionKey,
+                                 std::weak_ptr<WorkbenchController> page, std::function<QWidget*()> context) {
+    const ShotVideoGenerateAction::Callback generate = [ref, sessionKey](StoryboardItem storyboard,
+                                                                         std::optional<StoryboardVideoRequest> request) {
+        return ref.read(storyboardCommandHandlerProvider, sessionKey)->generateShotVideo(std::move(storyboard),
+                                                                                         std::move(request));
+    };
+    return [page, context, generate](std::optional<std::int64_t> projectId, std::optional<std::int64_t> copyId,
+                                     StoryboardItem detail) {
         std::optional<ShotPromptDraft> draft;
         if (const auto alive = page.lock(); alive && !alive->isDisposed()) {
             const auto drafts = alive->currentState().storyboardDrafts;
             if (const auto found = drafts.find(detail.id.trimmed()); found != drafts.end()) draft = found->second;
         }
         const ShotVideoGenerateAction action = ShotVideoGenerateAction::of(projectId, copyId, std::move(detail), draft);
-        auto press = action.onPressed(&shotVideoGenerationUnavailable);
+        auto press = action.onPressed(generate);
         StoryboardShotVideoAction shown{.enabled = action.isEnabled(), .label = QStringLiteral("生视频")};
         if (press)
             shown.press = [press, context] { return toldOver(press, context ? context() : nullptr); };
