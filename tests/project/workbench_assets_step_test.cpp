@@ -410,12 +410,11 @@ TEST_F(WorkbenchAssetsStepTest, AStyleCreatedFromThePickerShowsInItAndIsChosen) 
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     click(find(QStringLiteral("workbench-assets-style-menu")));
     StylePicker* picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))); }));
-    std::optional<std::int64_t> customTab;
-    for (const auto& tab : picker->tabs())
-        if (tab.name == QStringLiteral("自定义")) customTab = tab.id;
-    ASSERT_TRUE(customTab);
-    click(find(QStringLiteral("style-picker-tab-") + QString::number(*customTab)));
+    ASSERT_TRUE(waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))) && !picker->categories().empty(); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(find(QStringLiteral("style-category-chip-自定义")));
+    ASSERT_TRUE(waitUntil([&] { return picker->currentCategory() && picker->currentCategory()->name == QStringLiteral("自定义"); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     click(find(QStringLiteral("create-custom-style-card")));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("custom-style-dialog")); }));
     auto* name = find<AppTextField>(QStringLiteral("custom-style-name"));
@@ -425,21 +424,25 @@ TEST_F(WorkbenchAssetsStepTest, AStyleCreatedFromThePickerShowsInItAndIsChosen) 
     testing::typeText(name->lineEdit(), QStringLiteral("冷调"));
     click(prompt->plainTextEdit());
     testing::typeText(prompt->plainTextEdit(), QStringLiteral("冷蓝光，薄雾"));
-    click(find(QStringLiteral("custom-style-create")));
+    ASSERT_TRUE(waitUntil([&] { return find<AppButton>(QStringLiteral("CustomStyleSubmitButton"))->isEnabled(); }));
+    click(find(QStringLiteral("CustomStyleSubmitButton")));
 
     // Its reference picture is drawn first; then the open picker lists it.
     std::optional<std::int64_t> created;
     ASSERT_TRUE(waitUntil([&] {
         letTimePass();
         if (!picker) return false;
-        for (const auto& tab : picker->tabs())
+        for (const auto& tab : picker->categories())
             for (const auto& entry : tab.entries)
                 if (entry.name == QStringLiteral("冷调")) created = entry.styleId;
-        return created && find(QStringLiteral("style-tile-") + QString::number(*created));
+        return created && find(QStringLiteral("storyboard-desktop-style-card-") + QString::number(*created));
     })) << toastTexts().join(u'|').toStdString();
     EXPECT_EQ(sent("POST", "/api/mobile/v2/workbench/styles"), 1u);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    click(find(QStringLiteral("style-tile-") + QString::number(*created)));
+    click(find(QStringLiteral("storyboard-desktop-style-card-") + QString::number(*created)));
+    ASSERT_TRUE(waitUntil([&] { return picker->chosenStyle() && picker->chosenStyle()->id == QString::number(*created); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(find(QStringLiteral("workbench-picker-dialog-confirm")));
     ASSERT_TRUE(waitUntil([&] {
         letTimePass();
         const auto state = controller(projectId)->currentState();
