@@ -10,7 +10,7 @@
 #include "app/workbench/assets/asset_step_providers.h"
 #include "app/workbench/assets/screens/asset_create_dialog.h"
 #include "app/workbench/assets/screens/asset_detail_panel.h"
-#include "app/workbench/assets/screens/asset_voice_picker.h"
+#include "app/workbench/kit/voice_picker_dialog.h"
 #include "app/workbench/assets/screens/assets_step_body.h"
 #include "app/workbench/assets/style_picker_dialog.h"
 #include "app/workbench/kit/asset_card.h"
@@ -269,14 +269,17 @@ TEST_F(WorkbenchAssetsStepTest, TheDetailPanelTakesAVoiceUploadsDownloadsAndChoo
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->currentAsset().id, person.id);
 
-    // The voice picker lists the service's voices; choosing one puts it on the form.
+    // The voice picker lists the service's voices; the one tapped and confirmed goes on the form.
     click(find(QStringLiteral("asset-detail-voice")));
     ASSERT_TRUE(waitUntil([&] { return topDialog<WorkbenchPickerDialog>() != nullptr; }));
-    const auto rows = topDialog<WorkbenchPickerDialog>()->findChildren<QWidget*>(
+    const auto rows = topDialog<WorkbenchPickerDialog>()->findChildren<VoicePickerOptionTile*>(
         QRegularExpression(QStringLiteral("^asset-voice-option-")));
-    ASSERT_FALSE(rows.isEmpty()) << "the stand-in's catalogue";
-    const QString voiceId = rows.front()->objectName().mid(QStringLiteral("asset-voice-option-").size());
-    click(rows.front());
+    ASSERT_GE(rows.size(), 2) << "the stand-in's catalogue";
+    const QString voiceId = rows[1]->objectName().mid(QStringLiteral("asset-voice-option-").size());
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(rows[1]->pressable());
+    ASSERT_TRUE(waitUntil([&] { return rows[1]->isSelected(); }));
+    click(topDialog<WorkbenchPickerDialog>()->findChild<QWidget*>(QString::fromLatin1(WorkbenchPickerDialogActions::kConfirmKey)));
     ASSERT_TRUE(waitUntil([&] { return topDialog<AssetDetailPanel>() == panel && panel->form().voiceId == voiceId; }));
     EXPECT_FALSE(find<QLabel>(QStringLiteral("asset-detail-voice-name"))->text().isEmpty());
 
@@ -497,7 +500,10 @@ TEST_F(WorkbenchAssetsStepTest, TheVoicePickerSaysSoWhenThereIsNoVoice) {
     EXPECT_TRUE(picker->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^asset-voice-option-"))).isEmpty());
     QStringList texts;
     for (auto* label : picker->findChildren<QLabel*>()) texts.append(label->text());
-    EXPECT_TRUE(texts.contains(AssetVoicePickerBody::kEmptyText));
+    EXPECT_TRUE(texts.contains(VoicePickerBody::kEmptyText));
+    auto* confirm = picker->findChild<AppButton*>(QString::fromLatin1(WorkbenchPickerDialogActions::kConfirmKey));
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(confirm->isEnabled()) << "nothing to confirm";
 }
 
 // Entering the step of a project whose script text has not arrived reads the copy's script scope
