@@ -1,6 +1,7 @@
 #include "app/workbench/assets/custom_style_dialog.h"
 
 #include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_label.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_dialog.h"
@@ -29,14 +30,7 @@ constexpr int kContentWidth = 460;
 constexpr int kReferenceHeight = 108;
 
 QLabel* line(const QString& text, int size, QRgb color, int weight = 400) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    AppTextStyle style{.size = size, .weight = weight, .lineHeight = 1.3, .color = appColor(color)};
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
+    return appLabel(text, {.size = size, .weight = weight, .lineHeight = 1.3, .color = appColor(color)});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/workbench/assets/style_picker_dialog.h"
 
 #include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_label.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_confirm_dialog.h"
 #include "app/ui/widgets/app_empty_state.h"
@@ -51,15 +52,7 @@ WorkbenchStyleOption optionOf(const StylePickerEntry& entry, const QString& cate
             .previewImageUrl = entry.imageUrl};
 }
 
-QLabel* textLabel(const QString& text, AppTextStyle style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
-}
+QLabel* textLabel(const QString& text, const AppTextStyle& style) { return appLabel(text, style); }
 
 QScrollArea* galleryArea(const QString& key, Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical) {
     auto* area = new QScrollArea;

@@ -1,6 +1,7 @@
 #include "app/workbench/assets/style_tiles.h"
 
 #include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_label.h"
 #include "app/ui/widgets/app_icon_button.h"
 #include "app/ui/widgets/app_icon_view.h"
 #include "app/ui/widgets/app_pressable.h"
@@ -17,14 +18,8 @@ namespace corvane {
 namespace {
 
 QLabel* nameLabel(const QString& name, int size, int weight, QRgb color) {
-    auto* label = new QLabel(name);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = appLabel(name, {.size = size, .weight = weight, .lineHeight = 1.3, .color = appColor(color)});
     label->setAlignment(Qt::AlignCenter);
-    AppTextStyle style{.size = size, .weight = weight, .lineHeight = 1.3, .color = appColor(color)};
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
     return label;
 }
 
@@ -92,81 +87,76 @@ void raiseAbovePressable(QWidget* tile, QWidget* pressable) {
 
 }  // namespace
 
-StyleOptionTile::StyleOptionTile(StyleTileConfig config, QWidget* parent) : QWidget(parent), m_config(std::move(config)) {
+StyleTileFrame::StyleTileFrame(StyleTileConfig config, Look look, QWidget* parent)
+    : QWidget(parent), m_config(std::move(config)), m_look(std::move(look)) {
     const QString id = QString::number(m_config.entry.styleId);
-    setObjectName(QStringLiteral("storyboard-desktop-style-card-") + id);
+    setObjectName(m_look.keyPrefix + QStringLiteral("card-") + id);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(2, 2, 2, 8);
+    column->setContentsMargins(2, 2, 2, m_look.bottomInset);
     column->setSpacing(6);
     m_thumbnail = preview(m_config.entry);
     column->addWidget(m_thumbnail, 1);
-    column->addWidget(nameLabel(m_config.entry.name, 13, m_config.selected ? 700 : 500,
+    column->addWidget(nameLabel(m_config.entry.name, m_look.nameSize, m_config.selected ? 800 : m_look.nameWeight,
                                 m_config.selected ? AppPalette::kAccent : AppPalette::kMainText));
     m_pressable = tilePressable(content, m_config, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pressable);
-    if (m_config.generating) m_veil = generatingVeil(this, QStringLiteral("storyboard-desktop-style-veil-") + id);
-    if (m_config.deletable) m_delete = makeDeleteButton(m_config, 28, 16, this);
+    if (m_config.generating) m_veil = generatingVeil(this, m_look.keyPrefix + QStringLiteral("veil-") + id);
+    if (m_config.deletable) m_delete = makeDeleteButton(m_config, m_look.deleteBox, m_look.deleteGlyph, this);
+}
+
+void StyleTileFrame::raiseOverlays() { raiseAbovePressable(this, m_pressable); }
+
+void StyleTileFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_veil) m_veil->setGeometry(m_thumbnail->geometry().translated(m_pressable->pos()));
+    if (m_delete) m_delete->move(deleteRight() - m_delete->width(), 8);
+}
+
+void StyleTileFrame::paintEvent(QPaintEvent*) { paintFrame(this, m_config.selected, m_look.selectedBorder); }
+
+StyleOptionTile::StyleOptionTile(StyleTileConfig config, QWidget* parent)
+    : StyleTileFrame(std::move(config),
+                     {.keyPrefix = QStringLiteral("storyboard-desktop-style-"), .nameSize = 13, .nameWeight = 500,
+                      .bottomInset = 8, .deleteBox = 28, .deleteGlyph = 16, .selectedBorder = 1.5},
+                     parent) {
     if (m_config.selected) {
         m_marker = new QWidget(this);
-        m_marker->setObjectName(QStringLiteral("storyboard-desktop-style-marker-") + id);
+        m_marker->setObjectName(QStringLiteral("storyboard-desktop-style-marker-") + QString::number(m_config.entry.styleId));
         m_marker->setAttribute(Qt::WA_StyledBackground);
         m_marker->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(appColor(AppPalette::kAccent).name()));
     }
-    raiseAbovePressable(this, m_pressable);
+    raiseOverlays();
 }
 
 void StyleOptionTile::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (m_veil) m_veil->setGeometry(m_thumbnail->geometry().translated(m_pressable->pos()));
-    if (m_delete) m_delete->move(width() - m_delete->width() - 8, 8);
+    StyleTileFrame::resizeEvent(event);
     if (m_marker) m_marker->setGeometry(10, height() - 7, width() - 20, 3);
 }
 
-void StyleOptionTile::paintEvent(QPaintEvent*) { paintFrame(this, m_config.selected, 1.5); }
-
-StylePickerItem::StylePickerItem(StyleTileConfig config, QWidget* parent) : QWidget(parent), m_config(std::move(config)) {
-    const QString id = QString::number(m_config.entry.styleId);
-    setObjectName(QStringLiteral("storyboard-mobile-style-card-") + id);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(2, 2, 2, 10);
-    column->setSpacing(8);
-    m_thumbnail = preview(m_config.entry);
-    column->addWidget(m_thumbnail, 1);
-    auto* name = nameLabel(m_config.entry.name, 15, 800, m_config.selected ? AppPalette::kAccent : AppPalette::kMainText);
-    name->setWordWrap(false);
-    column->addWidget(name);
-    m_pressable = tilePressable(content, m_config, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pressable);
-    if (m_config.generating) m_veil = generatingVeil(this, QStringLiteral("storyboard-mobile-style-veil-") + id);
+StylePickerItem::StylePickerItem(StyleTileConfig config, QWidget* parent)
+    : StyleTileFrame(std::move(config),
+                     {.keyPrefix = QStringLiteral("storyboard-mobile-style-"), .nameSize = 15, .nameWeight = 800,
+                      .bottomInset = 10, .deleteBox = 36, .deleteGlyph = 18, .selectedBorder = 2.0},
+                     parent) {
     if (m_config.selected) {
         m_check = new AppIconView(AppGlyph::check, 16, appColor(AppPalette::kBackground), this);
-        m_check->setObjectName(QStringLiteral("storyboard-mobile-style-check-") + id);
+        m_check->setObjectName(QStringLiteral("storyboard-mobile-style-check-") + QString::number(m_config.entry.styleId));
         m_check->setAttribute(Qt::WA_StyledBackground);
         m_check->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(appColor(AppPalette::kAccent).name()));
         m_check->setFixedSize(24, 24);
     }
-    if (m_config.deletable) m_delete = makeDeleteButton(m_config, 36, 18, this);
-    raiseAbovePressable(this, m_pressable);
+    raiseOverlays();
 }
+
+int StylePickerItem::deleteRight() const { return m_check ? width() - 8 - m_check->width() - 6 : width() - 8; }
 
 void StylePickerItem::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (m_veil) m_veil->setGeometry(m_thumbnail->geometry().translated(m_pressable->pos()));
-    int right = width() - 8;
-    if (m_check) {
-        m_check->move(right - m_check->width(), 8);
-        right -= m_check->width() + 6;
-    }
-    if (m_delete) m_delete->move(right - m_delete->width(), 8);
+    StyleTileFrame::resizeEvent(event);
+    if (m_check) m_check->move(width() - 8 - m_check->width(), 8);
 }
-
-void StylePickerItem::paintEvent(QPaintEvent*) { paintFrame(this, m_config.selected, 2.0); }
 
 StylePickerCreateButton::StylePickerCreateButton(std::function<void()> onCreate, int textSize, QWidget* parent)
     : QWidget(parent) {

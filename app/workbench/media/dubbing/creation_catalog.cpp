@@ -141,27 +141,33 @@ struct CreationCatalog::Caches {
 CreationCatalog::CreationCatalog(std::shared_ptr<const CreationCatalogRemoteDataSource> source)
     : m_source(std::move(source)), m_caches(std::make_shared<Caches>()) {}
 
-// Held by the frame, not by the catalogue: the app may drop the catalogue while a read runs.
+namespace {
+
+// The list of the slot once a read succeeded; else one guarded read, kept on success. The caches
+// are held by the frame, not by the catalogue: the app may drop the catalogue while a read runs.
+template <typename T, typename Read>
+QCoro::Task<std::vector<T>> fetchCached(std::shared_ptr<CreationCatalog::Caches> caches,
+                                        std::optional<std::vector<T>> CreationCatalog::Caches::*slot, Read read,
+                                        QString tag) {
+    if ((*caches).*slot) co_return std::vector<T>(*((*caches).*slot));
+    auto reading = runGuardedRepositoryCall(std::move(read), std::move(tag));
+    std::vector<T> list = co_await std::move(reading);
+    (*caches).*slot = list;
+    co_return list;
+}
+
+}  // namespace
+
 QCoro::Task<std::vector<CreationVoice>> CreationCatalog::fetchVoices() {
-    const auto caches = m_caches;
-    if (caches->voices) co_return std::vector<CreationVoice>(*caches->voices);
     const auto source = m_source;
-    auto reading = runGuardedRepositoryCall([source] { return source->fetchVoiceList(); },
-                                            QStringLiteral("CreationCatalog.fetchVoices"));
-    std::vector<CreationVoice> voices = co_await std::move(reading);
-    caches->voices = voices;
-    co_return voices;
+    return fetchCached(m_caches, &Caches::voices, [source] { return source->fetchVoiceList(); },
+                       QStringLiteral("CreationCatalog.fetchVoices"));
 }
 
 QCoro::Task<std::vector<CreationEmotion>> CreationCatalog::fetchEmotions() {
-    const auto caches = m_caches;
-    if (caches->emotions) co_return std::vector<CreationEmotion>(*caches->emotions);
     const auto source = m_source;
-    auto reading = runGuardedRepositoryCall([source] { return source->fetchEmotionList(); },
-                                            QStringLiteral("CreationCatalog.fetchEmotions"));
-    std::vector<CreationEmotion> emotions = co_await std::move(reading);
-    caches->emotions = emotions;
-    co_return emotions;
+    return fetchCached(m_caches, &Caches::emotions, [source] { return source->fetchEmotionList(); },
+                       QStringLiteral("CreationCatalog.fetchEmotions"));
 }
 
 QCoro::Task<std::vector<VoiceOption>> loadVoiceOptions(std::shared_ptr<CreationCatalog> catalog) {

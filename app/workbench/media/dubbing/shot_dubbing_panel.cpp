@@ -3,6 +3,7 @@
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_report_zone.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_label.h"
 #include "app/ui/media/app_video_controller.h"
 #include "app/ui/media/voice_sample_player.h"
 #include "app/ui/toast/app_toast.h"
@@ -33,14 +34,7 @@ constexpr int kRightWidth = 170;
 constexpr int kLineBoxHeight = 148;
 
 QLabel* label(const QString& text, int size, int weight, QColor color) {
-    auto* shown = new QLabel(text);
-    shown->setTextFormat(Qt::PlainText);
-    AppTextStyle style{.size = size, .weight = weight, .lineHeight = 1.3, .color = color};
-    shown->setFont(style.font());
-    QPalette palette = shown->palette();
-    palette.setColor(QPalette::WindowText, color);
-    shown->setPalette(palette);
-    return shown;
+    return appLabel(text, {.size = size, .weight = weight, .lineHeight = 1.3, .color = color});
 }
 
 QRect fitted(double ratio, const QRect& bounds) {
