@@ -18,6 +18,7 @@
 #include "app/workbench/page/workbench_step_bar.h"
 #include "platform/file_dialogs.h"
 #include "standin/asset_endpoints.h"
+#include "standin/style_endpoints.h"
 #include "app/workbench/core/project_command_queue_providers.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "tests/media/media_test_support.h"
@@ -453,6 +454,45 @@ TEST_F(WorkbenchAssetsStepTest, AStyleCreatedFromThePickerShowsInItAndIsChosen) 
     }));
     EXPECT_EQ(controller(projectId)->currentState().generationSettings->styleId, *created);
     EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+// A confirmed delete leaves the open picker once the reloaded list no longer has the style.
+TEST_F(WorkbenchAssetsStepTest, ADeletedCustomStyleLeavesTheOpenPicker) {
+    {
+        const auto lock = standin().lockState();
+        standin().state<standin::StandinStyles>().customStyles.push_back(
+            {.styleId = 9050, .ownerId = kUserId, .name = "雾蓝", .prompt = "雾", .taskStatus = "none", .createdAt = 1, .updatedAt = 1});
+    }
+    const auto projectId = enterAssetsStep();
+    // The picker builds its content again on each change; the one shown is the visible one.
+    const auto shown = [&](const QString& key) -> QWidget* {
+        for (auto* widget : m_window->findChildren<QWidget*>(key))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")) &&
+               controller(projectId)->currentState().generationSettings;
+    }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    click(find(QStringLiteral("workbench-assets-style-menu")));
+    StylePicker* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))) && !picker->categories().empty(); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(shown(QStringLiteral("style-category-chip-自定义")));
+    const QString card = QStringLiteral("storyboard-desktop-style-card-9050");
+    ASSERT_TRUE(waitUntil([&] { return shown(card) && shown(QStringLiteral("delete-custom-style-9050")); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(shown(QStringLiteral("delete-custom-style-9050")));
+    ASSERT_TRUE(waitUntil([&] { return topDialog<AppConfirmDialog>() != nullptr; }));
+    click(topDialog<AppConfirmDialog>()->confirmButton());
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return !shown(card);
+    })) << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(sent("DELETE", "/api/mobile/v2/workbench/styles/{id}"), 1u);
+    EXPECT_TRUE(picker->deletingIds().empty());
 }
 
 TEST_F(WorkbenchAssetsStepTest, EnteringTheStepOfACopyWithoutAssetsAsksForThemFromTheScript) {
