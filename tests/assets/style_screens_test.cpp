@@ -1,3 +1,4 @@
+#include "app/core/app_exceptions.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_dialog_route.h"
@@ -380,8 +381,11 @@ TEST_F(StyleScreensTest, TheReferenceIsUploadedUpTo5MegabytesAndOneByteMoreIsRef
         const char* name;
         qint64 bytes;
         bool uploaded;
+        bool uploadFails = false;
     };
-    const std::vector<Case> cases = {{"exactly 5,242,880 bytes", 5'242'880, true}, {"one byte more", 5'242'881, false}};
+    const std::vector<Case> cases = {{"exactly 5,242,880 bytes", 5'242'880, true},
+                                     {"one byte more", 5'242'881, false},
+                                     {"an upload that fails", 2048, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppToast::reset();
@@ -393,6 +397,7 @@ TEST_F(StyleScreensTest, TheReferenceIsUploadedUpTo5MegabytesAndOneByteMoreIsRef
         QPointer<CustomStyleDialog> dialog = showCustomStyleDialog(
             &m_window, {.upload = [&](QString, QByteArray bytes) -> QCoro::Task<QString> {
                             sent.push_back(bytes.size());
+                            if (c.uploadFails) throw StateError(QStringLiteral("upload refused"));
                             co_return QStringLiteral("https://example.test/custom_styles/ref.png");
                         },
                         .picker = picker,
@@ -406,6 +411,12 @@ TEST_F(StyleScreensTest, TheReferenceIsUploadedUpTo5MegabytesAndOneByteMoreIsRef
             EXPECT_EQ(sent, std::vector<qsizetype>{c.bytes});
             EXPECT_EQ(dialog->referenceImageUrl(), QStringLiteral("https://example.test/custom_styles/ref.png"));
             EXPECT_EQ(dialog->referenceArea()->semanticLabel(), QStringLiteral("更换风格参考图"));
+            EXPECT_FALSE(AppToast::current());
+        } else if (c.uploadFails) {
+            // Uploading ends; nothing else changes and nothing is said.
+            EXPECT_EQ(sent.size(), 1u);
+            EXPECT_TRUE(dialog->referenceImageUrl().isEmpty());
+            EXPECT_EQ(dialog->referenceArea()->semanticLabel(), QStringLiteral("上传风格参考图"));
             EXPECT_FALSE(AppToast::current());
         } else {
             EXPECT_TRUE(sent.empty());

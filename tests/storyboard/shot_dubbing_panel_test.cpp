@@ -1,3 +1,4 @@
+#include "app/core/app_exceptions.h"
 #include "app/ui/media/app_video_controller.h"
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_button.h"
@@ -192,6 +193,58 @@ TEST_F(ShotDubbingPanelTest, ThePanelOpensWideAndNarrowWithNoLinesAndRegenerateO
             return true;
         }));
         m_window.grab().save(testing::screenshotPath(QStringLiteral("dubbing-panel-%1.png").arg(size.width())));
+        while (auto* route = AppDialogRoute::topOf(&m_window)) route->pop();
+        ASSERT_TRUE(waitUntil([&] { return !AppDialogRoute::topOf(&m_window); }));
+    }
+}
+
+// With a dialogue record and lines (which the service does not send yet) the control regenerates
+// once with the edited lines: applied closes the panel, a refusal or a failure shows its text.
+TEST_F(ShotDubbingPanelTest, RegeneratingSendsTheEditedLinesOnceAndTellsARefusal) {
+    struct Case {
+        const char* name;
+        std::function<WorkbenchCommandOutcome<>()> answer;  // none: the call throws
+        std::optional<QString> error;
+    };
+    const std::vector<Case> cases = {
+        {"applied", [] { return WorkbenchCommandOutcome<>::applied(); }, std::nullopt},
+        {"refused with a message",
+         [] { return WorkbenchCommandOutcome<>::blocked(WorkbenchCommandReason::validation, QStringLiteral("台词过长")); },
+         QStringLiteral("台词过长")},
+        {"refused without one", [] { return WorkbenchCommandOutcome<>::failedWithoutCause(); },
+         QStringLiteral("分镜重新生成提交失败，请重试")},
+        {"a throw", {}, QStringLiteral("分镜重新生成提交失败，请重试")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoryboardItem item = shot(1);
+        item.dialogueRaw = QStringLiteral(R"([{"line":"走吧","role":"甲"}])");
+        std::vector<QString> payloads;
+        ShotDubbingServices withRegenerate = services();
+        withRegenerate.regenerate = [&](StoryboardItem, QString payload) -> QCoro::Task<WorkbenchCommandOutcome<>> {
+            payloads.push_back(payload);
+            if (!c.answer) throw StateError(QStringLiteral("gone"));
+            co_return c.answer();
+        };
+        auto* panel = new ShotDubbingPanel(item, m_projectId, item.id.toLongLong(),
+                                           ShotDialogueRecord{.storyboardId = item.id.toLongLong()}, withRegenerate);
+        QPointer<ShotDubbingPanel> alive(panel);
+        ASSERT_TRUE(AppDialogRoute::push(&m_window, panel));
+        ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && panel->regenerateButton(); }));
+        EXPECT_TRUE(panel->regenerateButton()->isEnabled());
+        panel->editLineText(0, QStringLiteral("快走"));
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        clickInWindow(panel->regenerateButton());
+        ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isSubmitting(); }));
+        ASSERT_EQ(payloads.size(), 1u);
+        EXPECT_EQ(payloads[0], QStringLiteral(R"([{"line":"快走","role":"甲"}])"));
+        if (!c.error) {
+            EXPECT_TRUE(waitUntil([&] { return !AppDialogRoute::topOf(&m_window) || AppDialogRoute::topOf(&m_window)->isPopped(); }));
+        } else {
+            ASSERT_TRUE(alive);
+            EXPECT_EQ(alive->errorText(), c.error);
+            EXPECT_TRUE(alive->regenerateButton()->isEnabled()) << "it can be tried again";
+        }
         while (auto* route = AppDialogRoute::topOf(&m_window)) route->pop();
         ASSERT_TRUE(waitUntil([&] { return !AppDialogRoute::topOf(&m_window); }));
     }
