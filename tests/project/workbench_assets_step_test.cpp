@@ -122,6 +122,22 @@ public:
     T* find(const QString& key) const {
         return m_window->findChild<T*>(key);
     }
+    // The style picker from the board's style menu, once the catalogue has come and built the
+    // board again; null when it does not open.
+    StylePicker* openStylePicker(std::int64_t projectId) {
+        if (!waitUntil([&] {
+                letTimePass();
+                return find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")) &&
+                       controller(projectId)->currentState().generationSettings;
+            }))
+            return nullptr;
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        click(find(QStringLiteral("workbench-assets-style-menu")));
+        StylePicker* picker = nullptr;
+        if (!waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))) && !picker->categories().empty(); }))
+            return nullptr;
+        return picker;
+    }
     // The content of the uppermost dialog, when it is a T.
     template <typename T>
     T* topDialog() const {
@@ -405,16 +421,8 @@ TEST_F(WorkbenchAssetsStepTest, TheBoardsModelMenusSaveTheProjectsSettings) {
 
 TEST_F(WorkbenchAssetsStepTest, AStyleCreatedFromThePickerShowsInItAndIsChosen) {
     const auto projectId = enterAssetsStep();
-    // The board is built again once the catalogue has come; the menu is pressed after that.
-    ASSERT_TRUE(waitUntil([&] {
-        letTimePass();
-        return find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")) &&
-               controller(projectId)->currentState().generationSettings;
-    }));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    click(find(QStringLiteral("workbench-assets-style-menu")));
-    StylePicker* picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))) && !picker->categories().empty(); }));
+    StylePicker* picker = openStylePicker(projectId);
+    ASSERT_TRUE(picker);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     click(find(QStringLiteral("style-category-chip-自定义")));
     ASSERT_TRUE(waitUntil([&] { return picker->currentCategory() && picker->currentCategory()->name == QStringLiteral("自定义"); }));
@@ -470,15 +478,8 @@ TEST_F(WorkbenchAssetsStepTest, ADeletedCustomStyleLeavesTheOpenPicker) {
             if (widget->isVisible()) return widget;
         return nullptr;
     };
-    ASSERT_TRUE(waitUntil([&] {
-        letTimePass();
-        return find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")) &&
-               controller(projectId)->currentState().generationSettings;
-    }));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    click(find(QStringLiteral("workbench-assets-style-menu")));
-    StylePicker* picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))) && !picker->categories().empty(); }));
+    StylePicker* picker = openStylePicker(projectId);
+    ASSERT_TRUE(picker);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     click(shown(QStringLiteral("style-category-chip-自定义")));
     const QString card = QStringLiteral("storyboard-desktop-style-card-9050");

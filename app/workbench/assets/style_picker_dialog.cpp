@@ -2,6 +2,7 @@
 
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_label.h"
+#include "app/ui/widgets/app_layout_items.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_confirm_dialog.h"
 #include "app/ui/widgets/app_empty_state.h"
@@ -236,12 +237,7 @@ void StylePicker::rebuild() {
     m_rebuildQueued = false;
     m_builtWidth = width();
     const bool hadFocus = hasFocus() || (m_content && m_content->isAncestorOf(focusWidget()));
-    if (m_content) {
-        // Later: the control being tapped may be inside it.
-        m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    clearLayoutItems(m_layout);  // only the content
     m_content = m_wide ? buildWide() : buildNarrow();
     m_layout->addWidget(m_content);
     m_content->show();

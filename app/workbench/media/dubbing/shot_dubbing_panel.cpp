@@ -4,6 +4,7 @@
 #include "app/core/crash_report_zone.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_label.h"
+#include "app/ui/widgets/app_layout_items.h"
 #include "app/ui/media/app_video_controller.h"
 #include "app/ui/media/voice_sample_player.h"
 #include "app/ui/toast/app_toast.h"
@@ -275,11 +276,7 @@ void ShotDubbingPanel::showEvent(QShowEvent* event) {
 void ShotDubbingPanel::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appColor(AppPalette::kBackground)); }
 
 void ShotDubbingPanel::rebuild() {
-    if (m_content) {
-        m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    clearLayoutItems(m_layout);  // only the content
     m_content = m_wide ? buildWide() : buildNarrow();
     m_layout->addWidget(m_content);
     m_content->show();
