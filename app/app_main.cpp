@@ -22,6 +22,7 @@
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/media/dubbing/creation_catalog.h"
 #include "app/workbench/page/workbench_recovered_task_appliers.h"
+#include "app/workbench/page/workbench_storyboard_video_hooks.h"
 #include "app/workbench/page/workbench_step_entry_loads.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_state_folds.h"
@@ -189,6 +190,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(storyboardListReaderFromRepository());
     overrides.push_back(voiceOptionsFromCreationCatalog());
     overrides.push_back(recoveredTaskAppliersFromSteps());
+    overrides.push_back(storyboardVideoHooksFromSteps());
     for (auto& inspiration : inspirationRootOverrides()) overrides.push_back(std::move(inspiration));
     return overrides;
 }

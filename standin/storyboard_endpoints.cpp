@@ -58,6 +58,8 @@ std::string mainImageUrl(const StandinScriptAsset& asset, const std::string& bas
     return baseUrl + StandinScriptCopies::mainImagePath(asset.assetId) + "?v=" + std::to_string(*asset.mainImageId);
 }
 
+std::string sha256Hex(const std::string& text);
+
 // The digest the service keeps of the reference images a shot resolves to: the SHA-256 of the
 // compact list of {assetId, mainImageId} in the ids' text order.
 std::string referenceHash(const StandinScriptCopy& copy, const std::vector<std::int64_t>& ids) {
@@ -74,7 +76,7 @@ std::string referenceHash(const StandinScriptCopy& copy, const std::vector<std::
                                                            : nlohmann::ordered_json(nullptr);
         list.push_back(entry);
     }
-    return QCryptographicHash::hash(QByteArray::fromStdString(list.dump()), QCryptographicHash::Sha256).toHex().toStdString();
+    return sha256Hex(list.dump());
 }
 
 // "在@场景，@人物和@人物：画面" with the props after it, as text and mention segments.
@@ -117,6 +119,50 @@ std::string renderedPrompt(const json& segments) {
     return text;
 }
 
+// The cover's path with the versions that tell a browser's cache it changed.
+std::string coverOf(std::int64_t id, const StandinStoryboard& board) {
+    std::string path = StandinStoryboards::coverPath(id) + "?v=" + std::to_string(board.promptVersion);
+    if (board.coverRevision > 1) path += "-" + std::to_string(board.coverRevision);
+    return path;
+}
+
+// The draft as the service hashes it: its fields in their fixed order, compact. None when a field
+// has the wrong type.
+std::optional<nlohmann::ordered_json> canonicalDraft(const json& draft) {
+    if (!draft.is_object()) return std::nullopt;
+    const auto prompt = draft.find("finalPrompt");
+    const auto automatic = draft.find("useAutoPrompt");
+    const auto refs = draft.find("promptAssetRefs");
+    if (prompt == draft.end() || !prompt->is_string() || automatic == draft.end() || !automatic->is_boolean() ||
+        refs == draft.end() || !refs->is_array())
+        return std::nullopt;
+    nlohmann::ordered_json ordered;
+    ordered["finalPrompt"] = *prompt;
+    ordered["useAutoPrompt"] = *automatic;
+    for (const char* key : {"videoModelId", "videoDuration"}) {
+        const auto it = draft.find(key);
+        if (it == draft.end()) continue;
+        if (!it->is_number_integer()) return std::nullopt;
+        ordered[key] = *it;
+    }
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& ref : *refs) {
+        if (!ref.is_object() || !ref.value("canonicalRefKey", json()).is_string() ||
+            !ref.value("useAsReferenceImage", json()).is_boolean())
+            return std::nullopt;
+        nlohmann::ordered_json entry;
+        entry["canonicalRefKey"] = ref["canonicalRefKey"];
+        entry["useAsReferenceImage"] = ref["useAsReferenceImage"];
+        list.push_back(std::move(entry));
+    }
+    ordered["promptAssetRefs"] = std::move(list);
+    return ordered;
+}
+
+std::string sha256Hex(const std::string& text) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
 std::int64_t durationMsOf(const json& shot) {
     const auto& seconds = shot.value("durationSeconds", json(0));
     return seconds.is_number() ? std::llround(seconds.get<double>() * 1000.0) : 0;
@@ -157,8 +203,7 @@ struct Handlers {
         const std::int64_t id = shot.value("shotId", std::int64_t(0));
         const StandinStoryboard& board = storyboards().of(id);
         const json segments = promptSegments(copy, shot);
-        const std::string cover = server.baseUrl() + StandinStoryboards::coverPath(id) + "?v=" +
-                                  std::to_string(board.promptVersion);
+        const std::string cover = server.baseUrl() + coverOf(id, board);
         const bool done = board.status == "done";
         return {{"storyboardId", id},
                 {"episodeNo", episode.value("episodeNo", std::int64_t(0))},
@@ -176,7 +221,7 @@ struct Handlers {
                 {"voiceName", shot.value("voiceRole", std::string())},
                 {"emotion", "平静"},
                 {"videoUrl", done && !board.videoPath.empty() ? server.baseUrl() + board.videoPath : std::string()},
-                {"durationMs", durationMsOf(shot)},
+                {"durationMs", board.videoDurationMs.value_or(durationMsOf(shot))},
                 {"videoModelId", board.videoModelId},
                 {"storyboardVideoConfigVersion", board.videoConfigVersion},
                 {"contentVersion", shot.value("contentVersion", std::int64_t(1))},
@@ -437,19 +482,41 @@ struct Handlers {
         return done(m, {{"affectedEpisodeIds", affected}, {"deletedCount", 1}});
     }
 
+    // What every task start reads first: the copy of the path, a JSON body and its mutation id.
+    struct TaskRequest {
+        Target target;
+        std::string key;
+        std::optional<StandinResponse> refused;
+    };
+    TaskRequest taskRequest(const StandinRequest& request) {
+        auto t = target(request);
+        if (t.refused) return {.target = {}, .key = {}, .refused = t.refused};
+        if (!request.json || !request.json->is_object())
+            return {.target = {}, .key = {}, .refused = httpError(kBadRequest, "JSON body required")};
+        const auto key = mutationKey(*request.json, "clientMutationId");
+        if (!key) return {.target = {}, .key = {}, .refused = invalidField("clientMutationId")};
+        return {.target = t, .key = *key, .refused = std::nullopt};
+    }
+
+    // The task is started and its answer kept for the mutation id's next request.
+    StandinResponse started(const std::string& slot, StandinMachineTask task) {
+        const std::int64_t projectId = task.projectId;
+        const std::int64_t taskId = addMachineTask(server, std::move(task));
+        json answer = {{"projectId", projectId}, {"taskId", taskId}, {"taskStatus", "queued"}};
+        copies().answeredMutations[slot] = answer;
+        return ok(std::move(answer));
+    }
+
     // Splits the copy into storyboards as a task; its success seeds them and marks the copy.
     StandinResponse generate(const StandinRequest& request) {
-        auto t = target(request);
-        if (t.refused) return *t.refused;
-        if (!request.json || !request.json->is_object()) return httpError(kBadRequest, "JSON body required");
+        auto [t, key, refused] = taskRequest(request);
+        if (refused) return *refused;
         const json& body = *request.json;
-        const auto key = mutationKey(body, "clientMutationId");
-        if (!key) return invalidField("clientMutationId");
         const std::string mode = body.value("taskMode", std::string());
         if (mode != "create" && mode != "retry") return invalidField("taskMode");
         const auto version = positiveInt(body, "scriptVersion");
         if (!version) return invalidField("scriptVersion");
-        const std::string slot = request.userId + "|" + std::to_string(t.project->projectId) + "|storyboards|" + *key;
+        const std::string slot = request.userId + "|" + std::to_string(t.project->projectId) + "|storyboards|" + key;
         if (auto again = copies().answerOf(slot)) return ok(std::move(*again));
         if (*version != t.copy->scriptVersion) {
             return conflict("剧本副本已更新，请刷新后重试", {{"businessCode", "script_version_conflict"},
@@ -463,10 +530,77 @@ struct Handlers {
                 if (!copy->storyboardGenerated) seedGeneratedStoryboards(owner, *copy);
             }
         };
-        const std::int64_t taskId = addMachineTask(server, std::move(task));
-        json answer = {{"projectId", projectId}, {"taskId", taskId}, {"taskStatus", "queued"}};
-        copies().answeredMutations[slot] = answer;
-        return ok(std::move(answer));
+        return started(slot, std::move(task));
+    }
+
+    // A shot's clip as a task: the versions, the reference images and the draft it was asked with
+    // must be what the service holds, else nothing starts.
+    StandinResponse generateVideo(const StandinRequest& request) {
+        auto [t, key, refused] = taskRequest(request);
+        if (refused) return *refused;
+        const json& body = *request.json;
+        const auto storyboardId = parseId(request.pathParam("storyboardId"));
+        auto [shot, episode] = storyboardId ? shotIn(*t.copy, *storyboardId) : std::pair<json*, json*>{};
+        if (!shot || !t.copy->storyboardGenerated) return businessFailure("storyboard_not_found", "分镜不存在");
+        const auto contentVersion = positiveInt(body, "contentVersion");
+        if (!contentVersion) return invalidField("contentVersion");
+        const auto promptVersion = positiveInt(body, "promptVersion");
+        if (!promptVersion) return invalidField("promptVersion");
+        const auto hash = body.find("resolvedReferenceImagesHash");
+        if (hash == body.end() || !hash->is_string()) return invalidField("resolvedReferenceImagesHash");
+        const bool touched = body.value("videoConfigTouched", json(false)) == json(true);
+        const std::string slot = request.userId + "|" + std::to_string(t.project->projectId) + "|video|" + key;
+        if (auto again = copies().answerOf(slot)) return ok(std::move(*again));
+
+        StandinStoryboard& board = storyboards().of(*storyboardId);
+        const std::int64_t held = shot->value("contentVersion", std::int64_t(1));
+        const bool configStale = touched && positiveInt(body, "storyboardVideoConfigVersion") != board.videoConfigVersion;
+        if (*contentVersion != held || *promptVersion != board.promptVersion || configStale) {
+            return conflict("分镜已更新，请刷新后重试", {{"businessCode", "storyboard_version_conflict"},
+                                                        {"contentVersion", held},
+                                                        {"promptVersion", board.promptVersion},
+                                                        {"storyboardVideoConfigVersion", board.videoConfigVersion}});
+        }
+        if (hash->get<std::string>() != referenceHash(*t.copy, assetIdsOf(*shot))) {
+            return businessFailure("reference_images_changed", "参考图已更新，请刷新后重试");
+        }
+        const auto draft = body.find("draft");
+        const auto draftHash = body.find("draftHash");
+        std::optional<std::int64_t> seconds;
+        if (draft != body.end()) {
+            const auto canonical = canonicalDraft(*draft);
+            if (!canonical) return invalidField("draft");
+            if (draftHash == body.end() || !draftHash->is_string() || draftHash->get<std::string>() != sha256Hex(canonical->dump()))
+                return businessFailure("draft_hash_mismatch", "分镜草稿已变化，请重新提交");
+            if (canonical->contains("videoDuration")) seconds = (*canonical)["videoDuration"].get<std::int64_t>();
+        } else if (draftHash != body.end()) {
+            return businessFailure("draft_hash_mismatch", "分镜草稿已变化，请重新提交");
+        }
+        if (!seconds) seconds = std::llround(static_cast<double>(durationMsOf(*shot)) / 1000.0);
+        const int clipSeconds = static_cast<int>(std::clamp<std::int64_t>(*seconds, 1, 30));
+
+        const std::int64_t projectId = t.project->projectId;
+        const std::int64_t copyId = t.copy->scriptCopyId;
+        const std::int64_t id = *storyboardId;
+        const auto& colours = standinClipColours();
+        const std::string colour = colours[static_cast<std::size_t>(id) % colours.size()].name;
+        StandinMachineTask task{.taskType = "storyboard_video", .projectId = projectId, .scriptCopyId = copyId};
+        task.onSuccess = [projectId, copyId, id, colour, clipSeconds](StandinServer& owner) {
+            auto* copy = owner.state<StandinScriptCopies>().findCopy(projectId, copyId);
+            json* made = copy ? shotIn(*copy, id).first : nullptr;
+            if (!made) return;  // the shot was deleted while its clip was made
+            StandinStoryboard& done = owner.state<StandinStoryboards>().of(id);
+            done.histories.push_back({{"historyId", id * 10 + std::int64_t(done.histories.size()) + 1},
+                                      {"version", std::int64_t(done.histories.size()) + 1},
+                                      {"coverUrl", coverOf(id, done)},
+                                      {"createdAt", 1700000000 + std::int64_t(done.histories.size())}});
+            ++done.coverRevision;
+            done.status = "done";
+            done.videoPath = standinClipPath({.colour = colour, .seconds = clipSeconds});
+            done.videoDurationMs = std::int64_t(clipSeconds) * 1000;
+            (*made)["contentVersion"] = made->value("contentVersion", std::int64_t(1)) + 1;
+        };
+        return started(slot, std::move(task));
     }
 
     // A storyboard is its shot: deleting it removes the shot and raises the copy's version.
@@ -512,6 +646,7 @@ void installStoryboardEndpoints(StandinServer& server) {
     server.route("GET", copy + "/storyboards/{storyboardId}", bind(&Handlers::detail), bearer);
     server.route("POST", copy + "/storyboards/generate", bind(&Handlers::generate), bearer);
     server.route("DELETE", copy + "/storyboards/{storyboardId}", bind(&Handlers::removeStoryboard), bearer);
+    server.route("POST", copy + "/storyboards/{storyboardId}/video/generate", bind(&Handlers::generateVideo), bearer);
     server.route("GET", copy + "/storyboards/{storyboardId}/histories", bind(&Handlers::histories), bearer);
     server.route("PUT", copy + "/shots/{shotId}", bind(&Handlers::update), bearer);
     server.route("POST", copy + "/shots", bind(&Handlers::create), bearer);

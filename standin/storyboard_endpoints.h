@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ struct StandinStoryboard {
     std::int64_t promptVersion = 1;
     std::int64_t videoConfigVersion = 1;
     std::string videoPath;    // a media-route clip once the shot has its video
+    std::optional<std::int64_t> videoDurationMs;  // the clip's length once a video task made it
     std::int64_t videoModelId = 1;
+    std::int64_t coverRevision = 1;  // raised when a video task replaces the cover
     // The earlier versions as the histories read answers them ("coverUrl" as a path under the
     // server, made absolute when answered); a new storyboard has its first.
     std::vector<nlohmann::json> histories;
@@ -41,7 +44,11 @@ struct StandinStoryboards {
 // storyboard list ({"list", "assets"}; empty until the copy's storyboards were generated), one
 // storyboard ({"storyboard"}), its deletion (DELETE, which removes its shot) and its histories
 // ({"list"}), the generation ("storyboard_gen" task against the copy's scriptVersion, once per
-// clientMutationId; its success generates the copy's storyboards), and the five shot mutations (update,
+// clientMutationId; its success generates the copy's storyboards), a shot's video (a
+// "storyboard_video" task against the shot's content, prompt and video-config versions (409 when
+// stale), its reference images hash and the hash of the draft it carries, once per
+// clientMutationId; its success gives the shot a clip, a new cover and a raised content version),
+// and the five shot mutations (update,
 // creation, reorder, batch deletion, deletion) against the copy's version (409 when stale) and,
 // for an update, the shot's version; each success raises the copy's version, and a repeated
 // clientMutationId gets its first answer again. Bearer token required.

@@ -11,6 +11,7 @@
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_response.h"
 #include "tests/project/task_supervisor_support.h"
+#include "tests/storyboard/storyboard_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@ using corvane::testing::awaitTask;
 using corvane::testing::waitUntil;
 
 const std::string kGenerate = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/generate";
-
-QCoro::Task<void> settle(QCoro::Task<WorkbenchCommandOutcome<>> running,
-                         std::shared_ptr<std::optional<WorkbenchCommandOutcome<>>> out) {
-    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
-    *out = outcome;
-}
 
 // A page of a project with one copy of shots on the stand-in, generating through the signed-in
 // scope's scheduler and task supervisor.
@@ -78,7 +73,7 @@ public:
     // Runs a generation to its end, moving the clocks on while the task is followed.
     WorkbenchCommandOutcome<> generated(StoryboardGenerationTrigger trigger) {
         auto out = std::make_shared<std::optional<WorkbenchCommandOutcome<>>>();
-        auto running = settle(m_generation->generate(trigger), out);
+        auto running = testing::settleOutcome(m_generation->generate(trigger), out);
         // The clock moves only while no reply is awaited, or the request's own time-out would fire.
         EXPECT_TRUE(waitUntil([&] {
             if (m_api->httpClient().awaitingAnswerCount() == 0) advance(1s);

@@ -5,6 +5,12 @@
 
 namespace corvane::testing {
 
+QCoro::Task<void> settleOutcome(QCoro::Task<WorkbenchCommandOutcome<>> running,
+                                std::shared_ptr<std::optional<WorkbenchCommandOutcome<>>> out) {
+    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
+    *out = outcome;
+}
+
 QString failureText(const std::function<void()>& call) {
     try {
         call();

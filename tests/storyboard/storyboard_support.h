@@ -7,11 +7,16 @@
 #include "tests/script/script_test_support.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace corvane::testing {
+
+// Awaits a command into out, so a test moves the clocks on while it runs.
+QCoro::Task<void> settleOutcome(QCoro::Task<WorkbenchCommandOutcome<>> running,
+                                std::shared_ptr<std::optional<WorkbenchCommandOutcome<>>> out);
 
 // What the call fails with: an app error's message, an argument error's "name:message"; empty
 // when it does not fail.

@@ -3,6 +3,7 @@
 #include "app/workbench/assets/asset_step_providers.h"
 #include "app/workbench/core/workbench_task_supervisor_providers.h"
 #include "app/workbench/script/script_scope_reload.h"
+#include "app/workbench/storyboard/storyboard_providers.h"
 
 namespace corvane {
 
@@ -17,6 +18,22 @@ QCoro::Task<void> reloadAssetGroups(platform::ProviderRef ref, std::int64_t proj
     co_await std::move(loading);
 }
 
+// Only the copy the page shows holds a storyboard list; another copy's is read when it is opened.
+// The copy is read first: the step rules admit the storyboard step once it says its storyboards
+// exist, and its fold gives the items of its shots, which the list then replaces with the
+// storyboards' own.
+QCoro::Task<void> reloadStoryboardList(platform::ProviderRef ref, std::int64_t projectId, std::int64_t scriptCopyId,
+                                       bool isCurrentCopy) {
+    if (!ref.mounted() || !isCurrentCopy) co_return;
+    auto reading = reloadScriptScopeOfPage(ref, projectId);
+    co_await std::move(reading);
+    if (!ref.mounted()) co_return;
+    const auto storyboards = ref.read(workbenchStoryboardControllerProvider, projectId);
+    auto loading = storyboards->loadStoryboardsForCopy(projectId, std::nullopt, scriptCopyId);
+    const StepLoadOutcome loaded = co_await std::move(loading);
+    (void)loaded;  // a failed read leaves the list; the step's next load reads it again
+}
+
 }  // namespace
 
 platform::ProviderOverride recoveredTaskAppliersFromSteps() {
@@ -27,6 +44,10 @@ platform::ProviderOverride recoveredTaskAppliersFromSteps() {
         };
         appliers->reloadAssets = [](platform::ProviderRef ref, std::int64_t projectId, std::int64_t scriptCopyId, bool) {
             return reloadAssetGroups(ref, projectId, scriptCopyId);
+        };
+        appliers->reloadStoryboards = [](platform::ProviderRef ref, std::int64_t projectId, std::int64_t scriptCopyId,
+                                         bool isCurrentCopy) {
+            return reloadStoryboardList(ref, projectId, scriptCopyId, isCurrentCopy);
         };
         return std::static_pointer_cast<const WorkbenchRecoveredTaskAppliers>(appliers);
     });

@@ -4,6 +4,7 @@
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_data_loader.h"
+#include "app/workbench/core/workbench_task_supervisor_state.h"
 #include "app/workbench/storyboard/records/storyboard_state_folds.h"
 
 namespace corvane {
@@ -36,6 +37,23 @@ const platform::FamilyProvider<WorkbenchStoryboardController, std::int64_t> work
             .isGenerating = {},
             .dialogContent = *ref.watch(storyboardDetailDialogContentProvider),
         });
+    }};
+
+const platform::FamilyProvider<StoryboardProjectTasks, std::int64_t> storyboardProjectTasksProvider{
+    QStringLiteral("storyboardProjectTasks"), [](platform::ProviderRef& ref, const std::int64_t& projectId) {
+        const auto supervisor = ref.watch(workbenchTaskSupervisorStateProvider);
+        auto tasks = std::make_shared<StoryboardProjectTasks>(supervisor->tasksFor(projectId));
+        const std::weak_ptr<WorkbenchTaskSupervisorState> weakSupervisor = supervisor;
+        const std::weak_ptr<StoryboardProjectTasks> weakTasks = tasks;
+        const int listener = supervisor->addChangeListener([weakSupervisor, weakTasks, projectId] {
+            const auto state = weakSupervisor.lock();
+            const auto watched = weakTasks.lock();
+            if (state && watched) watched->setState(state->tasksFor(projectId));
+        });
+        ref.onDispose([weakSupervisor, listener] {
+            if (const auto state = weakSupervisor.lock()) state->removeChangeListener(listener);
+        });
+        return tasks;
     }};
 
 platform::ProviderOverride storyboardListReaderFromRepository() {

@@ -105,4 +105,11 @@ WorkbenchCommandOutcome<> StoryboardController::selectStoryboardStyle(const Work
     });
 }
 
+void StoryboardController::refreshStoryboardProject() {
+    const auto target = m_deps->target.lock();
+    if (!target || !m_deps->refreshProject) return;
+    const auto projectId = target->currentState().projectId;
+    if (projectId && *projectId >= 1) m_deps->refreshProject(*projectId);
+}
+
 }  // namespace corvane

@@ -38,6 +38,8 @@ public:
         std::function<std::vector<WorkbenchAiTaskSnapshot>(std::int64_t projectId)> projectTasks;
         // Removes a task still waiting in the local scheduler; true when it was cancelled.
         std::function<bool(const QString& taskId)> cancelQueuedTask;
+        // Makes the project's storyboard data be read again.
+        std::function<void(std::int64_t projectId)> refreshProject;
     };
 
     explicit StoryboardController(Dependencies dependencies);
@@ -54,6 +56,8 @@ public:
     StoryboardItem restoreStoryboardVersion(const StoryboardItem& current, const StoryboardItem& chosen);
     // The style for the next generation, with "已选择" + its name.
     WorkbenchCommandOutcome<> selectStoryboardStyle(const WorkbenchVisualStyle& style);
+    // The storyboard data of the page's project is read again; nothing without a project.
+    void refreshStoryboardProject();
 
 private:
     std::shared_ptr<Dependencies> m_deps;

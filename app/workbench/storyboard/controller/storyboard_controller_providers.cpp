@@ -20,6 +20,7 @@ const platform::FamilyProvider<StoryboardController, std::int64_t> storyboardCon
     QStringLiteral("storyboardController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
         const auto page = ref.watch(workbenchControllerProvider, sessionKey);
         const std::weak_ptr<WorkbenchTaskSupervisorState> supervisor = ref.watch(workbenchTaskSupervisorStateProvider);
+        platform::ProviderRef kept = ref;
         return std::make_shared<StoryboardController>(StoryboardController::Dependencies{
             .target = page->commitTarget().weak_from_this(),
             .gateway = ref.watch(storyboardTaskGatewayProvider),
@@ -33,6 +34,10 @@ const platform::FamilyProvider<StoryboardController, std::int64_t> storyboardCon
                 [supervisor](const QString& taskId) {
                     const auto state = supervisor.lock();
                     return state && state->cancelPendingOperation(taskId);
+                },
+            .refreshProject =
+                [kept](std::int64_t projectId) {
+                    if (kept.mounted()) kept.invalidate(storyboardRefreshSignalProvider, projectId);
                 },
         });
     }};
