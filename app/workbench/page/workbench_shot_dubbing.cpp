@@ -4,6 +4,8 @@
 #include "app/ui/media/video_player_factory.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
+#include "app/workbench/media/video/storyboard_command_handler.h"
+#include "app/workbench/media/video/storyboard_video_providers.h"
 #include "app/workbench/storyboard/storyboard_detail_cache.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 #include "app/workbench/storyboard/workbench_storyboard_controller.h"
@@ -22,6 +24,14 @@ QCoro::Task<std::optional<StoryboardItem>> detailItemOf(std::shared_ptr<Workbenc
     co_return detail->item;
 }
 
+// Holds the handler for the whole command, so a page closed meanwhile cannot free it under the run.
+QCoro::Task<WorkbenchCommandOutcome<>> regenerateDialogue(std::shared_ptr<StoryboardCommandHandler> handler,
+                                                          StoryboardItem item, QString dialogue) {
+    auto running = handler->regenerateShotDialogue(std::move(item), std::move(dialogue));
+    WorkbenchCommandOutcome<> outcome = co_await std::move(running);
+    co_return outcome;
+}
+
 }  // namespace
 
 ShotDubbingServices shotDubbingServicesFor(platform::ProviderRef ref, std::int64_t sessionKey) {
@@ -35,6 +45,10 @@ ShotDubbingServices shotDubbingServicesFor(platform::ProviderRef ref, std::int64
     services.isGenerating = [storyboards](const QString& id) { return storyboards()->isStoryboardGenerating(id); };
     services.loadDetail = [storyboards](std::int64_t id, std::optional<StoryboardItem> item) {
         return detailItemOf(storyboards(), id, std::move(item));
+    };
+    services.regenerate = [ref, sessionKey](StoryboardItem item, QString dialogue) {
+        return regenerateDialogue(ref.read(storyboardCommandHandlerProvider, sessionKey), std::move(item),
+                                  std::move(dialogue));
     };
     services.players = *ref.read(videoPlayerFactoryProvider);
     return services;
