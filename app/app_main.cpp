@@ -20,6 +20,7 @@
 #include "app/workbench/core/active_session_providers.h"
 #include "app/workbench/core/workbench_draft_session_actions.h"
 #include "app/workbench/core/workbench_session_hooks.h"
+#include "app/workbench/media/dubbing/creation_catalog.h"
 #include "app/workbench/page/workbench_recovered_task_appliers.h"
 #include "app/workbench/page/workbench_storyboard_video_hooks.h"
 #include "app/workbench/page/workbench_step_entry_loads.h"
@@ -187,6 +188,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(stepResourceLoaderFromScript());
     overrides.push_back(stepEntryLoaderFromSteps());
     overrides.push_back(storyboardListReaderFromRepository());
+    overrides.push_back(voiceOptionsFromCreationCatalog());
     overrides.push_back(recoveredTaskAppliersFromSteps());
     overrides.push_back(storyboardVideoHooksFromSteps());
     for (auto& inspiration : inspirationRootOverrides()) overrides.push_back(std::move(inspiration));

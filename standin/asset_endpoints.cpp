@@ -2,6 +2,7 @@
 
 #include "standin/ai_task_route.h"
 #include "standin/home_endpoints.h"
+#include "standin/media_endpoints.h"
 #include "standin/request_fields.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
@@ -561,14 +562,50 @@ struct Handlers {
         return ok(data);
     }
 
-    StandinResponse voices(const StandinRequest&) { return ok(images().voices); }
+    // Stored media paths are served from this stand-in; tests may store any value instead.
+    StandinResponse voices(const StandinRequest&) {
+        json list = images().voices;
+        for (auto& voice : list) {
+            if (!voice.is_object()) continue;
+            for (const char* key : {"avatar_url", "audio_url"}) {
+                const auto found = voice.find(key);
+                if (found != voice.end() && found->is_string() && found->get<std::string>().rfind("/standin/", 0) == 0)
+                    *found = server.baseUrl() + found->get<std::string>();
+            }
+        }
+        return ok(list);
+    }
+    StandinResponse emotions(const StandinRequest&) { return ok(images().emotions); }
+    StandinResponse voiceAvatar(const StandinRequest& request) {
+        std::int64_t id = 0;
+        try {
+            id = std::stoll(request.pathParam("voiceId"));
+        } catch (...) {
+            return httpError(404);
+        }
+        return rawResponse(200, standinPicturePng(96, 96, 500 + id), "image/png");
+    }
 };
 
+json demoVoice(std::int64_t id, const char* name, json gender, json age, std::int64_t sort) {
+    return {{"id", id},
+            {"name", name},
+            {"avatar_url", "/standin/voices/" + std::to_string(id) + "/avatar.png"},
+            {"gender", std::move(gender)},
+            {"age", std::move(age)},
+            {"audio_url", standinSamplePath("voice-" + std::to_string(id), 3)},
+            {"sort", sort}};
+}
+
 json demoVoices() {
-    return json::array({{{"id", 11}, {"name", "温柔女声"}, {"avatar_url", ""}, {"gender", "2"}, {"age", "2"},
-                         {"audio_url", ""}, {"sort", 0}},
-                        {{"id", 12}, {"name", "沉稳男声"}, {"avatar_url", ""}, {"gender", 1}, {"age", "4"},
-                         {"audio_url", ""}, {"sort", 1}}});
+    return json::array({demoVoice(11, "温柔女声", "2", "2", 0), demoVoice(12, "沉稳男声", 1, "4", 1),
+                        demoVoice(13, "少年清音", 1, 1, 2)});
+}
+
+json demoEmotions() {
+    return json::array({{{"id", 1}, {"name", "平静"}, {"prompt", "语气平稳，节奏舒缓"}, {"sort", 0}},
+                        {{"id", 2}, {"name", "激动"}, {"prompt", "情绪高昂，语速加快"}, {"sort", 1}},
+                        {{"id", 3}, {"name", "悲伤"}, {"prompt", "声音低沉，略带哽咽"}, {"sort", 2}}});
 }
 
 }  // namespace
@@ -615,6 +652,7 @@ void finishAssetTask(StandinServer& server, std::int64_t taskId, const std::stri
 
 void installAssetEndpoints(StandinServer& server) {
     server.state<StandinAssetImages>().voices = demoVoices();
+    server.state<StandinAssetImages>().emotions = demoEmotions();
     auto handlers = std::make_shared<Handlers>(Handlers{server});
     const std::string assets = std::string(kProjectsPath) + "/{id}/script-copies/{copyId}/assets";
     const std::string asset = assets + "/{assetId}";
@@ -634,6 +672,8 @@ void installAssetEndpoints(StandinServer& server) {
     server.route("POST", asset + "/images/{imageId}/download", bind(&Handlers::ticket), bearer);
     server.route("GET", std::string(kDownloadPrefix) + "*", bind(&Handlers::download));
     server.route("GET", "/api/mobile/voices", bind(&Handlers::voices), bearer);
+    server.route("GET", "/api/mobile/emotions", bind(&Handlers::emotions), bearer);
+    server.route("GET", "/standin/voices/{voiceId}/avatar.png", bind(&Handlers::voiceAvatar));
     server.route("GET", "/standin/assets/images/{imageId}", bind(&Handlers::image));
     server.route("GET", "/standin/assets/script-assets/{assetId}/main.png", bind(&Handlers::mainImage));
     addAiTaskReader(server, [handlers](const StandinRequest& request, std::int64_t id) { return handlers->task(request, id); });

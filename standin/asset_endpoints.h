@@ -70,7 +70,9 @@ struct StandinAssetImages {
     std::string drawnContentType = "image/png";
     std::int64_t nextTokenNo = 1;
 
+    // Avatar and sample paths under "/standin/" are answered as this stand-in's URLs.
     nlohmann::json voices = nlohmann::json::array();
+    nlohmann::json emotions = nlohmann::json::array();
 };
 
 // Ends an open asset task: success draws its slot's image (a parent draws every child's), and
@@ -81,7 +83,8 @@ void finishAssetTask(StandinServer& server, std::int64_t taskId, const std::stri
 // deletion, image slots and main-image history, slot uploads, slot generation and the batch main
 // images of a kind (image tasks read at "/api/mobile/v2/workbench/ai-tasks/{id}"), history restore,
 // the video reference, download tickets and the ticket downloads, and the voice catalogue
-// "/api/mobile/voices". Mutations check the copy's (and asset's) version: a stale one answers 409;
+// "/api/mobile/voices" (avatars at "/standin/voices/{id}/avatar.png", samples on the media route)
+// with "/api/mobile/emotions". Mutations check the copy's (and asset's) version: a stale one answers 409;
 // a repeated clientMutationId answers the first result again.
 void installAssetEndpoints(StandinServer& server);
 

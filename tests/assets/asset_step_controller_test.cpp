@@ -1,4 +1,5 @@
 #include "app/workbench/assets/asset_step_controller.h"
+#include "app/workbench/media/dubbing/creation_catalog.h"
 
 #include "app/core/app_error.h"
 #include "app/core/workbench_business_error.h"
@@ -68,7 +69,10 @@ public:
             .supervisor = m_supervisor,
             // The page's own project, as the page holds it.
             .projectQueue = [queue = m_projectQueue] { return queue; },
-            .voiceLoader = [api = m_api] { return fetchCreationVoices(api); },
+            // A catalogue per load: the fallback is what is tested here, not the cache.
+            .voiceLoader = [api = m_api] {
+                return loadVoiceOptions(std::make_shared<CreationCatalog>(std::make_shared<CreationCatalogRemoteDataSource>(api)));
+            },
             .uuid = [this] { return QStringLiteral("mutation-") + QString::number(++m_ids); },
         });
     }
@@ -464,11 +468,11 @@ TEST_F(AssetStepFixture, ExtractionStepsAsideForOtherWorkASwitchedCopyAndABadChi
 
 TEST_F(AssetStepFixture, VoicesFallBackWhenTheCatalogueFails) {
     const auto voices = awaitTask(m_controller->fetchVoicesWithFallback({}));
-    ASSERT_EQ(voices.size(), 2u);
+    ASSERT_EQ(voices.size(), 3u);
     EXPECT_EQ(voices[0].description, QStringLiteral("女/青年"));
     EXPECT_EQ(voices[1].description, QStringLiteral("男/中年"));
     standin().injectFault("GET", "/api/mobile/voices", standin::Fault::status(404));
-    const std::vector<AssetVoiceOption> fallback{{.id = QStringLiteral("1"), .name = QStringLiteral("旁白")}};
+    const std::vector<VoiceOption> fallback{{.id = QStringLiteral("1"), .name = QStringLiteral("旁白")}};
     EXPECT_EQ(awaitTask(m_controller->fetchVoicesWithFallback(fallback)), fallback);
 }
 

@@ -10,7 +10,7 @@
 #include "app/workbench/assets/asset_step_providers.h"
 #include "app/workbench/assets/screens/asset_create_dialog.h"
 #include "app/workbench/assets/screens/asset_detail_panel.h"
-#include "app/workbench/assets/screens/asset_voice_picker.h"
+#include "app/workbench/kit/voice_picker_dialog.h"
 #include "app/workbench/assets/screens/assets_step_body.h"
 #include "app/workbench/assets/style_picker_dialog.h"
 #include "app/workbench/kit/asset_card.h"
@@ -18,6 +18,7 @@
 #include "app/workbench/page/workbench_step_bar.h"
 #include "platform/file_dialogs.h"
 #include "standin/asset_endpoints.h"
+#include "standin/style_endpoints.h"
 #include "app/workbench/core/project_command_queue_providers.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "tests/media/media_test_support.h"
@@ -120,6 +121,22 @@ public:
     template <typename T = QWidget>
     T* find(const QString& key) const {
         return m_window->findChild<T*>(key);
+    }
+    // The style picker from the board's style menu, once the catalogue has come and built the
+    // board again; null when it does not open.
+    StylePicker* openStylePicker(std::int64_t projectId) {
+        if (!waitUntil([&] {
+                letTimePass();
+                return find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")) &&
+                       controller(projectId)->currentState().generationSettings;
+            }))
+            return nullptr;
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        click(find(QStringLiteral("workbench-assets-style-menu")));
+        StylePicker* picker = nullptr;
+        if (!waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))) && !picker->categories().empty(); }))
+            return nullptr;
+        return picker;
     }
     // The content of the uppermost dialog, when it is a T.
     template <typename T>
@@ -269,14 +286,17 @@ TEST_F(WorkbenchAssetsStepTest, TheDetailPanelTakesAVoiceUploadsDownloadsAndChoo
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->currentAsset().id, person.id);
 
-    // The voice picker lists the service's voices; choosing one puts it on the form.
+    // The voice picker lists the service's voices; the one tapped and confirmed goes on the form.
     click(find(QStringLiteral("asset-detail-voice")));
     ASSERT_TRUE(waitUntil([&] { return topDialog<WorkbenchPickerDialog>() != nullptr; }));
-    const auto rows = topDialog<WorkbenchPickerDialog>()->findChildren<QWidget*>(
+    const auto rows = topDialog<WorkbenchPickerDialog>()->findChildren<VoicePickerOptionTile*>(
         QRegularExpression(QStringLiteral("^asset-voice-option-")));
-    ASSERT_FALSE(rows.isEmpty()) << "the stand-in's catalogue";
-    const QString voiceId = rows.front()->objectName().mid(QStringLiteral("asset-voice-option-").size());
-    click(rows.front());
+    ASSERT_GE(rows.size(), 2) << "the stand-in's catalogue";
+    const QString voiceId = rows[1]->objectName().mid(QStringLiteral("asset-voice-option-").size());
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(rows[1]->pressable());
+    ASSERT_TRUE(waitUntil([&] { return rows[1]->isSelected(); }));
+    click(topDialog<WorkbenchPickerDialog>()->findChild<QWidget*>(QString::fromLatin1(WorkbenchPickerDialogActions::kConfirmKey)));
     ASSERT_TRUE(waitUntil([&] { return topDialog<AssetDetailPanel>() == panel && panel->form().voiceId == voiceId; }));
     EXPECT_FALSE(find<QLabel>(QStringLiteral("asset-detail-voice-name"))->text().isEmpty());
 
@@ -401,21 +421,12 @@ TEST_F(WorkbenchAssetsStepTest, TheBoardsModelMenusSaveTheProjectsSettings) {
 
 TEST_F(WorkbenchAssetsStepTest, AStyleCreatedFromThePickerShowsInItAndIsChosen) {
     const auto projectId = enterAssetsStep();
-    // The board is built again once the catalogue has come; the menu is pressed after that.
-    ASSERT_TRUE(waitUntil([&] {
-        letTimePass();
-        return find<AppSelectField>(QStringLiteral("workbench-assets-image-model-menu")) &&
-               controller(projectId)->currentState().generationSettings;
-    }));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    click(find(QStringLiteral("workbench-assets-style-menu")));
-    StylePicker* picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (picker = find<StylePicker>(QStringLiteral("style-picker"))); }));
-    std::optional<std::int64_t> customTab;
-    for (const auto& tab : picker->tabs())
-        if (tab.name == QStringLiteral("自定义")) customTab = tab.id;
-    ASSERT_TRUE(customTab);
-    click(find(QStringLiteral("style-picker-tab-") + QString::number(*customTab)));
+    StylePicker* picker = openStylePicker(projectId);
+    ASSERT_TRUE(picker);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(find(QStringLiteral("style-category-chip-自定义")));
+    ASSERT_TRUE(waitUntil([&] { return picker->currentCategory() && picker->currentCategory()->name == QStringLiteral("自定义"); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     click(find(QStringLiteral("create-custom-style-card")));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("custom-style-dialog")); }));
     auto* name = find<AppTextField>(QStringLiteral("custom-style-name"));
@@ -425,21 +436,25 @@ TEST_F(WorkbenchAssetsStepTest, AStyleCreatedFromThePickerShowsInItAndIsChosen) 
     testing::typeText(name->lineEdit(), QStringLiteral("冷调"));
     click(prompt->plainTextEdit());
     testing::typeText(prompt->plainTextEdit(), QStringLiteral("冷蓝光，薄雾"));
-    click(find(QStringLiteral("custom-style-create")));
+    ASSERT_TRUE(waitUntil([&] { return find<AppButton>(QStringLiteral("CustomStyleSubmitButton"))->isEnabled(); }));
+    click(find(QStringLiteral("CustomStyleSubmitButton")));
 
     // Its reference picture is drawn first; then the open picker lists it.
     std::optional<std::int64_t> created;
     ASSERT_TRUE(waitUntil([&] {
         letTimePass();
         if (!picker) return false;
-        for (const auto& tab : picker->tabs())
+        for (const auto& tab : picker->categories())
             for (const auto& entry : tab.entries)
                 if (entry.name == QStringLiteral("冷调")) created = entry.styleId;
-        return created && find(QStringLiteral("style-tile-") + QString::number(*created));
+        return created && find(QStringLiteral("storyboard-desktop-style-card-") + QString::number(*created));
     })) << toastTexts().join(u'|').toStdString();
     EXPECT_EQ(sent("POST", "/api/mobile/v2/workbench/styles"), 1u);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    click(find(QStringLiteral("style-tile-") + QString::number(*created)));
+    click(find(QStringLiteral("storyboard-desktop-style-card-") + QString::number(*created)));
+    ASSERT_TRUE(waitUntil([&] { return picker->chosenStyle() && picker->chosenStyle()->id == QString::number(*created); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(find(QStringLiteral("workbench-picker-dialog-confirm")));
     ASSERT_TRUE(waitUntil([&] {
         letTimePass();
         const auto state = controller(projectId)->currentState();
@@ -447,6 +462,38 @@ TEST_F(WorkbenchAssetsStepTest, AStyleCreatedFromThePickerShowsInItAndIsChosen) 
     }));
     EXPECT_EQ(controller(projectId)->currentState().generationSettings->styleId, *created);
     EXPECT_TRUE(toastTexts().filter(QStringLiteral("失败")).isEmpty()) << toastTexts().join(u'|').toStdString();
+}
+
+// A confirmed delete leaves the open picker once the reloaded list no longer has the style.
+TEST_F(WorkbenchAssetsStepTest, ADeletedCustomStyleLeavesTheOpenPicker) {
+    {
+        const auto lock = standin().lockState();
+        standin().state<standin::StandinStyles>().customStyles.push_back(
+            {.styleId = 9050, .ownerId = kUserId, .name = "雾蓝", .prompt = "雾", .taskStatus = "none", .createdAt = 1, .updatedAt = 1});
+    }
+    const auto projectId = enterAssetsStep();
+    // The picker builds its content again on each change; the one shown is the visible one.
+    const auto shown = [&](const QString& key) -> QWidget* {
+        for (auto* widget : m_window->findChildren<QWidget*>(key))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    };
+    StylePicker* picker = openStylePicker(projectId);
+    ASSERT_TRUE(picker);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(shown(QStringLiteral("style-category-chip-自定义")));
+    const QString card = QStringLiteral("storyboard-desktop-style-card-9050");
+    ASSERT_TRUE(waitUntil([&] { return shown(card) && shown(QStringLiteral("delete-custom-style-9050")); }));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click(shown(QStringLiteral("delete-custom-style-9050")));
+    ASSERT_TRUE(waitUntil([&] { return topDialog<AppConfirmDialog>() != nullptr; }));
+    click(topDialog<AppConfirmDialog>()->confirmButton());
+    ASSERT_TRUE(waitUntil([&] {
+        letTimePass();
+        return !shown(card);
+    })) << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(sent("DELETE", "/api/mobile/v2/workbench/styles/{id}"), 1u);
+    EXPECT_TRUE(picker->deletingIds().empty());
 }
 
 TEST_F(WorkbenchAssetsStepTest, EnteringTheStepOfACopyWithoutAssetsAsksForThemFromTheScript) {
@@ -494,7 +541,10 @@ TEST_F(WorkbenchAssetsStepTest, TheVoicePickerSaysSoWhenThereIsNoVoice) {
     EXPECT_TRUE(picker->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^asset-voice-option-"))).isEmpty());
     QStringList texts;
     for (auto* label : picker->findChildren<QLabel*>()) texts.append(label->text());
-    EXPECT_TRUE(texts.contains(AssetVoicePickerBody::kEmptyText));
+    EXPECT_TRUE(texts.contains(VoicePickerBody::kEmptyText));
+    auto* confirm = picker->findChild<AppButton*>(QString::fromLatin1(WorkbenchPickerDialogActions::kConfirmKey));
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(confirm->isEnabled()) << "nothing to confirm";
 }
 
 // Entering the step of a project whose script text has not arrived reads the copy's script scope

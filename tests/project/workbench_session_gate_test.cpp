@@ -162,10 +162,17 @@ TEST_F(WorkbenchSessionGateTest, TheStylePickerChoosesTheDraftsStyleAndAFreshDra
 
     testing::clickScrolledInWindow(gate->findChild<QWidget*>(QStringLiteral("workbench-script-style-picker")));
     QWidget* tile = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (tile = m_window->findChild<QWidget*>(QStringLiteral("style-tile-101"))); }))
+    const QString card = QStringLiteral("storyboard-desktop-style-card-101");
+    ASSERT_TRUE(testing::waitUntil([&] { return (tile = m_window->findChild<QWidget*>(card)) && tile->isVisible(); }))
         << "the picker lists the service's styles";
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    testing::clickScrolledInWindow(m_window->findChild<QWidget*>(QStringLiteral("style-tile-101")));
+    testing::clickScrolledInWindow(m_window->findChild<QWidget*>(card));
+    // A tap only chooses; "确定" applies.
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return m_window->findChild<QWidget*>(QStringLiteral("storyboard-desktop-style-marker-101")) != nullptr;
+    }));
+    EXPECT_FALSE(controller(0)->currentState().generationSettings && controller(0)->currentState().generationSettings->styleId == 101);
+    testing::clickInWindow(m_window->findChild<QWidget*>(QStringLiteral("workbench-picker-dialog-confirm")));
     ASSERT_TRUE(testing::waitUntil([&] {
         const auto state = controller(0)->currentState();
         return state.generationSettings && state.generationSettings->styleId == 101 && state.selectedStyle;

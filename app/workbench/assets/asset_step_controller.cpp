@@ -26,52 +26,6 @@ namespace {
 
 using nlohmann::json;
 
-QString voiceLabel(const json& value, const std::map<QString, QString>& names) {
-    QString text;
-    if (value.is_string()) text = QString::fromStdString(value.get<std::string>());
-    else if (value.is_number_integer()) text = QString::number(value.get<std::int64_t>());
-    const auto found = names.find(text);
-    return found == names.end() ? text : found->second;
-}
-
-AssetVoiceOption parseVoice(const json& element) {
-    const QString label = QStringLiteral("Voice");
-    if (!element.is_object()) throw WorkbenchDataException(label + QStringLiteral(" must be an object"));
-    const auto id = jsonExactInt(jsonFieldOrNull(element, "id"));
-    if (!id || *id < 1) throw WorkbenchDataException(label + QStringLiteral(" id must be a positive integer"));
-    const auto& name = jsonFieldOrNull(element, "name");
-    if (!name.is_string()) throw WorkbenchDataException(label + QStringLiteral(" name must be a string"));
-    const QString nameText = QString::fromStdString(name.get<std::string>());
-    if (nameText.trimmed().isEmpty()) throw WorkbenchDataException(label + QStringLiteral(" name must not be empty"));
-    const auto& avatar = jsonFieldOrNull(element, "avatar_url");
-    if (!avatar.is_string()) throw WorkbenchDataException(label + QStringLiteral(" avatar_url must be a string"));
-    for (const char* key : {"gender", "age"}) {
-        const auto& value = jsonFieldOrNull(element, key);
-        if (!value.is_string() && !value.is_number_integer())
-            throw WorkbenchDataException(label + QLatin1Char(' ') + QLatin1String(key) +
-                                         QStringLiteral(" must be a string or integer"));
-    }
-    if (!jsonFieldOrNull(element, "audio_url").is_string())
-        throw WorkbenchDataException(label + QStringLiteral(" audio_url must be a string"));
-    const auto sort = jsonExactInt(jsonFieldOrNull(element, "sort"));
-    if (!sort || *sort < 0) throw WorkbenchDataException(label + QStringLiteral(" sort must be a non-negative integer"));
-
-    static const std::map<QString, QString> genders{{QStringLiteral("1"), QStringLiteral("男")},
-                                                     {QStringLiteral("2"), QStringLiteral("女")}};
-    static const std::map<QString, QString> ages{
-        {QStringLiteral("1"), QStringLiteral("少年")}, {QStringLiteral("2"), QStringLiteral("青年")},
-        {QStringLiteral("3"), QStringLiteral("成年")}, {QStringLiteral("4"), QStringLiteral("中年")},
-        {QStringLiteral("5"), QStringLiteral("老年")}};
-    QStringList parts;
-    for (const QString& part : {voiceLabel(element["gender"], genders), voiceLabel(element["age"], ages)}) {
-        if (!part.isEmpty()) parts << part;
-    }
-    return {.id = QString::number(*id),
-            .name = nameText,
-            .description = parts.join(QLatin1Char('/')),
-            .avatarUrl = QString::fromStdString(avatar.get<std::string>())};
-}
-
 WorkbenchState withAssetGroups(const WorkbenchState& state, const WorkbenchAssetGroups& groups,
                                std::optional<WorkbenchAssetKind> only) {
     WorkbenchState next = state;
@@ -503,25 +457,12 @@ QCoro::Task<WorkbenchCommandOutcome<>> AssetStepController::deleteScriptCopyAsse
 
 // --- voices and detail ---
 
-QCoro::Task<std::vector<AssetVoiceOption>> fetchCreationVoices(std::shared_ptr<ApiClient> api) {
-    const QString label = QStringLiteral("creation voices");
-    const auto response = co_await guardApiRequest(QStringLiteral("Failed to fetch ") + label,
-                                                   api->get(QStringLiteral("/api/mobile/voices")));
-    const ApiEnvelope envelope = checkApiEnvelope(response, label);
-    const json& data = jsonFieldOrNull(response.body, "data");
-    if (!data.is_array())
-        throw WorkbenchDataException(label + QStringLiteral(" returned success without list data: ") + envelope.message);
-    std::vector<AssetVoiceOption> voices;
-    for (const auto& element : data) voices.push_back(parseVoice(element));
-    co_return voices;
-}
-
-QCoro::Task<std::vector<AssetVoiceOption>> AssetStepController::fetchVoicesWithFallback(
-    std::vector<AssetVoiceOption> fallback) {
+QCoro::Task<std::vector<VoiceOption>> AssetStepController::fetchVoicesWithFallback(
+    std::vector<VoiceOption> fallback) {
     auto loader = m_shared->deps.voiceLoader;
     if (!loader) co_return fallback;
     try {
-        std::vector<AssetVoiceOption> voices = co_await loader();
+        std::vector<VoiceOption> voices = co_await loader();
         co_return voices;
     } catch (...) {
         co_return fallback;

@@ -6,6 +6,7 @@
 #include "app/workbench/core/workbench_command_ticket.h"
 #include "app/workbench/core/workbench_project_record.h"
 #include "app/workbench/core/workbench_state.h"
+#include "app/workbench/core/workbench_voice_option.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -32,19 +33,6 @@ class WorkbenchTaskSupervisorState;
 class WorkbenchV2AssetRepository;
 class WorkbenchV2ScriptCopyRepository;
 
-// One entry of the voice catalogue as the asset detail offers it.
-struct AssetVoiceOption final {
-    QString id;  // decimal
-    QString name;
-    QString description;  // gender and age labels joined by "/"
-    QString avatarUrl;
-
-    bool operator==(const AssetVoiceOption&) const = default;
-};
-
-// GET "/api/mobile/voices" (label "creation voices"): every element read strictly.
-QCoro::Task<std::vector<AssetVoiceOption>> fetchCreationVoices(std::shared_ptr<class ApiClient> api);
-
 // The assets step's commands on the current script copy's characters, scenes and props. Every
 // state goes through a command ticket, so a result that arrives after the user moved on is
 // dropped; mutations of a copy run one at a time on its mutation queue.
@@ -59,7 +47,7 @@ public:
     // operation goes on (and is freed) under the project's key.
     using EnsureProjectForScope = std::function<QCoro::Task<std::optional<WorkbenchScopedProject>>(
         WorkbenchOperationTicket token, WorkbenchProjectCreateSource source)>;
-    using VoiceLoader = std::function<QCoro::Task<std::vector<AssetVoiceOption>>()>;
+    using VoiceLoader = std::function<QCoro::Task<std::vector<VoiceOption>>()>;
     // The storyboard's reference upload: file name, file path and the caller's asset value.
     using ReferenceUploadHandler =
         std::function<QCoro::Task<std::optional<QString>>(QString fileName, QString filePath, QString assetValue)>;
@@ -125,7 +113,7 @@ public:
     // copy, and nothing is sent. Groups of the copy the page shows are committed into its state.
     QCoro::Task<WorkbenchAssetGroups> loadWorkbenchAssetGroups(std::optional<std::int64_t> scriptCopyId = {});
 
-    QCoro::Task<std::vector<AssetVoiceOption>> fetchVoicesWithFallback(std::vector<AssetVoiceOption> fallback);
+    QCoro::Task<std::vector<VoiceOption>> fetchVoicesWithFallback(std::vector<VoiceOption> fallback);
 
     // Publishes through the context: counted, and refused once the ticket is not current.
     static void applyState(WorkbenchCommandContext& context, const WorkbenchStateUpdate& update);

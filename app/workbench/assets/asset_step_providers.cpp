@@ -33,7 +33,6 @@ const platform::Provider<WorkbenchV2AssetRepository> workbenchV2AssetRepositoryP
 const platform::FamilyProvider<AssetStepController, std::int64_t> assetStepControllerProvider{
     QStringLiteral("assetStepController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
         const auto page = ref.watch(workbenchControllerProvider, sessionKey);
-        const auto api = ref.watch(workbenchV2ApiHandleProvider)->client;
         const std::weak_ptr<WorkbenchController> weakPage = page;
         platform::ProviderRef kept = ref;
         return std::make_shared<AssetStepController>(AssetStepController::Dependencies{
@@ -56,7 +55,7 @@ const platform::FamilyProvider<AssetStepController, std::int64_t> assetStepContr
                 [weakPage](const WorkbenchAsset& asset, std::int64_t projectId) {
                     if (const auto alive = weakPage.lock()) alive->assetItemCache().remember(asset, projectId);
                 },
-            .voiceLoader = [api] { return fetchCreationVoices(api); },
+            .voiceLoader = *ref.watch(workbenchVoiceOptionsLoaderProvider),
             .reloadAssetsStep = [weakPage] { return refreshAfterExtraction(weakPage); },
         });
     }};

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/ui/widgets/app_dialog_route.h"
 #include "app/workbench/assets/workbench_style_records.h"
+#include "platform/notifier.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -8,60 +10,126 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 class QScrollArea;
-class QStackedWidget;
-class QHBoxLayout;
+class QVBoxLayout;
 
 namespace corvane {
 
-struct StylePickerCallbacks {
-    std::function<void(const StylePickerEntry&)> choose;
-    std::function<QCoro::Task<bool>(std::int64_t styleId)> remove;  // true when deleted
-    std::function<void()> create;
+// Where the style catalogue stands.
+struct WorkbenchStyleCatalogueLoad final {
+    enum class Status { loading, loaded, failed };
+
+    Status status = Status::loading;
+    std::optional<WorkbenchStyleCatalogue> catalogue;
+    QString errorMessage;  // for logs, never shown
+
+    bool operator==(const WorkbenchStyleCatalogueLoad&) const = default;
 };
 
-// The visual style gallery: a tab per category (as the catalogue's tabs give them), each a grid
-// of style tiles; the custom tab starts with the create card.
+// The style list as the picker and the custom style dialog watch it.
+using WorkbenchStyleListNotifier = platform::Notifier<WorkbenchStyleCatalogueLoad>;
+
+// A style as the picker hands it to its caller.
+struct WorkbenchStyleOption final {
+    QString id;  // the style id as decimal text
+    QString name;
+    QString categoryName;
+    QString previewImageUrl;
+
+    bool operator==(const WorkbenchStyleOption&) const = default;
+};
+
+struct StylePickerCallbacks {
+    // A style other than the project's current one was applied.
+    std::function<void(const WorkbenchStyleOption&)> apply;
+    // StyleController::deleteStyle: reports its own failures; true when deleted.
+    std::function<QCoro::Task<bool>(std::int64_t styleId)> remove;
+    std::function<void()> create;  // opens the custom style dialog
+    std::function<void()> retry;   // the catalogue loads again
+};
+
+// The visual style picker: categories of styles from the watched style list, a tap chooses a
+// style, "确定", Enter or "使用「…」" apply it once; wide from 600 px, narrow below.
 class StylePicker : public QWidget {
     Q_OBJECT
 
 public:
-    StylePicker(std::vector<StylePickerTab> tabs, std::optional<std::int64_t> selectedStyleId,
+    StylePicker(std::shared_ptr<WorkbenchStyleListNotifier> styles, std::optional<std::int64_t> currentStyleId,
                 StylePickerCallbacks callbacks, QWidget* parent = nullptr);
 
-    const std::vector<StylePickerTab>& tabs() const { return m_tabs; }
-    int currentTab() const { return m_current; }
-    void showTab(int index);
-    // The styles again (a style was added meanwhile); the shown tab stays when it still exists.
-    void setTabs(std::vector<StylePickerTab> tabs);
+    void setWide(bool wide);
+    bool isWide() const { return m_wide; }
+
+    const std::vector<StylePickerTab>& categories() const { return m_categories; }
+    const std::optional<WorkbenchStyleOption>& chosenStyle() const { return m_chosen; }
+    std::optional<QString> selectedStyleId() const;
+    // The shown category; none while there is none.
+    const StylePickerTab* currentCategory() const;
+    // The chosen style's name, the current category's selected style's, else "当前风格".
+    QString buttonName() const;
+    bool isClosing() const { return m_closing; }
     const std::set<std::int64_t>& deletingIds() const { return m_deleting; }
-    QScrollArea* gallery() const { return m_gallery; }
+
+    void chooseCategory(const QString& name);
+    void chooseStyle(const StylePickerEntry& entry);
+    void apply();
+    void close();
+    QCoro::Task<void> confirmDeleteCustomStyle(std::int64_t styleId);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void onStyles();
+    void scheduleRebuild();
     void rebuild();
-    QWidget* buildGrid(const StylePickerTab& tab, int columns);
-    QCoro::Task<void> runDelete(std::int64_t styleId);
+    QWidget* buildWide();
+    QWidget* buildNarrow();
+    QWidget* buildStatus();
+    QWidget* buildChips(bool wide);
+    QWidget* buildGrid(bool wide, int width);
+    std::optional<WorkbenchStyleOption> projectOption() const;
 
-    std::vector<StylePickerTab> m_tabs;
-    std::optional<std::int64_t> m_selected;
+    std::shared_ptr<WorkbenchStyleListNotifier> m_styles;
+    std::optional<std::int64_t> m_currentStyleId;
     StylePickerCallbacks m_callbacks;
-    bool m_scrolledBack = false;
+    std::vector<StylePickerTab> m_categories;
+    std::optional<WorkbenchStyleOption> m_chosen;
+    std::optional<QString> m_chosenCategory;
     std::set<std::int64_t> m_deleting;
-    int m_current = 0;
-    int m_columns = 0;
-    QHBoxLayout* m_tabBar;
-    QScrollArea* m_gallery;
+    bool m_empty = false;
+    bool m_closing = false;
+    bool m_wide = true;
+    bool m_rebuildQueued = false;
+    int m_builtWidth = -1;
+    QVBoxLayout* m_layout;
+    QPointer<QWidget> m_content;
 };
 
-// Opens the gallery over context's window; choosing a style closes it.
-StylePicker* showStylePickerDialog(QWidget* context, std::vector<StylePickerTab> tabs,
-                                   std::optional<std::int64_t> selectedStyleId, StylePickerCallbacks callbacks);
+// The picker's frame: 1180 × 680 with the title "画面风格" from 600 px, the whole window below.
+class StylePickerDialog : public AppDialogContent {
+    Q_OBJECT
+
+public:
+    explicit StylePickerDialog(StylePicker* picker, QWidget* parent = nullptr);
+    StylePicker* picker() const { return m_picker; }
+    QRect layoutIn(const QRect& area) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StylePicker* m_picker;
+};
+
+// Opens the picker over context's window, behind a black barrier at 68 %.
+StylePicker* showStylePickerDialog(QWidget* context, std::shared_ptr<WorkbenchStyleListNotifier> styles,
+                                   std::optional<std::int64_t> currentStyleId, StylePickerCallbacks callbacks);
 
 }  // namespace corvane

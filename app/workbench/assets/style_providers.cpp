@@ -19,7 +19,7 @@
 namespace corvane {
 
 WorkbenchStyleCatalogueStore::WorkbenchStyleCatalogueStore(std::shared_ptr<const WorkbenchStyleService> service)
-    : platform::Notifier<WorkbenchStyleCatalogueLoad>(WorkbenchStyleCatalogueLoad{}), m_service(std::move(service)) {
+    : WorkbenchStyleListNotifier(WorkbenchStyleCatalogueLoad{}), m_service(std::move(service)) {
     load();
 }
 
@@ -68,33 +68,20 @@ const platform::Provider<platform::FilePicker> workbenchStyleImagePickerProvider
     QStringLiteral("workbenchStyleImagePicker"),
     [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePicker> { return std::make_shared<platform::QtFilePicker>(); }};
 
-QCoro::Task<std::optional<QString>> pickAndUploadStyleReference(std::shared_ptr<platform::FilePicker> picker,
-                                                                std::shared_ptr<const WorkbenchStyleService> service,
-                                                                QWidget* parent) {
-    if (!picker) co_return std::nullopt;
-    QPointer screen(parent);
-    platform::FilePickRequest request{.title = QStringLiteral("选择参考图"),
-                                      .extensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                                     QStringLiteral("webp")},
-                                      .filterName = QStringLiteral("图片")};
-    const auto picked = co_await picker->pickFiles(request, parent);
-    if (!picked || picked->isEmpty()) co_return std::nullopt;
-    QFile file(picked->first());
-    if (!file.open(QIODevice::ReadOnly)) co_return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty()) co_return std::nullopt;
-    std::optional<QString> url;
-    QString failure;
-    try {
-        url = co_await service->uploadReferenceImage(QFileInfo(file.fileName()).fileName(), bytes);
-    } catch (const AppError& error) {
-        failure = error.userMessage();
-    } catch (...) {
-        failure = AppUserFacingError::forKind(AppErrorKind::unexpected).message;
-    }
-    if (!failure.isEmpty() && screen) showErrorToast(screen, failure);
-    co_return url;
-}
+const platform::Provider<WorkbenchStyleListNotifier> workbenchStyleListProvider{
+    QStringLiteral("workbenchStyleList"), [](platform::ProviderRef& ref) {
+        auto list = std::make_shared<WorkbenchStyleListNotifier>(ref.read(workbenchStyleCatalogueProvider)->state());
+        std::weak_ptr<WorkbenchStyleListNotifier> weak = list;
+        ref.listen(workbenchStyleCatalogueProvider, [weak](WorkbenchStyleCatalogueStore& store) {
+            const auto alive = weak.lock();
+            if (!alive) return;
+            WorkbenchStyleCatalogueLoad next = store.state();
+            // A reload keeps the styles shown until its answer replaces them.
+            if (!next.catalogue) next.catalogue = alive->state().catalogue;
+            alive->setState(std::move(next));
+        });
+        return list;
+    }};
 
 void refreshWorkbenchStyles(platform::ProviderRef ref) {
     ref.invalidate(workbenchStyleCatalogueProvider);
@@ -119,34 +106,22 @@ StyleController makeStyleController(platform::ProviderRef ref, WorkbenchControll
 namespace corvane {
 namespace {
 
+// The project's style from the option the picker applied, as the catalogue describes it.
+std::optional<WorkbenchVisualStyle> visualStyleOf(const WorkbenchStyleCatalogueLoad& load, const WorkbenchStyleOption& option) {
+    if (!load.catalogue) return std::nullopt;
+    for (const auto& tab : buildStylePickerTabs(*load.catalogue))
+        for (const auto& entry : tab.entries)
+            if (QString::number(entry.styleId) == option.id)
+                return WorkbenchVisualStyle{.styleId = entry.styleId, .name = entry.name, .prompt = entry.prompt,
+                                            .imageUrl = entry.imageUrl, .isCustom = entry.isCustom};
+    return std::nullopt;
+}
+
 QCoro::Task<void> chooseStyle(std::shared_ptr<ProjectGenerationSettingsCommands> commands, QPointer<QWidget> screen,
-                              StylePickerEntry entry) {
-    // Named, not a temporary of the co_await: GCC 12 may destroy such a temporary twice.
-    WorkbenchVisualStyle style{.styleId = entry.styleId, .name = entry.name, .prompt = entry.prompt,
-                               .imageUrl = entry.imageUrl, .isCustom = entry.isCustom};
+                              WorkbenchVisualStyle style) {
     auto choosing = commands->chooseProjectVisualStyle(std::move(style));
     const WorkbenchCommandOutcome<> outcome = co_await std::move(choosing);
     if (const auto text = commandOutcomeMessage(outcome); text && screen) showErrorToast(screen, *text);
-}
-
-// The catalogue once the store has loaded it (empty when its load failed).
-QCoro::Task<WorkbenchStyleCatalogue> loadedCatalogue(platform::ProviderRef ref) {
-    const std::shared_ptr<WorkbenchStyleCatalogueStore> store = ref.read(workbenchStyleCatalogueProvider);
-    // Named values only around the waits: GCC 12 may destroy a temporary of a coroutine twice.
-    while (store->state().status == WorkbenchStyleCatalogueLoad::Status::loading) {
-        auto changed = qCoro(store.get(), &platform::NotifierBase::changed);
-        co_await std::move(changed);
-    }
-    WorkbenchStyleCatalogue catalogue;
-    if (store->state().catalogue) catalogue = *store->state().catalogue;
-    co_return catalogue;
-}
-
-// A style saved from the picker's create card shows in the open picker.
-QCoro::Task<void> showSavedStyleIn(platform::ProviderRef ref, QPointer<StylePicker> picker) {
-    auto loading = loadedCatalogue(ref);
-    const WorkbenchStyleCatalogue catalogue = co_await std::move(loading);
-    if (picker) picker->setTabs(buildStylePickerTabs(catalogue));
 }
 
 QCoro::Task<bool> saveStyleThen(std::shared_ptr<StyleController> style, QString name, QString prompt, bool generate,
@@ -157,48 +132,55 @@ QCoro::Task<bool> saveStyleThen(std::shared_ptr<StyleController> style, QString 
     co_return saved;
 }
 
+QCoro::Task<QString> uploadStyleReference(std::shared_ptr<const WorkbenchStyleService> service, QString fileName,
+                                          QByteArray bytes) {
+    QString url = co_await service->uploadReferenceImage(std::move(fileName), std::move(bytes));
+    co_return url;
+}
+
 }  // namespace
 
 void showWorkbenchCustomStyleDialog(QWidget* context, platform::ProviderRef ref,
                                     std::shared_ptr<WorkbenchController> controller, std::function<void()> onSaved) {
     auto style = std::make_shared<StyleController>(makeStyleController(ref, *controller));
-    auto picker = ref.read(workbenchStyleImagePickerProvider);
     auto service = ref.read(workbenchStyleServiceProvider);
-    QPointer<QWidget> screen(context);
-    const auto settings = controller->currentState().generationSettings;
     showCustomStyleDialog(
         context, {.save = [style, onSaved](QString name, QString prompt, bool generate,
                                            std::optional<std::int64_t> model, QString url) {
                       return saveStyleThen(style, std::move(name), std::move(prompt), generate, model, std::move(url),
                                            onSaved);
                   },
-                  .uploadReference = [picker, service, screen] {
-                      return pickAndUploadStyleReference(picker, service, screen.data());
+                  .upload = [service](QString fileName, QByteArray bytes) {
+                      return uploadStyleReference(service, std::move(fileName), std::move(bytes));
                   },
-                  .imageModelId = settings ? std::optional(settings->imageModelId) : std::nullopt});
+                  .picker = ref.read(workbenchStyleImagePickerProvider),
+                  .settings = ref.read(workbenchStyleListProvider)});
 }
 
 QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderRef ref,
                                            std::shared_ptr<WorkbenchController> controller) {
     QPointer<QWidget> screen(context);
     refreshWorkbenchStyles(ref);
-    auto loading = loadedCatalogue(ref);
-    const WorkbenchStyleCatalogue catalogue = co_await std::move(loading);
-    if (!screen) co_return;
     const WorkbenchState state = controller->currentState();
-    std::optional<std::int64_t> selected;
-    if (state.generationSettings) selected = state.generationSettings->styleId;
+    std::optional<std::int64_t> current;
+    if (state.generationSettings) current = state.generationSettings->styleId;
     auto style = std::make_shared<StyleController>(makeStyleController(ref, *controller));
     auto commands = pageSettingsCommands(ref, *controller);
-    auto shown = std::make_shared<QPointer<StylePicker>>();
-    *shown = showStylePickerDialog(
-        context, buildStylePickerTabs(catalogue), selected,
-        {.choose = [commands, screen](const StylePickerEntry& entry) { chooseStyle(commands, screen, entry); },
+    auto list = ref.read(workbenchStyleListProvider);
+    std::weak_ptr<WorkbenchStyleListNotifier> weakList = list;
+    showStylePickerDialog(
+        context, list, current,
+        {.apply = [commands, screen, weakList](const WorkbenchStyleOption& option) {
+             const auto alive = weakList.lock();
+             if (!alive) return;
+             if (auto chosen = visualStyleOf(alive->state(), option)) runInZone(chooseStyle(commands, screen, *chosen));
+         },
          .remove = [style](std::int64_t id) { return style->deleteStyle(id); },
-         .create = [screen, ref, controller, shown] {
-             if (!screen) return;
-             showWorkbenchCustomStyleDialog(screen, ref, controller, [ref, shown] { runInZone(showSavedStyleIn(ref, *shown)); });
-         }});
+         .create = [screen, ref, controller] {
+             if (screen) showWorkbenchCustomStyleDialog(screen, ref, controller);
+         },
+         .retry = [ref] { refreshWorkbenchStyles(ref); }});
+    co_return;
 }
 
 }  // namespace corvane

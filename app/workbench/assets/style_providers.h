@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workbench/assets/style_controller.h"
+#include "app/workbench/assets/style_picker_dialog.h"
 #include "app/workbench/assets/workbench_style_service.h"
 #include "platform/file_dialogs.h"
 #include "platform/notifier.h"
@@ -19,19 +20,8 @@ namespace corvane {
 
 class WorkbenchController;
 
-// Where the style catalogue stands.
-struct WorkbenchStyleCatalogueLoad final {
-    enum class Status { loading, loaded, failed };
-
-    Status status = Status::loading;
-    std::optional<WorkbenchStyleCatalogue> catalogue;
-    QString errorMessage;  // for logs, never shown
-
-    bool operator==(const WorkbenchStyleCatalogueLoad&) const = default;
-};
-
 // Loads the catalogue once when built; a refresh builds it again.
-class WorkbenchStyleCatalogueStore : public platform::Notifier<WorkbenchStyleCatalogueLoad> {
+class WorkbenchStyleCatalogueStore : public WorkbenchStyleListNotifier {
 public:
     explicit WorkbenchStyleCatalogueStore(std::shared_ptr<const WorkbenchStyleService> service);
 
@@ -52,11 +42,8 @@ extern const platform::Provider<WorkbenchCustomStylesNotifier> workbenchCustomSt
 // The picker of reference images; the platform's file dialog unless a test overrides it.
 extern const platform::Provider<platform::FilePicker> workbenchStyleImagePickerProvider;
 
-// Picks one image (png, jpg, jpeg, webp) and uploads it with the category "custom_styles"; its
-// URL, none when nothing was picked. An upload failure is told as an error toast.
-QCoro::Task<std::optional<QString>> pickAndUploadStyleReference(std::shared_ptr<platform::FilePicker> picker,
-                                                                std::shared_ptr<const WorkbenchStyleService> service,
-                                                                QWidget* parent);
+// The catalogue as it stands across its reloads: the picker and the custom style dialog watch it.
+extern const platform::Provider<WorkbenchStyleListNotifier> workbenchStyleListProvider;
 
 // Both style providers load again.
 void refreshWorkbenchStyles(platform::ProviderRef ref);
@@ -65,7 +52,7 @@ void refreshWorkbenchStyles(platform::ProviderRef ref);
 // the workbench clock, and a refresh of the styles after a change.
 StyleController makeStyleController(platform::ProviderRef ref, WorkbenchController& controller);
 
-// Reloads the styles, then opens the picker for the page's current state: choosing saves the
+// Reloads the styles and opens the picker for the page's current state: applying saves the
 // project's style, a custom style may be deleted, and the create card opens the custom style dialog.
 QCoro::Task<void> showWorkbenchStylePicker(QWidget* context, platform::ProviderRef ref,
                                            std::shared_ptr<WorkbenchController> controller);

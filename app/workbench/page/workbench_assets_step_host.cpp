@@ -139,7 +139,7 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
         const auto page = weakController.lock();
         if (!page || page->isDisposed()) return;
         if (const QPointer<QWidget> context = screen())
-            openAssetDetailDialog(context, assetDetailServicesFor(ref, sessionKey, page, pickModel), asset);
+            openAssetDetailWithVoice(context, assetDetailServicesFor(ref, sessionKey, page, pickModel), asset);
     };
     actions.board.switchCopy = [ref, sessionKey](std::int64_t copyId) {
         switchCopyOn(ref.read(scriptStepControllerProvider, sessionKey), copyId);

@@ -31,12 +31,8 @@ struct WorkbenchStoryboardController::Shared {
     }
 };
 
-namespace {
-
-using Shared = WorkbenchStoryboardController::Shared;
-
 // Only the versions the card knows are compared: a card without them takes what is cached.
-bool versionsAgree(const StoryboardItem& requested, const StoryboardItem& cached) {
+bool storyboardVersionsAgree(const StoryboardItem& requested, const StoryboardItem& cached) {
     if (requested.contentVersion >= 1 && requested.contentVersion != cached.contentVersion) return false;
     if (requested.promptVersion >= 1 && requested.promptVersion != cached.promptVersion) return false;
     if (!requested.resolvedReferenceImagesHash.isEmpty() &&
@@ -44,6 +40,10 @@ bool versionsAgree(const StoryboardItem& requested, const StoryboardItem& cached
         return false;
     return true;
 }
+
+namespace {
+
+using Shared = WorkbenchStoryboardController::Shared;
 
 std::optional<StoryboardItem> itemOfState(const WorkbenchState& state, const QString& id) {
     const auto found = std::find_if(state.storyboardShots.begin(), state.storyboardShots.end(),
@@ -177,7 +177,7 @@ QCoro::Task<std::optional<StoryboardItem>> WorkbenchStoryboardController::fetchS
     const StoryboardDetailKey key{.projectId = *state.projectId,
                                   .scriptCopyId = *state.scriptCopyId,
                                   .storyboardId = *storyboardId};
-    if (const auto cached = shared->cache.find(key); cached != shared->cache.end() && versionsAgree(item, cached->second))
+    if (const auto cached = shared->cache.find(key); cached != shared->cache.end() && storyboardVersionsAgree(item, cached->second))
         co_return std::optional<StoryboardItem>(cached->second);  // a copy: co_return would move the entry out
     const WorkbenchCommandTicket ticket = target->ticketForProject(key.projectId, target->sessionGeneration());
     auto start = [shared, key, ticket] { return readDetail(shared, key, ticket); };
@@ -279,6 +279,18 @@ bool WorkbenchStoryboardController::isStoryboardGenerating(const QString& storyb
 }
 
 void WorkbenchStoryboardController::forgetDetail(const StoryboardDetailKey& key) { m_shared->cache.erase(key); }
+
+void WorkbenchStoryboardController::rememberDetail(const StoryboardDetailKey& key, const StoryboardItem& item) {
+    m_shared->cache[key] = item;
+}
+
+WorkbenchState WorkbenchStoryboardController::currentState() const { return m_shared->state(); }
+
+std::shared_ptr<WorkbenchCommitTarget> WorkbenchStoryboardController::commitTarget() const { return m_shared->target(); }
+
+std::shared_ptr<WorkbenchV2StoryboardRepository> WorkbenchStoryboardController::repository() const {
+    return m_shared->deps.repository;
+}
 
 std::optional<StoryboardItem> WorkbenchStoryboardController::cachedDetail(const StoryboardDetailKey& key) const {
     const auto found = m_shared->cache.find(key);

@@ -51,6 +51,10 @@ struct StoryboardDetailDialogModel {
 // Builds the dialog's content (its loading, detail and failure forms); none opens nothing.
 using StoryboardDetailDialogContent = std::function<QWidget*(StoryboardDetailDialogModel model)>;
 
+// Whether a cached item still answers for a requested one: only the versions the request knows
+// (content and prompt version from 1, a non-empty hash) are compared.
+bool storyboardVersionsAgree(const StoryboardItem& requested, const StoryboardItem& cached);
+
 // The storyboard side of a workbench page: the list of the current copy read into the state
 // (latest load wins), a shot's detail read once and kept while its versions hold, the detail
 // opening with its edit lock and toasts, and the shots' editing drafts. Everything is committed
@@ -103,6 +107,12 @@ public:
     std::optional<StoryboardItem> cachedDetail(const StoryboardDetailKey& key) const;
     // A deleted or regenerated shot's detail is read afresh next time.
     void forgetDetail(const StoryboardDetailKey& key);
+    void rememberDetail(const StoryboardDetailKey& key, const StoryboardItem& item);
+
+    // The page's state (the default state once the page is gone), its target and the repository.
+    WorkbenchState currentState() const;
+    std::shared_ptr<WorkbenchCommitTarget> commitTarget() const;
+    std::shared_ptr<WorkbenchV2StoryboardRepository> repository() const;
 
     struct Shared;
     // Another handle on the same storyboard state (one operation starting another).

@@ -97,27 +97,11 @@ QCoro::Task<std::optional<WorkbenchAsset>> chooseVideoReference(std::shared_ptr<
 }
 
 QCoro::Task<std::optional<AssetVoiceChoice>> pickVoiceFor(std::shared_ptr<AssetStepController> assets,
-                                                          QPointer<QWidget> context, QString currentId) {
-    auto opening = openVoicePicker(context, std::move(assets), {}, std::move(currentId));
-    const std::optional<AssetVoiceOption> voice = co_await std::move(opening);
+                                                          QPointer<QWidget> context) {
+    auto opening = chooseVoice(context, std::move(assets), {});
+    const std::optional<VoiceOption> voice = co_await std::move(opening);
     if (!voice) co_return std::nullopt;
     co_return AssetVoiceChoice{.id = voice->id, .name = voice->name, .avatarUrl = voice->avatarUrl};
-}
-
-// A character whose voice id is known but whose name or avatar is not takes both from the
-// catalogue entry of that id.
-QCoro::Task<WorkbenchAsset> withVoiceFilled(std::shared_ptr<AssetStepController> assets, WorkbenchAsset asset) {
-    if (asset.kind != WorkbenchAssetKind::character || !asset.voiceId) co_return asset;
-    if (!asset.detailText1.isEmpty() && !asset.detailText2.isEmpty()) co_return asset;
-    auto loading = assets->fetchVoicesWithFallback({});
-    const std::vector<AssetVoiceOption> voices = co_await std::move(loading);
-    const QString id = QString::number(*asset.voiceId);
-    const auto found = std::find_if(voices.begin(), voices.end(), [&](const AssetVoiceOption& v) { return v.id == id; });
-    if (found != voices.end()) {
-        asset.detailText1 = found->name;
-        asset.detailText2 = found->avatarUrl;
-    }
-    co_return asset;
 }
 
 // Keeps an open panel's tasks, list and image model label in step with the page.
@@ -150,6 +134,23 @@ void followPage(AssetDetailPanel* panel, const AssetDetailServices& services) {
 
 }  // namespace
 
+QCoro::Task<WorkbenchAsset> fillCharacterVoice(std::shared_ptr<AssetStepController> assets, WorkbenchAsset asset) {
+    if (asset.kind != WorkbenchAssetKind::character || !asset.voiceId) co_return asset;
+    if (!asset.detailText1.trimmed().isEmpty() && !asset.detailText2.trimmed().isEmpty()) co_return asset;
+    if (!assets) co_return asset;
+    auto loading = assets->fetchVoicesWithFallback({});
+    const std::vector<VoiceOption> voices = co_await std::move(loading);
+    const auto found = std::find_if(voices.begin(), voices.end(), [&](const VoiceOption& voice) {
+        bool ok = false;
+        return voice.id.toLongLong(&ok) == *asset.voiceId && ok;
+    });
+    if (found != voices.end()) {
+        asset.detailText1 = found->name;
+        asset.detailText2 = found->avatarUrl;
+    }
+    co_return asset;
+}
+
 AssetDetailPanelCallbacks assetDetailPanelCallbacks(AssetDetailServices services, std::function<QWidget*()> context) {
     const auto assets = services.assets;
     const auto contextNow = [context] { return QPointer<QWidget>(context ? context() : nullptr); };
@@ -180,12 +181,7 @@ AssetDetailPanelCallbacks assetDetailPanelCallbacks(AssetDetailServices services
         return assets->restoreAssetHistoryImage(std::move(asset), historyImageId);
     };
     callbacks.pickReference = [assets](WorkbenchAsset asset) { return assets->pickAndUploadReferenceImage(asset.id); };
-    callbacks.openVoicePicker = [assets, contextNow] {
-        QPointer<QWidget> panel = contextNow();
-        QString current;
-        if (auto* shown = qobject_cast<AssetDetailPanel*>(panel.data())) current = shown->form().voiceId;
-        return pickVoiceFor(assets, panel, current);
-    };
+    callbacks.openVoicePicker = [assets, contextNow] { return pickVoiceFor(assets, contextNow()); };
     callbacks.reload = [assets](WorkbenchAsset asset) { return assets->refreshAssetDetail(std::move(asset)); };
     if (services.pickImageModel) {
         callbacks.pickImageModel = [pick = services.pickImageModel, contextNow] {
@@ -195,12 +191,12 @@ AssetDetailPanelCallbacks assetDetailPanelCallbacks(AssetDetailServices services
     return callbacks;
 }
 
-QCoro::Task<void> openAssetDetailDialog(QWidget* context, AssetDetailServices services, WorkbenchAsset asset) {
+QCoro::Task<void> openAssetDetailWithVoice(QWidget* context, AssetDetailServices services, WorkbenchAsset asset) {
     QPointer<QWidget> screen(context);
     if (!services.assets) co_return;
     auto refreshing = services.assets->refreshAssetDetail(currentRecordOf(services, asset));
     WorkbenchAsset detailed = co_await std::move(refreshing);
-    auto filling = withVoiceFilled(services.assets, std::move(detailed));
+    auto filling = fillCharacterVoice(services.assets, std::move(detailed));
     const WorkbenchAsset shown = co_await std::move(filling);
     if (!screen || !screen->isVisible()) co_return;
     auto holder = std::make_shared<QPointer<QWidget>>();

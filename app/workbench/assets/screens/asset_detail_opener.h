@@ -43,9 +43,14 @@ inline constexpr qint64 kAssetUploadMaxBytes = 20 * 1024 * 1024;
 // and toasts. Generating closes the panel first, then runs the main image generation.
 AssetDetailPanelCallbacks assetDetailPanelCallbacks(AssetDetailServices services, std::function<QWidget*()> context);
 
-// Loads the asset's detail, fills a character's missing voice name and avatar from the voice
-// catalogue, then, while context is still shown, opens the detail panel over it. The panel
-// follows the page's tasks and lists while it is open.
-QCoro::Task<void> openAssetDetailDialog(QWidget* context, AssetDetailServices services, WorkbenchAsset asset);
+// A character with a voice id whose voice name or avatar is blank takes both from the catalogue
+// entry of that id (the asset as it is when none matches); anything else is returned unchanged
+// without loading the voices.
+QCoro::Task<WorkbenchAsset> fillCharacterVoice(std::shared_ptr<AssetStepController> assets, WorkbenchAsset asset);
+
+// Loads the asset's detail, fills a character's missing voice through fillCharacterVoice, then,
+// while context is still shown, opens the detail panel over it. The panel follows the page's
+// tasks and lists while it is open.
+QCoro::Task<void> openAssetDetailWithVoice(QWidget* context, AssetDetailServices services, WorkbenchAsset asset);
 
 }  // namespace corvane

@@ -39,7 +39,7 @@ struct AssetsStepViewState final {
 // confirmations first, so generateAll and deleteAsset run only after a yes.
 struct WorkbenchAssetsStepActions {
     std::function<QCoro::Task<WorkbenchCommandOutcome<>>(WorkbenchAssetKind)> generateAll;  // generateAssetsFromScript
-    std::function<void(const WorkbenchAsset&)> openDetail;  // openAssetDetailDialog
+    std::function<void(const WorkbenchAsset&)> openDetail;  // openAssetDetailWithVoice
     // createScriptCopyAsset with the create dialog's title and description, under runGuarded.
     std::function<QCoro::Task<void>(WorkbenchAssetKind, QString name, QString description)> createAsset;
     std::function<void(const WorkbenchAsset&)> cancel;  // cancelQueuedMainImageGeneration
