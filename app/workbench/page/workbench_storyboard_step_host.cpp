@@ -11,6 +11,7 @@
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/page/workbench_asset_detail_services.h"
 #include "app/workbench/page/workbench_settings_bindings.h"
+#include "app/workbench/page/workbench_shot_dubbing.h"
 #include "app/ui/media/video_player_factory.h"
 #include "app/workbench/core/workbench_step_navigator.h"
 #include "app/workbench/core/workbench_task_supervisor_state.h"
@@ -183,8 +184,7 @@ StoryboardStepActions storyboardStepActions(platform::ProviderRef ref, std::int6
     actions.openDetail = [openDetail](QWidget* context, StoryboardItem item) {
         if (openDetail) runInZone(openDetail(context, item.id));
     };
-    // The dubbing panel binds it.
-    actions.openDubbing = {};
+    actions.openDubbing = shotDubbingOpeners(ref, sessionKey).openForStoryboard;
     actions.loadItemDetail = panel.loadItemDetail;
     actions.cancelQueuedRegeneration = [storyboards](QString taskId) { (void)storyboards()->cancelQueuedRegeneration(taskId); };
     return actions;
