@@ -558,7 +558,8 @@ void PreviewTimelineView::applyZoomAnchor() {
 bool PreviewTimelineView::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_scroll->viewport() || watched == m_content) && event->type() == QEvent::Wheel) {
         auto* wheelEvent = static_cast<QWheelEvent*>(event);
-        const QPointF inViewport = m_scroll->viewport()->mapFrom(static_cast<QWidget*>(watched), wheelEvent->position());
+        const QPointF inViewport =
+            watched == m_content ? m_content->mapTo(m_scroll->viewport(), wheelEvent->position()) : wheelEvent->position();
         wheel(inViewport, wheelEvent->angleDelta(), wheelEvent->modifiers());
         return true;
     }
