@@ -49,7 +49,14 @@ QCoro::Task<void> loadAndReport(QPointer<PreviewClipPlayer> self, ClipPreviewCon
     auto loading = controller->load(key, start, autoplay);
     const bool loaded = co_await std::move(loading);
     if (!self || alive.expired()) co_return;
-    if (loaded && seekGiven && stillSelected(key) && onSeekApplied) onSeekApplied();
+    if (!loaded || !stillSelected(key)) co_return;
+    // A play or pause asked for while the clip loaded is applied now.
+    if (controller->state().playing != self->inputs().playing) {
+        auto playing = controller->setPlaying(self->inputs().playing);
+        co_await std::move(playing);
+        if (!self || alive.expired()) co_return;
+    }
+    if (seekGiven && onSeekApplied) onSeekApplied();
 }
 
 QCoro::Task<void> seekAndReport(QPointer<PreviewClipPlayer> self, ClipPreviewController* controller,
