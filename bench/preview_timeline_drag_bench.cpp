@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,8 +50,9 @@ struct Times {
     double worst = 0;
 };
 
-// Sends `moves` drag moves over the target inside window and times each until repainted.
-Times drag(QWidget& window, QWidget* target, int y, int moves) {
+// Sends `moves` drag moves over the target inside window, across the width the user sees of it
+// (clear of the timeline's edge scrolling), and times each until repainted.
+Times drag(QWidget& window, QWidget* target, int y, int moves, int shownWidth) {
     std::vector<double> ms;
     ms.reserve(std::size_t(moves));
     const QPoint start = target->mapTo(&window, QPoint(5, y));
@@ -58,7 +60,7 @@ Times drag(QWidget& window, QWidget* target, int y, int moves) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     for (int i = 0; i < moves; ++i) {
-        const QPoint at = target->mapTo(&window, QPoint(5 + (i * 7) % std::max(10, target->width() - 10), y));
+        const QPoint at = target->mapTo(&window, QPoint(60 + (i * 7) % std::max(10, shownWidth - 120), y));
         const QPoint local = target->mapFrom(&window, at);
         QElapsedTimer timer;
         timer.start();
@@ -127,8 +129,9 @@ int main(int argc, char** argv) {
     Times timeline;
     Times bare;
     for (int round = 0; round < 2; ++round) {
-        const Times t = drag(window, view->content(), corvane::PreviewTimelineView::kRulerHeight + 10, moves / 2);
-        const Times b = drag(plainWindow, plain, 20, moves / 2);
+        const Times t = drag(window, view->content(), corvane::PreviewTimelineView::kRulerHeight + 10, moves / 2,
+                             view->scrollArea()->viewport()->width());
+        const Times b = drag(plainWindow, plain, 20, moves / 2, plain->width());
         timeline = {.median = timeline.median + t.median / 2, .worst = std::max(timeline.worst, t.worst)};
         bare = {.median = bare.median + b.median / 2, .worst = std::max(bare.worst, b.worst)};
     }

@@ -233,6 +233,12 @@ TEST_F(PreviewTimelineViewTest, ItShowsTheRowsTextsRulerAndPlayheadAsTheInputsSa
     m_view->setInputs(m_inputs);
     EXPECT_EQ(m_view->findChild<QWidget*>(QStringLiteral("preview-timeline-video-11")), tile);
     EXPECT_EQ(playhead->x(), 302 - 9);
+    // So does another selection, as a drag into the next clip makes it.
+    m_inputs.selectedIndex = 0;
+    m_inputs.positionInClipMs = 100;
+    m_view->setInputs(m_inputs);
+    EXPECT_EQ(m_view->findChild<QWidget*>(QStringLiteral("preview-timeline-video-11")), tile);
+    EXPECT_EQ(playhead->x(), 10 - 9);
 
     m_inputs.showZoomControls = false;
     m_inputs.labelWidth = 38;

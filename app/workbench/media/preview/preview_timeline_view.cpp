@@ -74,6 +74,12 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    void setSelected(bool selected) {
+        if (selected == m_selected) return;
+        m_selected = selected;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -299,17 +305,28 @@ PreviewTimelineView::~PreviewTimelineView() = default;
 QWidget* PreviewTimelineView::content() const { return m_content; }
 
 void PreviewTimelineView::setInputs(PreviewTimelineInputs inputs) {
-    const bool onlyPosition = inputs.clips == m_inputs.clips && inputs.storyboards == m_inputs.storyboards &&
-                              inputs.selectedIndex == m_inputs.selectedIndex &&
-                              inputs.pixelsPerSecond == m_inputs.pixelsPerSecond && inputs.busyIds == m_inputs.busyIds &&
-                              inputs.showZoomControls == m_inputs.showZoomControls &&
-                              inputs.labelWidth == m_inputs.labelWidth;
+    // A drag changes the selection and the position on every move: those restyle two tiles and
+    // move the playhead; anything else builds the rows again.
+    const bool sameRows = inputs.clips == m_inputs.clips && inputs.storyboards == m_inputs.storyboards &&
+                          inputs.pixelsPerSecond == m_inputs.pixelsPerSecond && inputs.busyIds == m_inputs.busyIds &&
+                          inputs.showZoomControls == m_inputs.showZoomControls && inputs.labelWidth == m_inputs.labelWidth;
+    const std::optional<int> previous = m_inputs.selectedIndex;
     m_inputs = std::move(inputs);
-    if (onlyPosition) {
-        placePlayhead();
+    if (!sameRows) {
+        rebuild();
         return;
     }
-    rebuild();
+    if (previous != m_inputs.selectedIndex) {
+        const std::size_t count = m_inputs.clips.size();
+        for (std::size_t row = 0; row < 3 && m_tiles.size() == 3 * count; ++row) {
+            for (const auto index : {previous, m_inputs.selectedIndex}) {
+                if (!index || *index < 0 || std::size_t(*index) >= count) continue;
+                static_cast<ClipTile*>(m_tiles[row * count + std::size_t(*index)])
+                    ->setSelected(m_inputs.selectedIndex == index);
+            }
+        }
+    }
+    placePlayhead();
 }
 
 double PreviewTimelineView::playheadX() const {
@@ -336,6 +353,7 @@ void PreviewTimelineView::rebuild() {
     m_labels->setFixedWidth(int(m_inputs.labelWidth));
 
     // Everything of the old build goes but the playhead.
+    m_tiles.clear();
     for (QObject* child : m_content->children()) {
         if (child != m_playhead && child->isWidgetType()) delete child;
     }
@@ -369,6 +387,7 @@ void PreviewTimelineView::rebuild() {
             const WorkbenchPreviewClip& clip = m_inputs.clips[i];
             const bool selected = m_inputs.selectedIndex && std::size_t(*m_inputs.selectedIndex) == i;
             auto* tile = new ClipTile(type, clip, selected, m_content);
+            m_tiles.push_back(tile);
             tile->setObjectName(QStringLiteral("preview-timeline-") + typeWord(type) + QLatin1Char('-') + clip.key);
             tile->setToolTip(tapLabel(type) + QString::number(i + 1));
             tile->setAccessibleName(tile->toolTip());

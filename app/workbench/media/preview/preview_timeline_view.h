@@ -101,6 +101,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     PreviewTimelineContent* m_content = nullptr;
     QWidget* m_playhead = nullptr;
+    std::vector<QWidget*> m_tiles;  // row by row, clip by clip
 
     std::map<int, QPointF> m_pointers;  // by id, in arrival order of ids
     std::vector<int> m_pointerOrder;
