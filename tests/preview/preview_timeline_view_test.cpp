@@ -188,6 +188,15 @@ TEST_F(PreviewTimelineViewTest, ControlWithTheWheelZoomsEveryThirtyAndAPlainWhee
     wheelAt(at, QPoint(-40, 0), Qt::NoModifier);
     EXPECT_EQ(bar->value(), 160);
     EXPECT_EQ(zooms, 2);
+
+    // A zoom at the pointer keeps the time under it there, once the zoomed rows are built.
+    const QPoint pointer = m_view->scrollArea()->viewport()->mapTo(&m_window, QPoint(100, 40));
+    const std::int64_t under = m_view->scale().timeAtX(160 + 100);
+    for (int i = 0; i < 3; ++i) wheelAt(pointer, QPoint(0, 10), Qt::ControlModifier);
+    EXPECT_EQ(m_inputs.pixelsPerSecond, 110);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return bar->value() == int(std::round(m_view->scale().xAtTime(under) - 100));
+    })) << bar->value();
 }
 
 TEST_F(PreviewTimelineViewTest, TwoFingersZoomOnceTheDistanceChangesByMoreThanFivePercent) {
