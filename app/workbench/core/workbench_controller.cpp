@@ -190,11 +190,8 @@ QCoro::Task<void> WorkbenchController::hydrate(std::int64_t epoch, platform::Com
         m_projectVersion = snapshot->projectVersion;
 
         auto loader = *m_ref->read(workbenchStepResourceLoaderProvider);
-        StepLoadRequest request{.projectId = key,
-                                .scriptCopyId = scriptCopyId,
-                                .step = opened.currentStep,
-                                .storyboardShots = opened.storyboardShots,
-                                .withStoryboard = true};
+        StepLoadRequest request = stepLoadRequestOf(opened, scriptCopyId, opened.currentStep);
+        request.projectId = key;
         std::optional<StepLoadResult> loaded;
         std::exception_ptr loadFailure;
         try {

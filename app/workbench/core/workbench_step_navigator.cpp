@@ -72,11 +72,8 @@ QCoro::Task<StepLoadResult> WorkbenchStepNavigator::loadForEntry(WorkbenchStep t
         setNotice(blockedStepMessage(target), operation);
         throw StepNotEnterable{};
     }
-    StepLoadRequest request{.projectId = state.projectId.value_or(0),
-                            .scriptCopyId = state.scriptCopyId,
-                            .step = target,
-                            .storyboardShots = state.storyboardShots,
-                            .withStoryboard = state.storyboardShots.empty() && !preloadedPreview};
+    StepLoadRequest request = stepLoadRequestOf(state, state.scriptCopyId, target);
+    request.withStoryboard = state.storyboardShots.empty() && !preloadedPreview;
     auto loading = m_bindings.loadStepData(std::move(request));
     StepLoadResult loaded = co_await std::move(loading);
     co_return loaded;
