@@ -10,4 +10,10 @@ void WorkbenchCancellationToken::cancel(const QString& reason) {
     m_cancelled.complete();
 }
 
+platform::CancelToken cancelTokenForPreview(const WorkbenchCancellationToken& token) {
+    platform::CancelSource source;
+    token.cancelToken().onCancel([source]() mutable { source.cancel(QString::fromLatin1(kWorkbenchPreviewCancelledReason)); });
+    return source.token();
+}
+
 }  // namespace corvane

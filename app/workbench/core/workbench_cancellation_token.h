@@ -32,4 +32,10 @@ private:
     platform::AsyncEvent m_cancelled;
 };
 
+inline constexpr char kWorkbenchPreviewCancelledReason[] = "workbench preview cancelled";
+
+// An HTTP cancel token that fires with "workbench preview cancelled" as soon as the workbench
+// token does, or at once when it already has.
+platform::CancelToken cancelTokenForPreview(const WorkbenchCancellationToken& token);
+
 }  // namespace corvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+
+// The lenient reading rules of the export and download answers: a field of the wrong type reads
+// as absent and never fails the answer.
+
+namespace corvane {
+
+// An integer; a finite number with its fraction dropped; a text that, trimmed, reads as an
+// integer or else as a real (fraction dropped). Anything else, or out of range: none.
+std::optional<std::int64_t> readLenientInt(const nlohmann::json& value);
+// A lenient integer of at least 1, else none.
+std::optional<std::int64_t> readPositiveId(const nlohmann::json& value);
+// A lenient integer of at least 0, else none.
+std::optional<std::int64_t> readNonNegativeInt(const nlohmann::json& value);
+// A lenient integer of at least 1 unchanged; else an ISO-8601 date-time text as milliseconds since
+// the epoch (a text without a zone is read as UTC); else none.
+std::optional<std::int64_t> readTimestamp(const nlohmann::json& value);
+// The trimmed text of a text value with a character left after trimming; else none.
+std::optional<QString> readNonBlankText(const nlohmann::json& value);
+
+// The value when it is an object (or a list), else an empty one.
+nlohmann::json objectOrEmpty(const nlohmann::json& value);
+nlohmann::json listOrEmpty(const nlohmann::json& value);
+// The value under key of an object, null when absent or when the value is no object.
+const nlohmann::json& fieldOf(const nlohmann::json& object, const char* key);
+
+// The non-blank `status` of an answer, else the one inside its `batch` object, lower-cased; empty
+// when neither has one.
+QString downloadStatusOf(const nlohmann::json& answer);
+// The same for `completionStatus`.
+QString completionStatusOf(const nlohmann::json& answer);
+// "success", "succeeded", "completed".
+bool isSuccessStatus(const QString& status);
+// "failed", "cancelled", "canceled", "timeout", "expired".
+bool isFailureStatus(const QString& status);
+// The answer's non-blank `errorMessage`, else its `message`, else "导出已取消" for a cancelled
+// status, else "导出失败".
+QString failureMessageOf(const nlohmann::json& answer);
+
+}  // namespace corvane
