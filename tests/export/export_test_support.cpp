@@ -36,16 +36,17 @@ ExportRepositoryFixture::ExportRepositoryFixture() {
     m_repository = makeRepository();
 }
 
-void ExportRepositoryFixture::giveClips(std::size_t episodeIndex, const std::vector<standin::StandinClip>& clips) {
-    const auto lock = standin().lockState();
-    auto& copy = *standin().state<standin::StandinScriptCopies>().findCopy(m_projectId, m_copyId);
+void giveEpisodeClips(standin::StandinServer& server, std::int64_t projectId, std::int64_t copyId,
+                      std::size_t episodeIndex, const std::vector<standin::StandinClip>& clips) {
+    const auto lock = server.lockState();
+    auto& copy = *server.state<standin::StandinScriptCopies>().findCopy(projectId, copyId);
     copy.storyboardGenerated = true;
     auto& shots = copy.episodes[episodeIndex]["shots"];
-    auto& boards = standin().state<standin::StandinStoryboards>();
+    auto& boards = server.state<standin::StandinStoryboards>();
     for (std::size_t i = 0; i < clips.size(); ++i) {
         if (i >= shots.size()) {
             nlohmann::json shot = shots.back();
-            shot["shotId"] = standin().state<standin::StandinScriptCopies>().nextShotId++;
+            shot["shotId"] = server.state<standin::StandinScriptCopies>().nextShotId++;
             shot["shotNo"] = std::int64_t(i + 1);
             shots.push_back(shot);
         }

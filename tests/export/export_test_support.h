@@ -27,15 +27,20 @@ std::vector<ExportEpisodeCandidate> exportRows(const std::vector<std::int64_t>& 
 // The error's own message (an app error's, else what()); empty when there is none.
 QString errorText(const std::exception_ptr& error);
 
+// The copy's storyboards generated, the episode's shots (in order) done with these clips; a list
+// longer than the episode's shots adds shots.
+void giveEpisodeClips(standin::StandinServer& server, std::int64_t projectId, std::int64_t copyId,
+                      std::size_t episodeIndex, const std::vector<standin::StandinClip>& clips);
+
 // A project of kUserId with one current copy of two episodes of three shots on the stand-in, and
 // the export repository over the fixture's client and manual clock.
 class ExportRepositoryFixture : public ScriptCopyFixture {
 public:
     ExportRepositoryFixture();
 
-    // The copy's storyboards generated, the episode's shots (in order) done with these clips; a
-    // list longer than the episode's shots adds shots.
-    void giveClips(std::size_t episodeIndex, const std::vector<standin::StandinClip>& clips);
+    void giveClips(std::size_t episodeIndex, const std::vector<standin::StandinClip>& clips) {
+        giveEpisodeClips(standin(), m_projectId, m_copyId, episodeIndex, clips);
+    }
 
     // Runs the task to its end, moving the manual clock on to each wait it arms while no
     // answer is awaited; the value, or the failure.

@@ -2,6 +2,7 @@
 
 #include "app/workbench/assets/asset_step_providers.h"
 #include "app/workbench/core/workbench_task_supervisor_providers.h"
+#include "app/workbench/export/export_providers.h"
 #include "app/workbench/script/script_scope_reload.h"
 
 namespace corvane {
@@ -27,6 +28,9 @@ platform::ProviderOverride recoveredTaskAppliersFromSteps() {
         };
         appliers->reloadAssets = [](platform::ProviderRef ref, std::int64_t projectId, std::int64_t scriptCopyId, bool) {
             return reloadAssetGroups(ref, projectId, scriptCopyId);
+        };
+        appliers->loadExports = [](platform::ProviderRef ref, std::int64_t projectId) {
+            return loadRecoveredExports(ref, projectId);
         };
         return std::static_pointer_cast<const WorkbenchRecoveredTaskAppliers>(appliers);
     });
