@@ -41,7 +41,9 @@ struct StandinStoryboards {
 // storyboard list ({"list", "assets"}; empty until the copy's storyboards were generated), one
 // storyboard ({"storyboard"}), its deletion (DELETE, which removes its shot) and its histories
 // ({"list"}), the generation ("storyboard_gen" task against the copy's scriptVersion, once per
-// clientMutationId; its success generates the copy's storyboards), and the five shot mutations (update,
+// clientMutationId; its success generates the copy's storyboards), an episode's timeline
+// ({"storyboardClips", "dialogueLines", "timelineVersion", "latestTask"}; the version moves with
+// every change of what it answers), and the five shot mutations (update,
 // creation, reorder, batch deletion, deletion) against the copy's version (409 when stale) and,
 // for an update, the shot's version; each success raises the copy's version, and a repeated
 // clientMutationId gets its first answer again. Bearer token required.
