@@ -20,6 +20,9 @@ using testing::kExportBatchPattern;
 using testing::kExportsPattern;
 using testing::waitUntil;
 
+const std::string kTimelinePattern =
+    "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/episodes/{episodeId}/timeline";
+
 class ExportRepositoryTest : public testing::ExportRepositoryFixture {
 public:
     std::pair<std::optional<ExportBatchResult>, std::exception_ptr> exported(
@@ -258,37 +261,49 @@ TEST_F(ExportRepositoryTest, TheMergedVideoOfThreeClipsLastsTheirSum) {
     EXPECT_NEAR(seconds, 9.0, 0.2);
 }
 
-TEST_F(ExportRepositoryTest, RecordsJoinTheCacheAndTheActiveExport) {
+TEST_F(ExportRepositoryTest, RecordsJoinTheCacheTheActiveExportAndTheTimelinesLaterOnesWinning) {
     giveClips(0, {{"red", 1}});
     giveClips(1, {{"blue", 1}});
     const auto [done, doneFailure] = exported(exportRows({m_episodeIds[0]}), QStringLiteral("r-1"));
     ASSERT_TRUE(done) << errorText(doneFailure).toStdString();
     const std::int64_t finishedId = done->items[0].exportId;
+    ASSERT_EQ(m_repository->cachedRecords(m_projectId).at(0).name, QStringLiteral("export-%1").arg(finishedId));
 
-    // No active export yet: the cache alone.
-    auto [records, failure] = drive(m_repository->fetchExportRecords(m_projectId));
-    ASSERT_TRUE(records) << errorText(failure).toStdString();
-    ASSERT_EQ(records->size(), 1u);
-    EXPECT_EQ((*records)[0].exportId, finishedId);
-    EXPECT_EQ((*records)[0].status, ExportRecordStatus::succeeded);
-
-    // A second export left running on the service shows as processing after the cached one.
+    // A second export left running on the service.
     setExports([](standin::StandinExports& exports) { exports.readsUntilDone = 10'000; });
-    const auto batchAnswer = drive(m_repository->exportVideo({}, exportRows({m_episodeIds[1]}), QStringLiteral("r-2"),
-                                                             m_projectId, m_clock.currentDateTime().addSecs(60)));
-    EXPECT_EQ(errorText(batchAnswer.second), QStringLiteral("导出仍在处理中，请稍后返回查看"));
-    std::tie(records, failure) = drive(m_repository->fetchExportRecords(m_projectId));
+    const auto slow = drive(m_repository->exportVideo({}, exportRows({m_episodeIds[1]}), QStringLiteral("r-2"),
+                                                      m_projectId, m_clock.currentDateTime().addSecs(60)));
+    EXPECT_EQ(errorText(slow.second), QStringLiteral("导出仍在处理中，请稍后返回查看"));
+    std::int64_t runningId = 0;
+    {
+        const auto lock = standin().lockState();
+        runningId = standin().state<standin::StandinExports>().exports.rbegin()->first;
+    }
+
+    // The active export names the running one its own way; its episode's timeline names it again.
+    const json active = {{"activeBatch", {{"exportBatchId", 1}}},
+                         {"items", {{{"exportId", runningId}, {"name", "进行中"}, {"episodeId", m_episodeIds[1]}}}}};
+    standin().injectFault("GET", testing::kActiveExportPattern, standin::Fault::answerWith(standin::ok(active)));
+    standin().clearLog();
+    const auto [records, failure] = drive(m_repository->fetchExportRecords(m_projectId));
     ASSERT_TRUE(records) << errorText(failure).toStdString();
     ASSERT_EQ(records->size(), 2u);
     EXPECT_EQ((*records)[0].exportId, finishedId);
-    EXPECT_EQ((*records)[1].episodeIds, std::vector<std::int64_t>{m_episodeIds[1]});
+    EXPECT_EQ((*records)[0].name, QStringLiteral("EXP-%1").arg(finishedId)) << "the timeline's record replaces the cached one";
+    EXPECT_EQ((*records)[0].status, ExportRecordStatus::succeeded);
+    EXPECT_EQ((*records)[1].exportId, runningId);
+    EXPECT_EQ((*records)[1].name, QStringLiteral("EXP-%1").arg(runningId)) << "and the active export's";
     EXPECT_EQ((*records)[1].status, ExportRecordStatus::processing);
+    // One timeline read per episode of the copy, in order.
+    const auto timelines = standin().requestsMatching("GET", kTimelinePattern);
+    ASSERT_EQ(timelines.size(), 2u);
+    EXPECT_NE(timelines[0].path.find("/episodes/" + std::to_string(m_episodeIds[0]) + "/"), std::string::npos);
 
     // An active answer whose data is neither an object nor null is refused.
     standin().injectFault("GET", testing::kActiveExportPattern,
                           standin::Fault::answerWith(standin::jsonResponse(200, standin::envelope(0, "ok", json::array()))));
-    std::tie(records, failure) = drive(m_repository->fetchExportRecords(m_projectId));
-    EXPECT_EQ(errorText(failure), QStringLiteral("V2 active export returned invalid data"));
+    const auto refused = drive(m_repository->fetchExportRecords(m_projectId));
+    EXPECT_EQ(errorText(refused.second), QStringLiteral("V2 active export returned invalid data"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/export/export_test_support.h"
 
 #include "app/core/app_error.h"
+#include "app/workbench/copy/episode_timeline_reads.h"
 #include "standin/storyboard_endpoints.h"
 #include "tests/support/wait_until.h"
 
@@ -56,12 +57,14 @@ void giveEpisodeClips(standin::StandinServer& server, std::int64_t projectId, st
     }
 }
 
-std::shared_ptr<WorkbenchV2ExportRepository> ExportRepositoryFixture::makeRepository(EpisodeTimelineReader timelines) {
+std::shared_ptr<WorkbenchV2ExportRepository> ExportRepositoryFixture::makeRepository() {
     return std::make_shared<WorkbenchV2ExportRepository>(WorkbenchV2ExportRepository::Dependencies{
         .api = m_api,
         .clock = std::shared_ptr<platform::Clock>(&m_clock, [](platform::Clock*) {}),
         .resolveContext = exportContextResolverOver(m_projects, m_api),
-        .readTimeline = std::move(timelines),
+        .readTimeline = [api = m_api](std::int64_t projectId, std::int64_t copyId, std::int64_t episodeId) {
+            return fetchEpisodeTimeline(api, projectId, copyId, episodeId);
+        },
     });
 }
 

@@ -47,7 +47,8 @@ public:
     template <typename T>
     std::pair<std::optional<T>, std::exception_ptr> drive(QCoro::Task<T> task);
 
-    std::shared_ptr<WorkbenchV2ExportRepository> makeRepository(EpisodeTimelineReader timelines = {});
+    // Over the fixture's client and clock, reading the episode timelines with fetchEpisodeTimeline.
+    std::shared_ptr<WorkbenchV2ExportRepository> makeRepository();
 
     std::int64_t m_projectId = 0;
     std::int64_t m_copyId = 0;

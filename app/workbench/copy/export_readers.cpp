@@ -1,7 +1,5 @@
 #include "app/workbench/copy/export_readers.h"
 
-#include "app/core/json_validators.h"
-
 #include <QDateTime>
 
 #include <cmath>
@@ -10,28 +8,22 @@ namespace corvane {
 
 namespace {
 
-const nlohmann::json& nullJson() {
-    static const nlohmann::json value;
-    return value;
-}
-
 QString statusIn(const nlohmann::json& answer, const char* key) {
-    if (const auto own = readNonBlankText(fieldOf(answer, key))) return own->toLower();
-    if (const auto inBatch = readNonBlankText(fieldOf(fieldOf(answer, "batch"), key))) return inBatch->toLower();
+    if (const auto own = optionalNonBlankString(jsonMember(answer, key))) return own->toLower();
+    if (const auto inBatch = optionalNonBlankString(jsonMember(jsonMember(answer, "batch"), key))) return inBatch->toLower();
     return {};
 }
 
 }  // namespace
 
 std::optional<std::int64_t> readLenientInt(const nlohmann::json& value) {
-    if (value.is_number()) return jsonIntOrNull(value);
+    if (const auto whole = readInt(value)) return whole;
     if (!value.is_string()) return std::nullopt;
     const QString text = QString::fromStdString(value.get_ref<const std::string&>()).trimmed();
-    if (const auto whole = jsonIntOrNull(nlohmann::json(text.toStdString()))) return whole;
     bool ok = false;
     const double real = text.toDouble(&ok);
     if (!ok || !std::isfinite(real)) return std::nullopt;
-    return jsonIntOrNull(nlohmann::json(real));
+    return readInt(nlohmann::json(real));
 }
 
 std::optional<std::int64_t> readPositiveId(const nlohmann::json& value) {
@@ -55,22 +47,9 @@ std::optional<std::int64_t> readTimestamp(const nlohmann::json& value) {
     return time.toMSecsSinceEpoch();
 }
 
-std::optional<QString> readNonBlankText(const nlohmann::json& value) {
-    if (!value.is_string()) return std::nullopt;
-    const QString text = QString::fromStdString(value.get_ref<const std::string&>()).trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-nlohmann::json objectOrEmpty(const nlohmann::json& value) {
-    return value.is_object() ? value : nlohmann::json::object();
-}
-
-nlohmann::json listOrEmpty(const nlohmann::json& value) { return value.is_array() ? value : nlohmann::json::array(); }
-
-const nlohmann::json& fieldOf(const nlohmann::json& object, const char* key) {
-    if (!object.is_object()) return nullJson();
-    return jsonFieldOrNull(object, key);
+const nlohmann::json& asJsonList(const nlohmann::json& value) {
+    static const nlohmann::json empty = nlohmann::json::array();
+    return value.is_array() ? value : empty;
 }
 
 QString downloadStatusOf(const nlohmann::json& answer) { return statusIn(answer, "status"); }
@@ -87,8 +66,8 @@ bool isFailureStatus(const QString& status) {
 }
 
 QString failureMessageOf(const nlohmann::json& answer) {
-    if (const auto text = readNonBlankText(fieldOf(answer, "errorMessage"))) return *text;
-    if (const auto text = readNonBlankText(fieldOf(answer, "message"))) return *text;
+    if (const auto text = optionalNonBlankString(jsonMember(answer, "errorMessage"))) return *text;
+    if (const auto text = optionalNonBlankString(jsonMember(answer, "message"))) return *text;
     const QString status = downloadStatusOf(answer);
     if (status == u"cancelled" || status == u"canceled") return QStringLiteral("导出已取消");
     return QStringLiteral("导出失败");

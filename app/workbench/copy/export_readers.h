@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/workbench/copy/lenient_json_readers.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -7,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-// The lenient reading rules of the export and download answers: a field of the wrong type reads
-// as absent and never fails the answer.
+// The lenient reading rules of the export and download answers, beside the tolerant readers they
+// build on: a field of the wrong type reads as absent and never fails the answer.
 
 namespace corvane {
 
@@ -22,14 +24,9 @@ std::optional<std::int64_t> readNonNegativeInt(const nlohmann::json& value);
 // A lenient integer of at least 1 unchanged; else an ISO-8601 date-time text as milliseconds since
 // the epoch (a text without a zone is read as UTC); else none.
 std::optional<std::int64_t> readTimestamp(const nlohmann::json& value);
-// The trimmed text of a text value with a character left after trimming; else none.
-std::optional<QString> readNonBlankText(const nlohmann::json& value);
 
-// The value when it is an object (or a list), else an empty one.
-nlohmann::json objectOrEmpty(const nlohmann::json& value);
-nlohmann::json listOrEmpty(const nlohmann::json& value);
-// The value under key of an object, null when absent or when the value is no object.
-const nlohmann::json& fieldOf(const nlohmann::json& object, const char* key);
+// The value when it is a list, else an empty one (asJsonObject is the same for objects).
+const nlohmann::json& asJsonList(const nlohmann::json& value);
 
 // The non-blank `status` of an answer, else the one inside its `batch` object, lower-cased; empty
 // when neither has one.

@@ -1,6 +1,7 @@
 #include "app/workbench/export/export_providers.h"
 
 #include "app/account/root_scope_providers.h"
+#include "app/workbench/copy/episode_timeline_reads.h"
 #include "app/workbench/core/project_command_queue_providers.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_controller_providers.h"
@@ -17,7 +18,9 @@ const platform::Provider<WorkbenchV2ExportRepository> exportRepositoryProvider{
             .api = api,
             .clock = ref.watch(workbenchClockProvider),
             .resolveContext = exportContextResolverOver(ref.watch(workbenchV2ProjectRepositoryProvider), api),
-            .readTimeline = {},
+            .readTimeline = [api](std::int64_t projectId, std::int64_t scriptCopyId, std::int64_t episodeId) {
+                return fetchEpisodeTimeline(api, projectId, scriptCopyId, episodeId);
+            },
         });
     }};
 

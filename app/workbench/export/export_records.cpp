@@ -25,8 +25,8 @@ void putKeepingPosition(std::vector<T>& into, T item, Key keyOf) {
 
 json mergedPayload(const json& payload) {
     json merged = json::object();
-    for (const json& part : {objectOrEmpty(fieldOf(payload, "batch")), objectOrEmpty(fieldOf(payload, "activeBatch")),
-                             objectOrEmpty(payload)}) {
+    for (const json& part : {asJsonObject(jsonMember(payload, "batch")), asJsonObject(jsonMember(payload, "activeBatch")),
+                             asJsonObject(payload)}) {
         for (auto it = part.begin(); it != part.end(); ++it) merged[it.key()] = it.value();
     }
     return merged;
@@ -34,10 +34,10 @@ json mergedPayload(const json& payload) {
 
 json entriesOf(const json& merged) {
     for (const char* key : {"items", "episodeItems", "episodes", "exports", "results", "reusedItems", "lastExports"}) {
-        const json& list = fieldOf(merged, key);
+        const json& list = jsonMember(merged, key);
         if (list.is_array() && !list.empty()) return list;
     }
-    if (readPositiveId(fieldOf(merged, "exportId"))) return json::array({merged});
+    if (readPositiveId(jsonMember(merged, "exportId"))) return json::array({merged});
     return json::array();
 }
 
@@ -55,7 +55,7 @@ double sizeOf(const json& value) {
 }
 
 ExportRecordStatus statusOf(const json& entry) {
-    if (fieldOf(entry, "downloadable") == json(true) && fieldOf(entry, "invalidated") != json(true))
+    if (jsonMember(entry, "downloadable") == json(true) && jsonMember(entry, "invalidated") != json(true))
         return ExportRecordStatus::succeeded;
     const QString status = downloadStatusOf(entry);
     if (isSuccessStatus(status)) return ExportRecordStatus::succeeded;
@@ -65,22 +65,22 @@ ExportRecordStatus statusOf(const json& entry) {
 }
 
 std::optional<ExportRecord> recordOf(const json& element, std::int64_t projectId) {
-    const json entry = objectOrEmpty(element);
-    const json& idField = entry.contains("exportId") ? fieldOf(entry, "exportId") : fieldOf(entry, "id");
+    const json& entry = asJsonObject(element);
+    const json& idField = entry.contains("exportId") ? jsonMember(entry, "exportId") : jsonMember(entry, "id");
     const auto exportId = readPositiveId(idField);
     if (!exportId) return std::nullopt;
     ExportRecord record;
     record.exportId = *exportId;
     record.projectId = projectId;
-    if (const auto episodeId = readPositiveId(fieldOf(entry, "episodeId"))) record.episodeIds = {*episodeId};
-    record.name = readNonBlankText(fieldOf(entry, "exportNo"))
-                      .value_or(readNonBlankText(fieldOf(entry, "name"))
+    if (const auto episodeId = readPositiveId(jsonMember(entry, "episodeId"))) record.episodeIds = {*episodeId};
+    record.name = optionalNonBlankString(jsonMember(entry, "exportNo"))
+                      .value_or(optionalNonBlankString(jsonMember(entry, "name"))
                                     .value_or(QStringLiteral("export-") + QString::number(*exportId)));
-    record.sizeMb = sizeOf(fieldOf(entry, "sizeMb"));
-    record.coverUrl = readNonBlankText(fieldOf(entry, "coverUrl")).value_or(QString());
+    record.sizeMb = sizeOf(jsonMember(entry, "sizeMb"));
+    record.coverUrl = optionalNonBlankString(jsonMember(entry, "coverUrl")).value_or(QString());
     record.status = statusOf(entry);
-    record.createdAt = readTimestamp(fieldOf(entry, "createdAt")).value_or(0);
-    record.completedAt = readTimestamp(fieldOf(entry, "completedAt"));
+    record.createdAt = readTimestamp(jsonMember(entry, "createdAt")).value_or(0);
+    record.completedAt = readTimestamp(jsonMember(entry, "completedAt"));
     return record;
 }
 
@@ -88,14 +88,14 @@ std::optional<ExportRecord> recordOf(const json& element, std::int64_t projectId
 
 std::vector<ExportedEpisode> parseExportedEpisodes(const json& list, bool reused, bool onlyDownloadable) {
     std::vector<ExportedEpisode> episodes;
-    for (const json& element : listOrEmpty(list)) {
-        const json entry = objectOrEmpty(element);
-        if (onlyDownloadable && (downloadStatusOf(entry) != u"success" || fieldOf(entry, "downloadable") != json(true) ||
-                                 fieldOf(entry, "invalidated") == json(true))) {
+    for (const json& element : asJsonList(list)) {
+        const json& entry = asJsonObject(element);
+        if (onlyDownloadable && (downloadStatusOf(entry) != u"success" || jsonMember(entry, "downloadable") != json(true) ||
+                                 jsonMember(entry, "invalidated") == json(true))) {
             continue;
         }
-        const auto episodeId = readPositiveId(fieldOf(entry, "episodeId"));
-        const auto exportId = readPositiveId(fieldOf(entry, "exportId"));
+        const auto episodeId = readPositiveId(jsonMember(entry, "episodeId"));
+        const auto exportId = readPositiveId(jsonMember(entry, "exportId"));
         if (!episodeId || !exportId) continue;
         episodes.push_back({.episodeId = *episodeId, .exportId = *exportId, .reused = reused});
     }

@@ -138,7 +138,8 @@ QCoro::Task<json> followBatch(std::shared_ptr<Shared> shared, ExportContext cont
         if (!pollFitsBefore(*shared->deps.clock, deadline))
             throw WorkbenchOperationError(QString::fromUtf8(kExportStillProcessing));
         co_await waitBeforePoll(shared, cancel);
-        auto reading = shared->deps.api->get(path, {}, {}, cancelTokenForPreview(cancel));
+        const auto request = cancelTokenForPreview(cancel);
+        auto reading = shared->deps.api->get(path, {}, {}, request.token());
         json answer = co_await dataOf(QStringLiteral("V2 export batch"), std::move(reading));
         if (reportsFailure(answer)) throw WorkbenchValidationError(failureMessageOf(answer));
         if (reportsSuccess(answer)) co_return answer;
@@ -155,16 +156,17 @@ QCoro::Task<ExportBatchResult> exportVideoBody(std::shared_ptr<Shared> shared, W
     throwIfCancelled(cancel);
 
     json body = creationBody(ids, clientMutationId);
-    auto creating = shared->deps.api->post(exportsPath(context), std::move(body), {}, cancelTokenForPreview(cancel));
+    const auto request = cancelTokenForPreview(cancel);
+    auto creating = shared->deps.api->post(exportsPath(context), std::move(body), {}, request.token());
     const json created = co_await dataOf(QStringLiteral("V2 export creation"), std::move(creating));
 
-    const auto reused = parseExportedEpisodes(fieldOf(created, "reusedItems"), true, false);
-    const auto produced = parseExportedEpisodes(fieldOf(created, "subTasks"), false, false);
+    const auto reused = parseExportedEpisodes(jsonMember(created, "reusedItems"), true, false);
+    const auto produced = parseExportedEpisodes(jsonMember(created, "subTasks"), false, false);
     const auto items = mergeExportedEpisodes(reused, produced);
 
-    const auto batchId = readPositiveId(fieldOf(created, "exportBatchId"));
+    const auto batchId = readPositiveId(jsonMember(created, "exportBatchId"));
     if (!batchId) {
-        if (fieldOf(created, "allReuse") == json(true) && !items.empty()) {
+        if (jsonMember(created, "allReuse") == json(true) && !items.empty()) {
             cacheExportedEpisodes(*shared, projectId, items);
             co_return ExportBatchResult{.message = QString::fromUtf8(kExportReused), .detail = {}, .items = items};
         }
@@ -172,7 +174,7 @@ QCoro::Task<ExportBatchResult> exportVideoBody(std::shared_ptr<Shared> shared, W
     }
 
     if (reportsSuccess(created)) {
-        const json& listed = fieldOf(created, "episodes");
+        const json& listed = jsonMember(created, "episodes");
         std::vector<ExportedEpisode> producedPart;
         if (listed.is_array() && !listed.empty()) {
             producedPart = parseExportedEpisodes(listed, false, true);
@@ -184,8 +186,8 @@ QCoro::Task<ExportBatchResult> exportVideoBody(std::shared_ptr<Shared> shared, W
     if (reportsFailure(created)) throw WorkbenchValidationError(failureMessageOf(created));
 
     const json last = co_await followBatch(shared, context, *batchId, cancel, deadline);
-    const auto base = mergeExportedEpisodes(reused, parseExportedEpisodes(fieldOf(last, "reusedItems"), true, false));
-    const json& listed = fieldOf(last, "episodes");
+    const auto base = mergeExportedEpisodes(reused, parseExportedEpisodes(jsonMember(last, "reusedItems"), true, false));
+    const json& listed = jsonMember(last, "episodes");
     const auto producedPart =
         listed.is_array() && !listed.empty() ? parseExportedEpisodes(listed, false, true) : produced;
     co_return finish(*shared, projectId, mergeExportedEpisodes(base, producedPart), last);
@@ -196,10 +198,10 @@ QCoro::Task<std::optional<json>> readActiveExport(std::shared_ptr<Shared> shared
     auto reading = shared->deps.api->get(exportsPath(context) + QStringLiteral("/active"));
     const auto response =
         co_await guardApiRequest(QStringLiteral("Failed to load V2 active export"), std::move(reading));
-    const json answer = objectOrEmpty(response.body);
-    const json& code = fieldOf(answer, "code");
-    if (code.is_number_integer() && jsonExactInt(code) == 0 && fieldOf(answer, "message").is_string()) {
-        const json& data = fieldOf(answer, "data");
+    const json answer = asJsonObject(response.body);
+    const json& code = jsonMember(answer, "code");
+    if (code.is_number_integer() && jsonExactInt(code) == 0 && jsonMember(answer, "message").is_string()) {
+        const json& data = jsonMember(answer, "data");
         if (data.is_null()) co_return std::nullopt;
         if (!data.is_object()) throw WorkbenchDataException(QString::fromLatin1(kActiveExportInvalidData));
         co_return data;
@@ -217,7 +219,7 @@ QCoro::Task<std::vector<ExportRecord>> fetchExportRecordsBody(std::shared_ptr<Sh
         for (const std::int64_t episodeId : context.episodeIds) {
             auto reading = shared->deps.readTimeline(projectId, context.scriptCopyId, episodeId);
             const json timeline = co_await std::move(reading);
-            const json payload = {{"lastExports", fieldOf(timeline, "lastExports")}};
+            const json payload = {{"lastExports", jsonMember(timeline, "lastExports")}};
             putExportRecords(records, exportRecordsFromPayload(payload, projectId));
         }
     }

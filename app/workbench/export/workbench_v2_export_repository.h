@@ -58,7 +58,7 @@ public:
         std::shared_ptr<ApiClient> api;
         std::shared_ptr<platform::Clock> clock;
         ExportContextResolver resolveContext;
-        // None: the records are read from the cache and the active export only.
+        // The episode timeline GET (fetchEpisodeTimeline); none reads no timelines.
         EpisodeTimelineReader readTimeline;
     };
 
