@@ -9,6 +9,8 @@
 #include "tests/export/export_test_support.h"
 #include "tests/project/task_supervisor_support.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -237,6 +239,77 @@ TEST_F(ExportCommandTest, AFailedExportSaysWhyAndClearsTheRunningState) {
         standin().clearFaults();
     }
     EXPECT_TRUE(m_refreshes.empty());
+}
+
+TEST_F(ExportCommandTest, TheSelectionOperationsTickRowsAndClearTheirInProgressMark) {
+    auto rows = exportRows(m_episodeIds);
+    for (auto& row : rows) row.inProgress = true;
+    offerRows(rows);
+    m_page->setExportEpisodeSelected(2, false);
+    EXPECT_FALSE(state().exportEpisodes[1].selected);
+    EXPECT_FALSE(state().exportEpisodes[1].inProgress);
+    EXPECT_EQ(state().exportEpisodes[0], rows[0]) << "another episode number is left alone";
+
+    m_page->setAllExportEpisodesSelected(false);
+    for (const auto& row : state().exportEpisodes) {
+        EXPECT_FALSE(row.selected);
+        EXPECT_FALSE(row.inProgress);
+    }
+
+    m_page->selectPreviewOption({.id = QStringLiteral("p1"), .name = QStringLiteral("横屏")});
+    EXPECT_EQ(state().selectedPreviewItem, (WorkbenchPreviewChoice{.id = QStringLiteral("p1"), .name = QStringLiteral("横屏")}));
+    EXPECT_EQ(state().notice, QStringLiteral("已选择横屏"));
+}
+
+TEST_F(ExportCommandTest, UpdatingTheExportStateTouchesOnlyItsOwnProjectAndKind) {
+    struct Case {
+        const char* name;
+        WorkbenchBusy busy;
+        std::int64_t projectOffset;
+        std::optional<bool> succeeded;
+        WorkbenchBusy busyAfter;
+        bool succeededAfter;
+        bool published;
+    };
+    const std::vector<Case> cases = {
+        {"another project", WorkbenchBusy::export_, 1, true, WorkbenchBusy::export_, false, false},
+        {"another busy kind, no flag", WorkbenchBusy::assets, 0, std::nullopt, WorkbenchBusy::assets, false, false},
+        {"another busy kind with the success flag", WorkbenchBusy::assets, 0, true, WorkbenchBusy::assets, true, true},
+        {"the export's own busy mark", WorkbenchBusy::export_, 0, std::nullopt, WorkbenchBusy::none, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_page->setWorkbenchState(state().copyWith({.busy = c.busy, .exportCompleted = false}));
+        QSignalSpy published(m_page.get(), &platform::NotifierBase::changed);
+        m_page->updateExportState(WorkbenchBusy::export_, m_projectId + c.projectOffset, true, c.succeeded);
+        EXPECT_EQ(state().busy, c.busyAfter);
+        EXPECT_EQ(state().exportCompleted, c.succeededAfter);
+        EXPECT_EQ(published.count() > 0, c.published);
+    }
+}
+
+TEST_F(ExportCommandTest, SettlingWhileAnotherExportRunsKeepsItShownAsRunning) {
+    standin().injectFault("POST", kExportsPattern, standin::Fault::hold());
+    auto started = start();
+    ASSERT_TRUE(waitUntil([&] {
+        advance(0ms);
+        return standin().heldRequestCount() == 1;
+    }));
+    ASSERT_TRUE(state().exporting);
+    m_page->setWorkbenchState(state().copyWith({.exportCompleted = true}));
+    m_page->onExportTaskSettled(m_projectId, m_page->projectionStore(), m_page->sessionGeneration());
+    EXPECT_EQ(state().busy, WorkbenchBusy::none);
+    EXPECT_TRUE(state().exporting) << "the export task is still running";
+    EXPECT_FALSE(state().exportCompleted);
+
+    // Another store or generation is not this session's.
+    m_page->setWorkbenchState(state().copyWith({.busy = WorkbenchBusy::export_}));
+    m_page->onExportTaskSettled(m_projectId, m_page->projectionStore(), m_page->sessionGeneration() + 1);
+    m_page->onExportTaskSettled(m_projectId, nullptr, m_page->sessionGeneration());
+    EXPECT_EQ(state().busy, WorkbenchBusy::export_);
+
+    standin().releaseHeldRequests();
+    finish(std::move(started));
 }
 
 }  // namespace
