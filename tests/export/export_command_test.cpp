@@ -2,6 +2,7 @@
 #include "app/core/app_error.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/core/workbench_task_recovery.h"
 #include "app/workbench/core/workbench_task_supervisor_state.h"
 #include "app/workbench/export/export_providers.h"
 #include "standin/export_endpoints.h"
@@ -310,6 +311,35 @@ TEST_F(ExportCommandTest, SettlingWhileAnotherExportRunsKeepsItShownAsRunning) {
 
     standin().releaseHeldRequests();
     finish(std::move(started));
+}
+
+TEST_F(ExportCommandTest, ARecoveredExportLoadsTheProjectsRecordsOnce) {
+    const auto taskId = startTask(m_projectId, 1s, "success", "export_merge");
+    const WorkbenchTaskRef ref{.taskId = taskId,
+                               .scopeKind = WorkbenchTaskScopeKind::copy,
+                               .projectId = m_projectId,
+                               .scriptCopyId = m_copyId,
+                               .type = WorkbenchRecoverableTaskType::export_,
+                               .startedAt = m_clock.currentDateTime().toUTC()};
+    const auto session = awaitTask(store().updateStoredSession(m_user, [ref](const WorkbenchActiveSession& s) {
+        return s.copyWith({.taskRefs = std::vector<WorkbenchTaskRef>{ref}});
+    }));
+    ASSERT_TRUE(session);
+    advance(2s);
+    standin().clearLog();
+    const auto activeReads = [this] { return standin().requestsMatching("GET", testing::kActiveExportPattern).size(); };
+    const auto run = scope().read(workbenchTaskRecoveryProvider, WorkbenchTaskRecoveryKey{*session});
+    ASSERT_TRUE(waitUntil([&] { return run->isFinished() && m_api->httpClient().activeReplyCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return activeReads() == 1; })) << "the records were read through the active export";
+    EXPECT_EQ(standin().requestsMatching("GET", "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/episodes/{episodeId}/timeline")
+                  .size(),
+              m_episodeIds.size());
+
+    // The same saved record again: the application is not run a second time.
+    scope().invalidate(workbenchTaskRecoveryProvider, WorkbenchTaskRecoveryKey{*session});
+    const auto again = scope().read(workbenchTaskRecoveryProvider, WorkbenchTaskRecoveryKey{*session});
+    ASSERT_TRUE(waitUntil([&] { return again->isFinished() && m_api->httpClient().activeReplyCount() == 0; }));
+    EXPECT_EQ(activeReads(), 1u);
 }
 
 }  // namespace
