@@ -50,8 +50,8 @@ QCoro::Task<void> loadRecoveredExports(platform::ProviderRef ref, std::int64_t p
         const auto alive = weakPage.lock();
         return alive && alive->isLoadCurrent(id, generation);
     };
-    // The records are read again where they are shown; the load makes the recovered export's
-    // results known to the repository's readers now.
+    // No state field holds records: the export screens read them when they open. The load only has
+    // to reach the service, which now lists the recovered export's results.
     std::function<bool(const std::vector<ExportRecord>&)> apply = [](const std::vector<ExportRecord>&) { return true; };
     auto loading = runLatestStepLoad<std::vector<ExportRecord>>(page->stepLoads(), std::move(loader), std::move(isCurrent),
                                                                projectId, page->sessionGeneration(), std::move(apply),
