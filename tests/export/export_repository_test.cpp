@@ -156,6 +156,18 @@ TEST_F(ExportRepositoryTest, TheStandinMergesEachEpisodeAndFollowsTheBatchToItsE
     }
 }
 
+TEST_F(ExportRepositoryTest, TheProgramsStandinEndsABatchByTimeInsteadOfByReads) {
+    giveClips(0, {{"red", 1}});
+    // The program's way, with no time to run: the first read finds the batch finished.
+    setExports([](standin::StandinExports& exports) {
+        exports.readsUntilDone.reset();
+        exports.runningMs = 0;
+    });
+    const auto [result, failure] = exported(exportRows({m_episodeIds[0]}), QStringLiteral("timed"));
+    EXPECT_EQ(result ? result->message : errorText(failure), QStringLiteral("导出完成"));
+    EXPECT_EQ(polls(), 1u);
+}
+
 TEST_F(ExportRepositoryTest, TheSameKeyFollowsTheSameBatchAndAFinishedExportIsReused) {
     giveClips(0, {{"red", 1}});
     const auto [first, firstFailure] = exported(exportRows({m_episodeIds[0]}), QStringLiteral("k-1"));
