@@ -1,5 +1,6 @@
 #include "standin/storyboard_endpoints.h"
 
+#include "standin/export_endpoints.h"
 #include "standin/home_endpoints.h"
 #include "standin/media_endpoints.h"
 #include "standin/request_fields.h"
@@ -331,7 +332,8 @@ struct Handlers {
                    {"timelineVersion", version.first},
                    {"storyboardClips", clips},
                    {"dialogueLines", lines},
-                   {"latestTask", nullptr}});
+                   {"latestTask", nullptr},
+                   {"lastExports", standinLastExports(server, t.copy->projectId, t.copy->scriptCopyId, *episodeId)}});
     }
     // By (copy, episode): the version last answered and what it was answered for.
     std::map<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::string>> timelineVersions;

@@ -197,11 +197,7 @@ QCoro::Task<nlohmann::json> fetchEpisodeTimeline(std::shared_ptr<ApiClient> api,
     requirePositive(projectId, QStringLiteral("projectId"));
     requirePositive(scriptCopyId, QStringLiteral("scriptCopyId"));
     requirePositive(episodeId, QStringLiteral("episodeId"));
-    platform::CancelSource request;
-    // Without a workbench token the registration is on a token that never fires.
-    const platform::CancelRegistration forwarded(
-        cancel ? cancel->cancelToken() : platform::CancelToken(),
-        [request]() mutable { request.cancel(QStringLiteral("workbench preview cancelled")); });
+    const auto request = cancelTokenForPreview(cancel);
     auto sending = api->get(episodeTimelinePath(projectId, scriptCopyId, episodeId), {}, {}, request.token());
     const auto response = co_await guardApiRequest(QStringLiteral("Failed to ") + label, std::move(sending));
     co_return parseApiEnvelope(response.body, label);
