@@ -125,6 +125,11 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
 
+    // The carousel's stage draws the backdrop under its posters itself, so a frame of its turn
+    // repaints the stage alone.
+    m_carousel->setBackdrop([this](QPainter& painter, const QWidget* onto) {
+        painter.drawPixmap(-onto->mapTo(this, QPoint(0, 0)), coveredBackdropPicture());
+    });
     connect(m_feed.get(), &platform::NotifierBase::changed, this, &HomePage::showFeed);
     showFeed();
 }
@@ -154,7 +159,7 @@ void HomePage::openInspirationSquare() {
     if (m_entries.openCommercial) m_entries.openCommercial();
 }
 
-void HomePage::paintEvent(QPaintEvent* event) {
+const QPixmap& HomePage::coveredBackdropPicture() {
     // Taken at the first paint, so the decode started with the app has the most time to finish.
     if (!m_backdropTaken) {
         m_backdrop = backdropPicture();
@@ -166,10 +171,15 @@ void HomePage::paintEvent(QPaintEvent* event) {
         m_covered = coveredBackdrop(m_backdrop, size(), ratio, appColor(AppPalette::kBackground),
                                     appColor(AppPalette::kBackground, 0.68));
     }
+    return m_covered;
+}
+
+void HomePage::paintEvent(QPaintEvent* event) {
+    const QPixmap& covered = coveredBackdropPicture();
     // A repaint under the translucent content copies the part it covers (the painter clips to it).
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawPixmap(QPoint(0, 0), m_covered);
+    painter.drawPixmap(QPoint(0, 0), covered);
 }
 
 }  // namespace corvane

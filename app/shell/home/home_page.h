@@ -64,6 +64,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The backdrop at the page's size under its dimming layer, made again when the size changes.
+    const QPixmap& coveredBackdropPicture();
     void showFeed();
 
     platform::ProviderRef m_ref;
