@@ -34,13 +34,42 @@ inline uint32_t shadePixel(uint32_t x, uint32_t colour, uint32_t alpha) {
 
 // A fading poster under its dim, as two separate layers at the same opacity lay it: the poster at
 // alpha, then the black layer (dim, over the poster's own coverage) at alpha on top of it.
+inline uint32_t divide255(uint32_t x /* at most 255 * 255 */) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
 inline uint32_t fadeDimmedPixel(uint32_t x, uint32_t alpha, uint32_t dim) {
     const uint32_t coverage = x >> 24;
-    const uint32_t layer = alpha * dim / 255 * coverage / 255;  // the black layer's own alpha
+    const uint32_t layer = divide255(divide255(alpha * dim) * coverage);  // the black layer's own alpha
     const uint32_t faded = scalePixel(x, alpha);
     const uint32_t colour = scalePixel(faded, 255 - layer) & 0x00ffffffu;
-    const uint32_t a = (faded >> 24) + layer * (255 - (faded >> 24)) / 255;
+    const uint32_t a = (faded >> 24) + divide255(layer * (255 - (faded >> 24)));
     return colour | (std::min<uint32_t>(a, 255) << 24);
+}
+
+// The same sums in four lanes of 16 bits of one 64-bit word (b, r, g, a from the low end), a
+// multiplication per lane set instead of two: the inner loop runs these once per target pixel.
+constexpr uint64_t kWideMask = 0x00ff00ff00ff00ffull;
+
+inline uint64_t widen(uint32_t p) { return (p & 0x00ff00ffu) | (uint64_t(p & 0xff00ff00u) << 24); }
+inline uint32_t narrow(uint64_t w) { return uint32_t(w & 0x00ff00ffu) | uint32_t((w >> 24) & 0xff00ff00u); }
+
+inline uint64_t lerpWide(uint64_t a, uint64_t b, uint32_t t /* 0..256 */) {
+    return ((a * (256 - t) + b * t) >> 8) & kWideMask;
+}
+
+// Each lane of w (already multiplied by its factor, at most 255 * 255) divided by 255, rounded.
+inline uint64_t divideWide(uint64_t w) {
+    return ((w + ((w >> 8) & kWideMask) + 0x0080008000800080ull) >> 8) & kWideMask;
+}
+
+inline uint64_t shadeWide(uint64_t w, uint32_t colour, uint32_t alpha) {
+    constexpr uint64_t kAlphaLane = 0x00ff000000000000ull;
+    return divideWide((w & ~kAlphaLane) * colour + (w & kAlphaLane) * alpha);
+}
+
+inline void blendOverWide(uint32_t& dst, uint64_t src) {
+    const auto alpha = uint32_t(src >> 48);
+    if (alpha == 0) return;
+    dst = alpha == 255 ? narrow(src) : narrow(src + divideWide(widen(dst) * (255 - alpha)));
 }
 
 inline void blendOver(uint32_t& dst, uint32_t src) {
@@ -76,15 +105,24 @@ public:
         return lerpPixel(top, bottom, ty);
     }
 
-    // The pixel at (x + tx/256, y + ty/256) between its four neighbours.
-    uint32_t blend(int x, int y, uint32_t tx, uint32_t ty) const {
+    // The pixel at (x + tx/256, y + ty/256) between its four neighbours, in wide lanes.
+    uint64_t blendWide(int x, int y, uint32_t tx, uint32_t ty) const {
+        uint32_t tl, tr, bl, br;
         if (x >= 0 && y >= 0 && x + 1 < m_width && y + 1 < m_height) {
             const auto* top = reinterpret_cast<const uint32_t*>(m_bits + qsizetype(y) * m_stride) + x;
             const auto* bottom = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(top) + m_stride);
-            if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0) return 0;
-            return lerpPixel(lerpPixel(top[0], top[1], tx), lerpPixel(bottom[0], bottom[1], tx), ty);
+            tl = top[0];
+            tr = top[1];
+            bl = bottom[0];
+            br = bottom[1];
+        } else {
+            tl = at(x, y);
+            tr = at(x + 1, y);
+            bl = at(x, y + 1);
+            br = at(x + 1, y + 1);
         }
-        return lerpPixel(lerpPixel(at(x, y), at(x + 1, y), tx), lerpPixel(at(x, y + 1), at(x + 1, y + 1), tx), ty);
+        if ((tl | tr | bl | br) == 0) return 0;
+        return lerpWide(lerpWide(widen(tl), widen(tr), tx), lerpWide(widen(bl), widen(br), tx), ty);
     }
 
 private:
@@ -121,8 +159,8 @@ bool isColumnSeparable(const QTransform& inverse) { return inverse.m21() == 0 &&
 struct SourceColumns {
     std::vector<int> column;
     std::vector<uint32_t> weight;
-    std::vector<float> rowSlope;
-    std::vector<float> rowOffset;
+    std::vector<double> rowSlope;
+    std::vector<double> rowOffset;
     int first = 0;
     int last = -1;
 };
@@ -131,8 +169,8 @@ SourceColumns sourceColumns(const QRect& area, const SourcePixels& pixels, const
     const int count = area.width();
     SourceColumns columns{.column = std::vector<int>(size_t(count), 0),
                           .weight = std::vector<uint32_t>(size_t(count), 0),
-                          .rowSlope = std::vector<float>(size_t(count), 0),
-                          .rowOffset = std::vector<float>(size_t(count), 0),
+                          .rowSlope = std::vector<double>(size_t(count), 0),
+                          .rowOffset = std::vector<double>(size_t(count), 0),
                           .first = count};
     for (int i = 0; i < count; ++i) {
         const double x = area.left() + i + 0.5;
@@ -143,8 +181,8 @@ SourceColumns sourceColumns(const QRect& area, const SourcePixels& pixels, const
         const int whole = int(su + 1.0) - 1;  // floor, su > -1
         columns.column[size_t(i)] = whole;
         columns.weight[size_t(i)] = uint32_t((su - whole) * 256.0 + 0.5);
-        columns.rowSlope[size_t(i)] = float(inverse.m22() / w);
-        columns.rowOffset[size_t(i)] = float((inverse.m12() * x + inverse.m32()) / w - 0.5);
+        columns.rowSlope[size_t(i)] = inverse.m22() / w;
+        columns.rowOffset[size_t(i)] = (inverse.m12() * x + inverse.m32()) / w - 0.5;
         columns.first = std::min(columns.first, i);
         columns.last = i;
     }
@@ -155,23 +193,44 @@ SourceColumns sourceColumns(const QRect& area, const SourcePixels& pixels, const
 template <PixelShade::Mode mode>
 void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, const SourceColumns& columns,
                  const PixelShade& shade) {
-    const auto height = float(pixels.height());
+    // The source row of each column in 16.16 fixed point, stepped by its slope from row to row.
+    constexpr double kOne = 65536.0;
+    const int first = columns.first;
+    const int last = columns.last;
+    std::vector<int32_t> sourceRow(size_t(last - first + 1));
+    std::vector<int32_t> rowStep(sourceRow.size());
+    const double top = area.top() + 0.5;
+    for (int i = first; i <= last; ++i) {
+        const double start = top * columns.rowSlope[size_t(i)] + columns.rowOffset[size_t(i)];
+        sourceRow[size_t(i - first)] = int32_t(std::lround(start * kOne));
+        rowStep[size_t(i - first)] = int32_t(std::lround(columns.rowSlope[size_t(i)] * kOne));
+    }
+    const int32_t below = -65536;
+    const int32_t beyond = int32_t(pixels.height()) << 16;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    const int* column = columns.column.data();
-    const uint32_t* columnWeight = columns.weight.data();
-    const float* slope = columns.rowSlope.data();
-    const float* offset = columns.rowOffset.data();
+    const int* column = columns.column.data() + first;
+    const uint32_t* columnWeight = columns.weight.data() + first;
+    int32_t* rows = sourceRow.data();
+    const int32_t* steps = rowStep.data();
+    const int count = last - first + 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto v = float(y + 0.5);
-        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride) + area.left();
-        for (int i = columns.first; i <= columns.last; ++i) {
-            const float sv = v * slope[i] + offset[i];
-            if (sv <= -1.0f || sv >= height) continue;
-            const int whole = int(sv + 1.0f) - 1;
-            const auto weight = uint32_t((sv - float(whole)) * 256.0f + 0.5f);
-            const uint32_t pixel = pixels.blend(column[i], whole, columnWeight[i], weight);
-            if (pixel != 0) blendOver(row[i], shade.apply<mode>(pixel));
+        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride) + area.left() + first;
+        for (int i = 0; i < count; ++i) {
+            const int32_t sv = rows[i];
+            rows[i] = sv + steps[i];
+            if (sv <= below || sv >= beyond) continue;
+            const int whole = sv >> 16;  // floor, also below zero
+            const auto weight = uint32_t(((sv & 0xffff) + 128) >> 8);
+            const uint64_t pixel = pixels.blendWide(column[i], whole, columnWeight[i], weight);
+            if (pixel == 0) continue;
+            if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
+                blendOver(row[i], shade.apply<mode>(narrow(pixel)));
+            } else if constexpr (mode == PixelShade::Mode::shaded) {
+                blendOverWide(row[i], shadeWide(pixel, shade.colour, shade.alpha));
+            } else {
+                blendOverWide(row[i], pixel);
+            }
         }
     }
 }
