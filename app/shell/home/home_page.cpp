@@ -12,6 +12,7 @@
 #include "app/ui/shell_clock.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/shell/routes.h"
+#include "platform/frame_callbacks.h"
 #include "platform/logger.h"
 #include "platform/router.h"
 
@@ -77,7 +78,6 @@ QCoro::Task<void> openHomeBannerTarget(QWidget* page, platform::ProviderRef ref,
 HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     : QWidget(parent), m_ref(ref), m_capabilities(*ref.read(appCapabilitiesProvider)) {
     setObjectName(QString::fromLatin1(kKey));
-    m_feed = ref.read(homeFeedControllerProvider);
     auto& clock = *ref.read(shellClockProvider);
 
     m_entries = HomeCreationEntries::build(HomeFeatureFlags::of(m_capabilities), this, ref);
@@ -99,7 +99,9 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     if (canCreate) start = [this] { startCreation(); };
     m_section = new HomeInspirationSection(&clock, openSquare, start, content);
     connect(m_section, &HomeInspirationSection::cardTapped, this, &HomePage::openCard);
-    connect(m_section, &HomeInspirationSection::retryRequested, this, [this] { m_feed->reload(); });
+    connect(m_section, &HomeInspirationSection::retryRequested, this, [this] {
+        if (m_feed) m_feed->reload();
+    });
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -130,14 +132,20 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     m_carousel->setBackdrop([this](QPainter& painter, const QWidget* onto) {
         painter.drawPixmap(-onto->mapTo(this, QPoint(0, 0)), coveredBackdropPicture());
     });
-    connect(m_feed.get(), &platform::NotifierBase::changed, this, &HomePage::showFeed);
+    // The first frame shows the feed loading; its requests (and, for the first HTTPS request of
+    // the run, the TLS back-end's set-up on this thread) start once that frame is on screen.
     showFeed();
+    platform::afterFirstFrame(this, [this] {
+        m_feed = m_ref.read(homeFeedControllerProvider);
+        connect(m_feed.get(), &platform::NotifierBase::changed, this, &HomePage::showFeed);
+        showFeed();
+    });
 }
 
 HomePage::~HomePage() = default;
 
 void HomePage::showFeed() {
-    const auto& state = m_feed->state();
+    const HomeFeedState state = m_feed ? m_feed->state() : HomeFeedState::loading();
     // Loading shows no banners; every other state keeps what it has.
     m_carousel->setBanners(state.kind == HomeFeedState::Kind::loading ? QList<HomeBanner>() : state.banners);
     m_section->setState(state);
