@@ -351,3 +351,45 @@ TEST(HomeCarouselTurnTest, AFrameOfTheTurnRepaintsTheStageAloneNotThePageUnderIt
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Sees the first paint inside the home page and how many requests were on the wire then.
+class HomeFirstPaintWatch : public QObject {
+public:
+    explicit HomeFirstPaintWatch(ApiClient& api) : m_api(api) { qApp->installEventFilter(this); }
+    ~HomeFirstPaintWatch() override { qApp->removeEventFilter(this); }
+    std::optional<int> repliesAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (repliesAtFirstPaint || event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String(HomePage::kKey)) {
+                repliesAtFirstPaint = m_api.httpClient().activeReplyCount();
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    ApiClient& m_api;
+};
+
+// The first frame shows the feed loading; nothing of the feed, and so no TLS set-up of the run's
+// first HTTPS request, runs before it. The feed then loads as before.
+TEST(HomeFeedStartTest, TheFeedsRequestsGoOutAfterThePagesFirstFrame) {
+    testing::HomeHarness harness;
+    ASSERT_NE(harness.api, nullptr);
+    HomeFirstPaintWatch watch(*harness.api);
+    harness.showApp(1440, 900);
+    ASSERT_TRUE(testing::waitUntil([&] { return watch.repliesAtFirstPaint.has_value(); }));
+    EXPECT_EQ(*watch.repliesAtFirstPaint, 0);
+    EXPECT_TRUE(harness.waitForHomeContent());
+    EXPECT_FALSE(harness.homePage()->carousel()->banners().isEmpty());
+}
+
+}  // namespace
+}  // namespace corvane
