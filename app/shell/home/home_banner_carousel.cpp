@@ -281,11 +281,8 @@ public:
         if (alpha <= 0.001) return;
         const auto p = currentAt(now.move);
         // The slide's box as its widget placement rounds it: shadow margin on whole pixels.
-        const QPointF origin = QRectF(p.left - kShadowMargin, p.top - kShadowMargin, p.width + 2 * kShadowMargin,
-                                      p.height() + 2 * kShadowMargin)
-                                   .toAlignedRect()
-                                   .topLeft();
-        const QRectF box(origin + QPointF(kShadowMargin, kShadowMargin), QSizeF(p.width, p.height()));
+        const QRectF box(QPointF(withShadow(p).topLeft()) + QPointF(kShadowMargin, kShadowMargin),
+                         QSizeF(p.width, p.height()));
         const QImage& poster = flatPoster(ratio);
         const qreal sx = box.width() / m_flatSize.width();
         const qreal sy = box.height() / m_flatSize.height();
@@ -316,12 +313,17 @@ private:
         HeroSlide* m_slide;
     };
 
+    // The placement's box grown by the shadow's margin, on whole pixels.
+    static QRect withShadow(const HeroSlidePlacement& p) {
+        return QRectF(p.left - kShadowMargin, p.top - kShadowMargin, p.width + 2 * kShadowMargin,
+                      p.height() + 2 * kShadowMargin)
+            .toAlignedRect();
+    }
+
     // The layers stand where the slide is going, so they move once per placement, not per frame.
     void placeLayers() {
         const auto& p = m_to;
-        setGeometry(QRectF(p.left - kShadowMargin, p.top - kShadowMargin, p.width + 2 * kShadowMargin,
-                           p.height() + 2 * kShadowMargin)
-                        .toAlignedRect());
+        setGeometry(withShadow(p));
         m_poster->setGeometry(QRect(kShadowMargin, kShadowMargin, qRound(p.width), qRound(p.height())));
         if (m_pointer) {
             // The poster as drawn, scaled about its centre; the turn is left out.
