@@ -199,6 +199,7 @@ QCoro::Task<void> WorkbenchController::hydrate(std::int64_t epoch, platform::Com
         auto loader = *m_ref->read(workbenchStepResourceLoaderProvider);
         StepLoadRequest request = stepLoadRequestOf(opened, scriptCopyId, opened.currentStep);
         request.projectId = key;
+        request.reload = true;
         std::optional<StepLoadResult> loaded;
         std::exception_ptr loadFailure;
         try {
@@ -562,7 +563,7 @@ QCoro::Task<StepLoadOutcome> WorkbenchController::refreshScriptScope(std::option
     const WorkbenchState state = currentState();
     // Text typed and not yet saved stays as typed: the service's copy would replace it.
     if (!state.projectId || state.pastedScriptText != m_scriptText.text) co_return StepLoadOutcome::skipped;
-    auto refreshing = reloadStepOfCopy(QStringLiteral("script"), std::move(operation));
+    auto refreshing = reloadStepOfCopy(kScriptScopeLoadKey, std::move(operation));
     const StepLoadOutcome outcome = co_await std::move(refreshing);
     co_return outcome;
 }
@@ -630,7 +631,7 @@ QCoro::Task<StepLoadOutcome> WorkbenchController::reloadStepOfCopy(QString key,
         };
         return ticket.commit(fold) == WorkbenchCommitStatus::applied;
     };
-    if (key == QLatin1String("script")) {
+    if (key == kScriptScopeLoadKey) {
         auto loading = loadCachedScriptScope<StepLoadResult>(m_stepLoads, std::move(loader), std::move(isCurrent),
                                                              projectId, generation, std::move(apply));
         const StepLoadOutcome outcome = co_await std::move(loading);
@@ -643,6 +644,18 @@ QCoro::Task<StepLoadOutcome> WorkbenchController::reloadStepOfCopy(QString key,
 }
 
 namespace {
+
+// The entry pre-load, and whether it read the copy's data: the script scope's reload does.
+QCoro::Task<StepEntryPreload> preloadForEntry(WorkbenchStepEntryLoader entry, std::shared_ptr<StepLoadTracker> loads,
+                                              std::int64_t sessionKey, std::int64_t generation, WorkbenchState state,
+                                              WorkbenchStep step, WorkbenchCommandTicket operation) {
+    const std::int64_t projectId = state.projectId.value_or(0);
+    const std::int64_t before = loads->started(projectId, generation, kScriptScopeLoadKey);
+    auto loading = entry(sessionKey, std::move(state), step, std::move(operation));
+    const bool preview = co_await std::move(loading);
+    co_return StepEntryPreload{.preview = preview,
+                               .copyData = loads->started(projectId, generation, kScriptScopeLoadKey) != before};
+}
 
 // Holds the repository while its request runs: a reset may drop the scope's one meanwhile.
 QCoro::Task<CurrentStepResult> switchStepOn(std::shared_ptr<WorkbenchV2ProjectRepository> repository,
@@ -683,7 +696,8 @@ std::shared_ptr<WorkbenchStepNavigator> WorkbenchController::stepNavigator() {
         .loadOnEnter = [this, require](WorkbenchState state, WorkbenchStep step, WorkbenchCommandTicket operation) {
             require();
             const auto entry = m_ref->read(workbenchStepEntryLoaderProvider);
-            return (*entry)(m_sessionKey, std::move(state), step, std::move(operation));
+            return preloadForEntry(*entry, m_stepLoads, m_sessionKey, m_target->sessionGeneration(), std::move(state),
+                                   step, std::move(operation));
         },
         .switchCurrentStep = [this, require](std::int64_t projectId, WorkbenchStep step, platform::CancelToken cancel) {
             require();

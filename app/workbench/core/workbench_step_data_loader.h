@@ -47,6 +47,15 @@ struct StepLoadResult final {
     bool generateAssets = false;
 };
 
+// What a step switch's pre-load read before the step's own load.
+struct StepEntryPreload final {
+    bool preview = false;  // the preview data
+    // The copy's data, anew in this switch: the step's own load may take what it kept.
+    bool copyData = false;
+
+    bool operator==(const StepEntryPreload&) const = default;
+};
+
 // Loads the assets, storyboard and preview steps' data; each step supplies its own loading.
 using WorkbenchStepResourceLoader = std::function<QCoro::Task<StepLoadResult>(StepLoadRequest request)>;
 

@@ -156,6 +156,9 @@ WorkbenchSessionGate::WorkbenchSessionGate(platform::ProviderRef ref, std::optio
     setObjectName(QStringLiteral("workbench-session-gate"));
     // Created in this order: the text autosave, the leave guard, then the lifecycle handler.
     m_bindings = createWorkbenchPageBindings(m_ref, m_key);
+    m_bindings->selectStep = [self = QPointer(this)](WorkbenchStep step) {
+        if (self) self->selectStep(step);
+    };
     m_leaveGuard = std::make_shared<WorkbenchLeaveGuard>(m_bindings->flushDraftIntoSession);
     m_lifecycle = new AppLifecycleWatcher(this, m_ref.read(foregroundStateProvider),
                                           [guard = m_leaveGuard] { return guard->flush(); });
