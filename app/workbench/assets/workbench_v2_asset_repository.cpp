@@ -33,7 +33,6 @@ const QString kBatchLabel = QStringLiteral("batch main image generation");
 const QString kTicketLabel = QStringLiteral("asset image download request");
 const QString kDownloadLabel = QStringLiteral("asset image download");
 const QString kDownloadPrefix = QStringLiteral("/api/mobile/v2/workbench/images/download/");
-const QString kTokenShown = QStringLiteral("{token}");
 
 QString tag(const char* method) { return QStringLiteral("WorkbenchV2AssetRepository.") + QLatin1String(method); }
 
@@ -72,33 +71,12 @@ QCoro::Task<json> getJson(std::shared_ptr<ApiClient> api, QString path, QString 
     co_return parseApiEnvelope(response.body, label);
 }
 
-QString withoutToken(QString text, const QString& token, const QString& encoded) {
-    if (!encoded.isEmpty()) text.replace(encoded, kTokenShown);
-    if (!token.isEmpty()) text.replace(token, kTokenShown);
-    return text;
-}
-
-// The same failure with the token taken out of its texts and of the request it names.
-platform::HttpClientError scrubbed(const platform::HttpClientError& error, const QString& token) {
-    const QString encoded = tokenPathSegment(token);
-    auto request = error.request();
-    request.path = withoutToken(request.path, token, encoded);
-    std::optional<platform::HttpResponse> response = error.response();
-    if (response) response->request.path = withoutToken(response->request.path, token, encoded);
-    return platform::HttpClientError({.kind = error.kind(),
-                                      .message = withoutToken(error.message(), token, encoded),
-                                      .request = std::move(request),
-                                      .response = std::move(response),
-                                      .inner = error.inner(),
-                                      .stackTrace = error.stackTrace()});
-}
-
 QCoro::Task<DownloadedImage> fetchImageBytes(std::shared_ptr<ApiClient> api, QString token) {
     platform::HttpResponse response;
     try {
         response = co_await api->download(assetImageDownloadPath(token));
     } catch (const platform::HttpClientError& error) {
-        throw scrubbed(error, token);
+        throw scrubbedOfToken(error, token);
     }
     const QString contentType = response.headers.value(QStringLiteral("Content-Type"));
     // The service answers a refused token with its envelope instead of the image; an envelope
