@@ -443,7 +443,9 @@ void WorkbenchSessionGate::onViewStateChanged(const WorkbenchPageViewState& prev
         // While editing the draft goes to the save scheduler, not at once.
         if (after != before) runDetached(saveLocalDraftToSession(m_ref, after, false), QStringLiteral("workbench.session_gate.draft_record_failed"));
     }
-    if (!state.notice.isEmpty() && state.notice != previous.state.notice && !state.exporting &&
+    // A notice written while an export runs (its failure) is shown once the export has ended.
+    const bool exportEnded = previous.state.exporting && !state.exporting;
+    if (!state.notice.isEmpty() && (state.notice != previous.state.notice || exportEnded) && !state.exporting &&
         !state.exportCompleted) {
         showToast({.tone = AppFeedbackTone::info, .message = state.notice});
         // Right after this listener: the notice is cleared through the controller.
