@@ -39,8 +39,9 @@ bool copyWhole(const QString& from, const QString& to) {
 
 }  // namespace
 
-DownloadedFile DownloadedFile::createTemporary() {
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("corvane-download-XXXXXX")));
+DownloadedFile DownloadedFile::createTemporary(const QString& folder) {
+    const QDir in = folder.isEmpty() ? QDir::temp() : QDir(folder);
+    QTemporaryFile file(in.filePath(QStringLiteral("corvane-download-XXXXXX")));
     file.setAutoRemove(false);
     if (!file.open()) return {};
     file.close();

@@ -14,8 +14,9 @@ class DownloadedFile {
 public:
     DownloadedFile() = default;
 
-    // A new empty file in the temporary folder; a null file when none can be made.
-    static DownloadedFile createTemporary();
+    // A new empty file in the folder (empty: the system's temporary folder); a null file when
+    // none can be made.
+    static DownloadedFile createTemporary(const QString& folder = {});
 
     bool isNull() const { return !m_state; }
     QString path() const;

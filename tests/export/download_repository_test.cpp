@@ -65,19 +65,16 @@ private:
     QString m_folder;
 };
 
-// An exported project on the stand-in, its downloads read through the download client; temporary
-// files go to a folder of the test's own, so a file left behind is seen.
+// An exported project on the stand-in, its downloads read through the download client; downloads
+// wait in a folder of the test's own, so a file left behind is seen.
 class DownloadRepositoryTest : public testing::ExportRepositoryFixture {
 public:
     DownloadRepositoryTest() {
-        m_oldTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_temp.path().toLocal8Bit());
         {
             const auto lock = standin().lockState();
             standin::setAiTaskClock(standin(), 0);
         }
     }
-    ~DownloadRepositoryTest() override { qputenv("TMPDIR", m_oldTemp); }
 
     std::int64_t exportEpisode(std::size_t index, const std::vector<standin::StandinClip>& clips) {
         giveClips(index, clips);
@@ -107,7 +104,6 @@ public:
 
     QTemporaryDir m_temp;
     QTemporaryDir m_saved;
-    QByteArray m_oldTemp;
     std::shared_ptr<platform::HttpClient> m_client =
         std::make_shared<platform::HttpClient>(downloadHttpClientOptions(m_standin.baseUrl()), &m_clock);
     testing::TaskObserverHarness m_tasks{m_api, std::shared_ptr<platform::Clock>(std::shared_ptr<void>(), &m_clock)};
@@ -117,6 +113,7 @@ public:
             .downloads = m_client,
             .resolveContext = exportContextResolverOver(m_projects, m_api),
             .observer = [observer = m_tasks.observer] { return observer; },
+            .temporaryFolder = m_temp.path(),
         });
     std::shared_ptr<FolderSavePanel> m_panel = std::make_shared<FolderSavePanel>(m_saved.path());
     WorkbenchExportService m_service{m_client, m_panel};
@@ -353,7 +350,7 @@ TEST(DownloadRecordsTest, TokensStatusesAndFieldsReadAsTheServiceMeansThem) {
     for (const auto& c : tokens) EXPECT_EQ(downloadTokenFrom(c.answer), c.token) << c.name;
 
     const auto pending = parseEpisodeDownloadItem({{"status", " Pending "}, {"episodeId", "3"}, {"taskId", 5}});
-    EXPECT_EQ(pending.status, QStringLiteral(" Pending "));
+    EXPECT_EQ(pending.status, QStringLiteral("Pending"));
     EXPECT_EQ(pending.episodeId, 3);
     EXPECT_EQ(pending.taskId, 5);
     EXPECT_EQ(parseEpisodeDownloadItem(json::object()).status, QStringLiteral("failed"));

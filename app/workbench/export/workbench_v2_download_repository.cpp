@@ -146,7 +146,7 @@ QCoro::Task<platform::DownloadedFile> fetchTokenFile(std::shared_ptr<Shared> sha
                                                      QString token) {
     const QString path = downloadTokenPath(token);
     const QString trimmed = token.trimmed();
-    platform::DownloadedFile file = platform::DownloadedFile::createTemporary();
+    platform::DownloadedFile file = platform::DownloadedFile::createTemporary(shared->deps.temporaryFolder);
     if (file.isNull()) throw StateError(QStringLiteral("No temporary file for the download"));
     const PreviewCancelToken forwarded = cancelTokenForPreview(cancel);
     platform::HttpRequestOptions options;

@@ -44,6 +44,8 @@ public:
         ExportContextResolver resolveContext;
         // None: nobody signed in, a transcode cannot be followed.
         std::function<std::shared_ptr<const WorkbenchTaskObserver>()> observer;
+        // Where downloads wait to be saved; empty: the system's temporary folder.
+        QString temporaryFolder;
     };
 
     explicit WorkbenchV2DownloadRepository(Dependencies dependencies);
