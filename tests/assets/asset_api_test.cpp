@@ -424,7 +424,8 @@ TEST_F(AssetDownloadTest, AJsonAnswerToTheImageDownloadIsAFailureNotAPicture) {
         {"a successful envelope with empty data", standin::Fault::answerWith(standin::ok()),
          "asset image download returned JSON instead of image bytes"},
         {"an envelope called a picture",
-         standin::Fault::answerWith(standin::rawResponse(200, " \n{\"code\":0,\"data\":{}}", "image/png")),
+         standin::Fault::answerWith(
+             standin::rawResponse(200, " \n" + standin::envelope(0, "ok", json::object()).dump(), "image/png")),
          "asset image download returned JSON instead of image bytes"},
         {"an object that is no envelope", standin::Fault::answerWith(standin::rawResponse(200, "{\"a\":1}", "image/png")),
          "asset image download returned invalid JSON failure"},
