@@ -4,6 +4,7 @@
 #include "standin/ai_task_route.h"
 #include "standin/asset_endpoints.h"
 #include "standin/auth_endpoints.h"
+#include "standin/download_endpoints.h"
 #include "standin/export_endpoints.h"
 #include "standin/home_endpoints.h"
 #include "standin/media_endpoints.h"
@@ -35,6 +36,7 @@ void installServiceEndpoints(StandinServer& server) {
     installAssetEndpoints(server);
     installStoryboardEndpoints(server);
     installExportEndpoints(server);
+    installDownloadEndpoints(server);
     installPersonalAssetEndpoints(server);
     installAiTaskMachine(server);
 }
