@@ -24,6 +24,7 @@
 #include "app/workbench/page/workbench_recovered_task_appliers.h"
 #include "app/workbench/page/workbench_storyboard_video_hooks.h"
 #include "app/workbench/page/workbench_step_entry_loads.h"
+#include "app/workbench/media/preview/preview_step_providers.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_state_folds.h"
 #include "app/workbench/storyboard/controller/storyboard_controller_providers.h"
@@ -186,6 +187,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(customerServiceChatHooksOverride());
     overrides.push_back(scriptCopySourceFromRepository());
     overrides.push_back(stepResourceLoaderFromScript());
+    for (auto& preview : previewStepOverrides()) overrides.push_back(std::move(preview));
     overrides.push_back(stepEntryLoaderFromSteps());
     overrides.push_back(storyboardListReaderFromRepository());
     overrides.push_back(voiceOptionsFromCreationCatalog());

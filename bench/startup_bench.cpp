@@ -1,10 +1,11 @@
 // Time from process start to the first painted frame of the home route, against two bare Qt
 // programs: one empty QMainWindow, and one showing a line of our text (the font set-up that
 // any text pays). The bench starts the program (itself, as the runner does it) and the bare
-// program (this file built alone against Qt Widgets, startup_bench_bare), N times each, on the
-// platform of its environment (offscreen when QT_QPA_PLATFORM is unset; run it under xvfb-run
-// with QT_QPA_PLATFORM=xcb for X11). Each child prints the wall-clock time just after its first
-// frame; the figure is that time minus the moment the bench started the process.
+// program (this file built alone against Qt Widgets, startup_bench_bare), N times each. Each
+// child prints the wall-clock time just after its first frame; the figure is that time minus the
+// moment the bench started the process. With QT_QPA_PLATFORM set it runs one round on that
+// platform; unset, a round offscreen and then one under X11 on an Xvfb of its own, and prints
+// both ratios. It names the build's environment first: a user's build is prod.
 //
 // Then, a few more runs of the home route stay up 3 s after the first frame and report the
 // longest the UI loop was held (the longest gap of a 1 ms timer, less 1 ms), once idle and once
@@ -13,12 +14,15 @@
 //   startup_bench [runs] [hold runs]          (default 15 and 3)
 
 #if !defined(CORVANE_BARE_CHILD)
+#include "corvane/build_defines.h"
 #include "platform/video_playback.h"
 #include "runner/runner_app.h"
 #endif
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QThread>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -229,9 +233,15 @@ struct ChildReport {
     std::optional<double> loopHoldMs;
 };
 
+// The children's platform and display: the environment's, or one set for a round.
+QProcessEnvironment& childBase() {
+    static QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    return base;
+}
+
 ChildReport runChild(const QString& program, const QStringList& arguments, const QString& configHome) {
     QProcess child;
-    auto environment = QProcessEnvironment::systemEnvironment();
+    auto environment = childBase();
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
@@ -278,13 +288,8 @@ void printRow(const char* name, const std::vector<double>& values) {
     std::printf("  %-45s %6.1f %6.1f %6.1f %6.1f\n", name, s.median, s.mean, s.min, s.max);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc >= 2 && QByteArray(argv[1]) == "--child") return runAppChild(argc, argv);
-    QCoreApplication driver(argc, argv);
-    const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
-    const int holdRuns = argc >= 3 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
+// One round of every figure on the children's platform; the first-frame ratio to the text window.
+std::optional<double> measureRound(int runs, int holdRuns) {
     QTemporaryDir configHome;
     const QString app = QCoreApplication::applicationFilePath();
     const QString bareProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_bench_bare");
@@ -322,7 +327,7 @@ int main(int argc, char** argv) {
     }
     if (empty.empty() || text.empty() || home.empty() || holdIdle.empty() || holdPlayer.empty() || holdBare.empty()) {
         std::fprintf(stderr, "startup_bench: a child did not report\n");
-        return 1;
+        return std::nullopt;
     }
     std::printf("first frame after process start, %d runs each (ms):   median   mean    min    max\n", runs);
     printRow("bare QMainWindow, empty", empty);
@@ -336,6 +341,62 @@ int main(int argc, char** argv) {
     printRow("bare window with text", holdBare);
     printRow("corvane home route", holdIdle);
     printRow("corvane home route, a player opened (goal < 50)", holdPlayer);
+    return homeMedian / summarize(text).median;
+}
+
+// A virtual X server of our own on a free display, for the round under X11; none without Xvfb.
+std::unique_ptr<QProcess> startVirtualDisplay(QString& display) {
+    for (int n = 90; n < 130; ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
+        auto server = std::make_unique<QProcess>();
+        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server->start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1440x900x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server->waitForStarted(5000)) return nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && waited.elapsed() < 5000) {
+            QThread::msleep(20);
+        }
+        if (server->state() != QProcess::Running) continue;  // the display was taken meanwhile
+        display = QStringLiteral(":%1").arg(n);
+        return server;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// With QT_QPA_PLATFORM set, one round on that platform; otherwise a round offscreen and one under
+// X11 on a virtual display of the bench's own, each ratio printed.
+int main(int argc, char** argv) {
+    if (argc >= 2 && QByteArray(argv[1]) == "--child") return runAppChild(argc, argv);
+    QCoreApplication driver(argc, argv);
+    const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
+    const int holdRuns = argc >= 3 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
+    std::printf("build: APP_ENV=%s, API %s\n", corvane::build::kAppEnv, corvane::build::kApiBaseUrl);
+    if (childBase().contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        std::printf("platform %s\n", qPrintable(childBase().value(QStringLiteral("QT_QPA_PLATFORM"))));
+        return measureRound(runs, holdRuns) ? 0 : 1;
+    }
+    std::printf("platform offscreen\n");
+    const auto offscreen = measureRound(runs, holdRuns);
+    QString display;
+    auto server = startVirtualDisplay(display);
+    if (!server) {
+        std::fprintf(stderr, "startup_bench: no Xvfb, so no round under X11\n");
+        return offscreen ? 0 : 1;
+    }
+    childBase().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    childBase().insert(QStringLiteral("DISPLAY"), display);
+    std::printf("platform xcb (Xvfb %s)\n", qPrintable(display));
+    const auto x11 = measureRound(runs, holdRuns);
+    server->terminate();
+    server->waitForFinished(5000);
+    if (!offscreen || !x11) return 1;
+    std::printf("first frame against the window with text: offscreen %.2fx (goal 1.75x), X11 %.2fx (goal 1.5x)\n",
+                *offscreen, *x11);
     return 0;
 }
 

@@ -2,7 +2,9 @@
 // showing a line of text. Starts the stand-in on the port the build's API address names, then
 // the app (startup_bench --child --stay, the runner's code) and the bare window side by side on
 // the platform of the environment (offscreen when unset). 10 s after the start it reads each
-// process's resident set (VmRSS), then its CPU time (utime + stime) over the next 5 s.
+// process's resident set (VmRSS), then its CPU time (utime + stime) over the next 16 s. The home
+// carousel advances every 4 s and nothing else moves, so that window holds four advances: a
+// quarter of the app's CPU in it is what one advance costs.
 //
 //   startup_memory_bench [runs]          (default 3)
 
@@ -27,7 +29,8 @@
 namespace {
 
 constexpr int kSettleMs = 10000;
-constexpr int kIdleMs = 5000;
+constexpr int kIdleMs = 16000;
+constexpr int kAdvanceMs = 4000;
 
 // VmRSS of /proc/<pid>/status, in MiB.
 std::optional<double> residentMiB(qint64 pid) {
@@ -111,6 +114,9 @@ std::optional<std::pair<Reading, Reading>> readSideBySide(QProcess& app, QProces
                      Reading{*bareRss, (*bareCpu1 - *bareCpu0) / window * 100.0}};
 }
 
+// A share of a core over the window, as milliseconds of CPU per 4-s advance.
+double perAdvanceMs(double percent) { return percent / 100.0 * kAdvanceMs; }
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
@@ -156,15 +162,17 @@ int main(int argc, char** argv) {
         bareRss.push_back(reading->second.residentMiB);
         appCpu.push_back(reading->first.idleCpuPercent);
         bareCpu.push_back(reading->second.idleCpuPercent);
-        std::printf("run %d: app %.1f MiB, %.2f %% of a core; bare %.1f MiB, %.2f %%\n", i + 1, appRss.back(),
-                    appCpu.back(), bareRss.back(), bareCpu.back());
+        std::printf("run %d: app %.1f MiB, %.2f %% of a core (%.0f ms per advance); bare %.1f MiB, %.2f %%\n", i + 1,
+                    appRss.back(), appCpu.back(), perAdvanceMs(appCpu.back()), bareRss.back(), bareCpu.back());
     }
     stopChild(*standin);
     std::printf("at rest %d s after start, median of %d runs:   resident MiB   CPU %% of a core over %d s\n",
                 kSettleMs / 1000, runs, kIdleMs / 1000);
     std::printf("  bare window with text                       %8.1f       %6.2f\n", median(bareRss), median(bareCpu));
     std::printf("  corvane home page, feed from the stand-in   %8.1f       %6.2f\n", median(appRss), median(appCpu));
-    std::printf("  resident ratio: %.2fx (goal at most 2.5x); idle CPU goal under 1 %%\n",
-                median(appRss) / median(bareRss));
+    std::printf("  resident ratio: %.2fx (goal at most 2.5x)\n", median(appRss) / median(bareRss));
+    std::sort(appCpu.begin(), appCpu.end());
+    std::printf("  CPU per carousel advance: %.0f ms (%.0f-%.0f; goal under 60 ms, idle under 1.5 %%)\n",
+                perAdvanceMs(median(appCpu)), perAdvanceMs(appCpu.front()), perAdvanceMs(appCpu.back()));
     return 0;
 }

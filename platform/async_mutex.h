@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/async_semaphore.h"
 #include "platform/cancel_token.h"
-#include "platform/completer.h"
 
 #include <QCoroTask>
 
@@ -12,13 +12,6 @@
 
 namespace corvane::platform {
 
-namespace detail {
-struct AsyncMutexState {
-    bool locked = false;
-    std::list<AsyncEvent> queue;  // one turn per waiter, in arrival order
-};
-}  // namespace detail
-
 // A lock for coroutines on one thread: holders run one after another in the order they asked,
 // each starting only once the previous one released. Nothing blocks the event loop.
 class AsyncMutex {
@@ -27,17 +20,17 @@ public:
     class Guard {
     public:
         Guard() = default;
-        Guard(Guard&& other) noexcept : m_state(std::move(other.m_state)) {}
-        Guard& operator=(Guard&& other) noexcept;
-        ~Guard() { unlock(); }
+        Guard(Guard&& other) noexcept = default;
+        Guard& operator=(Guard&& other) noexcept = default;
+        ~Guard() = default;
 
-        void unlock();
-        bool ownsLock() const { return static_cast<bool>(m_state); }
+        void unlock() { m_permit.release(); }
+        bool ownsLock() const { return m_permit.holds(); }
 
     private:
         friend class AsyncMutex;
-        explicit Guard(std::shared_ptr<detail::AsyncMutexState> state) : m_state(std::move(state)) {}
-        std::shared_ptr<detail::AsyncMutexState> m_state;
+        explicit Guard(AsyncSemaphore::Permit permit) : m_permit(std::move(permit)) {}
+        AsyncSemaphore::Permit m_permit;
     };
 
     AsyncMutex();
@@ -56,11 +49,12 @@ public:
         co_return co_await action();
     }
 
-    bool isLocked() const { return m_state->locked; }
-    std::size_t waitingCount() const { return m_state->queue.size(); }
+    bool isLocked() const { return m_permits.available() == 0; }
+    std::size_t waitingCount() const { return m_permits.waitingCount(); }
 
 private:
-    std::shared_ptr<detail::AsyncMutexState> m_state;
+    // One permit: the lock is the semaphore's, handed straight to the next waiter.
+    AsyncSemaphore m_permits{1};
 };
 
 }  // namespace corvane::platform

@@ -35,6 +35,7 @@ struct SavePanelRequest {
     QString suggestedName;  // "第1集.mp4"
     QString directory;      // empty: the platform's choice
     QStringList extensions;
+    QString filterName;  // what the dialog calls files of these extensions ("Image")
 
     bool operator==(const SavePanelRequest&) const = default;
 };

@@ -5,6 +5,7 @@
 #include "platform/json_nesting.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -262,10 +263,18 @@ QStringList headerValues(const QByteArray& name, const QByteArray& value) {
     return parts;
 }
 
-HttpResponse readResponse(QNetworkReply& reply, const HttpRequestOptions& options) {
+int replyStatus(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
+
+// A sunk body is in its file already; the error body of a sunk request is handed over.
+HttpResponse readResponse(QNetworkReply& reply, const HttpRequestOptions& options,
+                          std::optional<QByteArray> body = std::nullopt) {
     HttpResponse response;
-    response.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.bytes = reply.readAll();
+    response.statusCode = replyStatus(reply);
+    response.bytes = body ? *body : reply.readAll();
     for (const auto& [name, value] : reply.rawHeaderPairs()) {
         for (const auto& item : headerValues(name, value)) response.headers.add(QString::fromLatin1(name), item);
     }
@@ -317,7 +326,7 @@ std::atomic<int> g_repliesInProcess{0};
 // the coroutine that awaits the reply.
 class ReplyWatch {
 public:
-    enum class Cause { none, cancelled, connectTimeout, sendTimeout, receiveTimeout, disposed };
+    enum class Cause { none, cancelled, connectTimeout, sendTimeout, receiveTimeout, disposed, sink };
 
     ReplyWatch(HttpClientCore& core, QNetworkReply* reply) : m_core(core), m_reply(reply) {
         m_core.replies.insert(this);
@@ -420,6 +429,7 @@ HttpClientError abortError(ReplyWatch::Cause cause, const HttpRequestOptions& op
         return failure(HttpClientErrorKind::receiveTimeout, QStringLiteral("Receiving timed out") + after, options);
     case ReplyWatch::Cause::disposed:
         return failure(HttpClientErrorKind::cancel, QString::fromLatin1(kDisposedMessage), options);
+    case ReplyWatch::Cause::sink:
     case ReplyWatch::Cause::cancelled:
     case ReplyWatch::Cause::none: break;
     }
@@ -468,6 +478,83 @@ QNetworkReply* startReply(QNetworkAccessManager& manager, QNetworkRequest reques
     return reply;
 }
 
+// Qt reads no further ahead of the sink than this, so a large body never piles up in memory.
+constexpr qint64 kSinkReadBuffer = 256 * 1024;
+
+// A sunk request's body on its way into the file: a success status's chunks are written as they
+// arrive, an error status's body is kept (bounded) for the envelope reader. The file goes
+// unless the whole answer arrived.
+class ReplySink {
+public:
+    explicit ReplySink(const QString& path) : m_file(path) {}
+    ~ReplySink() {
+        if (!m_kept) discard();
+    }
+    ReplySink(const ReplySink&) = delete;
+    ReplySink& operator=(const ReplySink&) = delete;
+
+    bool isActive() const { return !m_file.fileName().isEmpty(); }
+    const QString& failure() const { return m_failure; }
+    const QByteArray& errorBody() const { return m_errorBody; }
+    qint64 written() const { return m_written; }
+
+    // False when the file refused a chunk or the error body grew too long; see failure().
+    bool take(QNetworkReply& reply) {
+        if (!isSuccessStatus(replyStatus(reply))) {
+            m_errorBody += reply.read(kMaxSinkErrorBody + 1 - m_errorBody.size());
+            if (m_errorBody.size() <= kMaxSinkErrorBody) return true;
+            return fail(QStringLiteral("The service's error answer is longer than %1 bytes").arg(kMaxSinkErrorBody));
+        }
+        if (!open()) return false;
+        while (reply.bytesAvailable() > 0) {
+            const QByteArray chunk = reply.read(kSinkReadBuffer);
+            if (m_file.write(chunk) != chunk.size()) return fail(QStringLiteral("Could not write the downloaded file"));
+            m_written += chunk.size();
+        }
+        return true;
+    }
+
+    // The answer is complete: a success body (empty too) stays in its file.
+    bool finish(const QNetworkReply& reply) {
+        if (!isSuccessStatus(replyStatus(reply))) return true;
+        if (!open()) return false;
+        if (!m_file.flush()) return fail(QStringLiteral("Could not write the downloaded file"));
+        m_file.close();
+        m_kept = true;
+        return true;
+    }
+
+private:
+    bool open() {
+        if (m_file.isOpen()) return true;
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return true;
+        return fail(QStringLiteral("Could not write the downloaded file"));
+    }
+    bool fail(QString text) {
+        if (m_failure.isEmpty()) m_failure = std::move(text);
+        return false;
+    }
+    void discard() {
+        if (!isActive()) return;
+        m_file.close();
+        QFile::remove(m_file.fileName());
+    }
+
+    QFile m_file;
+    QByteArray m_errorBody;
+    QString m_failure;
+    qint64 m_written = 0;
+    bool m_kept = false;
+};
+
+// The declared length, when the answer declared one that can be read.
+std::optional<qint64> declaredLength(const QNetworkReply& reply) {
+    bool ok = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    if (!ok || length < 0) return std::nullopt;
+    return length;
+}
+
 QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpRequestHandle handle) {
     // The live options; what is read of them after the wait is taken now.
     const HttpRequestOptions& options = *handle;
@@ -478,8 +565,10 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
     auto body = uploadBody(options, request);
     const qint64 bodyLength = body->length();
     const bool hasBody = bodyLength > 0;
+    ReplySink sink(options.sinkFilePath);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(
         startReply(*core->manager, std::move(request), options, std::move(body)));
+    if (sink.isActive()) reply->setReadBufferSize(kSinkReadBuffer);
     const milliseconds connectLimit = orDefault(options.connectTimeout, core->options.connectTimeout);
     const milliseconds sendLimit = orDefault(options.sendTimeout, core->options.sendTimeout);
     const milliseconds receiveLimit = orDefault(options.receiveTimeout, core->options.receiveTimeout);
@@ -534,6 +623,11 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
                      });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, context, receiving);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, context, receiving);
+    if (sink.isActive()) {
+        QObject::connect(reply.get(), &QIODevice::readyRead, context, [&sink, &watch, raw = reply.get()] {
+            if (!sink.take(*raw)) watch.abort(ReplyWatch::Cause::sink);
+        });
+    }
     QObject::connect(reply.get(), &QNetworkReply::finished, context, [finished, &watch] {
         watch.stop();
         completeLater(finished);
@@ -545,12 +639,27 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
     cancelled.reset();
     watch.stop();
 
+    if (watch.cause() == ReplyWatch::Cause::sink) throw failure(HttpClientErrorKind::unknown, sink.failure(), options);
     if (const auto cause = watch.cause(); cause != ReplyWatch::Cause::none) {
         throw abortError(cause, options, watch.phaseLimit());
     }
     const auto error = reply->error();
-    HttpResponse response = readResponse(*reply, options);
-    const bool statusOk = response.statusCode >= 200 && response.statusCode < 300;
+    if (sink.isActive() && error == QNetworkReply::NoError) {
+        if (!sink.take(*reply) || !sink.finish(*reply)) throw failure(HttpClientErrorKind::unknown, sink.failure(), options);
+    }
+    HttpResponse response = sink.isActive() ? readResponse(*reply, options, sink.errorBody()) : readResponse(*reply, options);
+    response.sunkBytes = sink.written();
+    const bool statusOk = isSuccessStatus(response.statusCode);
+    if (error == QNetworkReply::NoError && statusOk && sink.isActive()) {
+        // A body cut short on a connection that closed cleanly still fails, and leaves no file.
+        const auto length = declaredLength(*reply);
+        if (length && *length != sink.written()) {
+            QFile::remove(options.sinkFilePath);
+            throw failure(HttpClientErrorKind::connectionError,
+                          QStringLiteral("The connection closed after %1 of %2 bytes").arg(sink.written()).arg(*length),
+                          options);
+        }
+    }
     if (error == QNetworkReply::NoError && statusOk) co_return response;
     if (error == QNetworkReply::NoError || (!statusOk && response.statusCode > 0 && !isConnectionFailure(error))) {
         const int status = response.statusCode;
@@ -703,7 +812,11 @@ QCoro::Task<HttpResponse> runChain(std::shared_ptr<HttpClientCore> core, HttpReq
     if (state.response && !skipResponseHooks) co_await runResponseHooks(core, request, state);
     if (state.error) co_await runErrorHooks(core, request, state);
 
-    if (state.error) throw withRequest(*state.error, *request);
+    if (state.error) {
+        // Whatever a sunk answer left behind is no download.
+        if (!request->sinkFilePath.isEmpty()) QFile::remove(request->sinkFilePath);
+        throw withRequest(*state.error, *request);
+    }
     state.response->request = *request;
     co_return std::move(*state.response);
 }

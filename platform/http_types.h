@@ -84,12 +84,21 @@ struct HttpRequestOptions {
     CancelToken cancel;
     std::optional<std::chrono::milliseconds> sendTimeout;
     HttpResponseType responseType = HttpResponseType::json;
+    // Set: a successful answer's body goes into this file chunk by chunk as it arrives, never
+    // whole into memory (the response's bytes stay empty). The file is created or emptied when
+    // the answer begins and removed when the request fails or is cancelled. An error status's
+    // body is kept in memory as usual, up to kMaxSinkErrorBody.
+    QString sinkFilePath;
 };
+
+// More of an error answer to a sunk request than any envelope needs.
+inline constexpr qint64 kMaxSinkErrorBody = 1024 * 1024;
 
 struct HttpResponse {
     int statusCode = 0;
     nlohmann::json body;  // the decoded JSON body; null when the body is empty or not JSON
     QByteArray bytes;     // the body as received
+    qint64 sunkBytes = 0; // what was written to the request's sink file
     HttpHeaders headers;
     HttpRequestOptions request;
 };

@@ -52,4 +52,14 @@ inline nlohmann::json parseBoundedJson(std::string_view text) {
     return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
 }
 
+// Whether a body opens like a JSON object: its first byte that is not a tab, line feed, carriage
+// return or space is "{". A download answers its error envelope so, whatever its content type.
+inline bool looksLikeJsonObject(std::string_view head) {
+    for (const char c : head) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
+        return c == '{';
+    }
+    return false;
+}
+
 }  // namespace corvane::platform

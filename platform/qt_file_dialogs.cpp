@@ -87,7 +87,7 @@ QCoro::Task<std::optional<QString>> QtFilePanels::savePath(SavePanelRequest requ
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!request.suggestedName.isEmpty()) dialog->selectFile(request.suggestedName);
-    if (const QString filter = fileDialogNameFilter({}, request.extensions); !filter.isEmpty()) {
+    if (const QString filter = fileDialogNameFilter(request.filterName, request.extensions); !filter.isEmpty()) {
         dialog->setNameFilter(filter);
     }
     if (!request.extensions.isEmpty()) dialog->setDefaultSuffix(request.extensions.first());

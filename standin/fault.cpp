@@ -40,6 +40,13 @@ Fault Fault::answerWith(StandinResponse response) {
     return fault;
 }
 
+Fault Fault::cutBody(std::size_t bytes) {
+    Fault fault;
+    fault.action = Action::PassThrough;
+    fault.cutBodyAfter = bytes;
+    return fault;
+}
+
 Fault Fault::after(std::chrono::milliseconds wait) const {
     auto next = *this;
     next.delay = wait;

@@ -3,6 +3,8 @@
 #include "standin/standin_response.h"
 
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace corvane::standin {
@@ -21,6 +23,9 @@ struct Fault {
     // Waited before the action. std::chrono::milliseconds::max() holds the request until
     // StandinServer::releaseHeldRequests() (or stop(), which drops it).
     std::chrono::milliseconds delay{0};
+    // Set: the answer's body breaks off after this many bytes and the connection closes, its
+    // Content-Length still promising the whole.
+    std::optional<std::size_t> cutBodyAfter;
 
     // An HTTP error status with an envelope of that code, e.g. status(503, {{"retry-after", "2"}}).
     static Fault status(int httpStatus, Headers headers = {}, const std::string& message = {});
@@ -41,6 +46,8 @@ struct Fault {
     // it, inject the fault with kUnlimited and clearFaults() once the call has failed.
     static Fault dropConnection();
     static Fault answerWith(StandinResponse response);
+    // The route answers, but its body stops after `bytes` bytes (a connection lost mid-download).
+    static Fault cutBody(std::size_t bytes);
 
     // The same fault after waiting `wait` first.
     Fault after(std::chrono::milliseconds wait) const;

@@ -190,6 +190,37 @@ std::string standinClipBytes(const StandinClip& clip) {
          "-movflags", "+faststart", "-shortest"});
 }
 
+std::optional<StandinClip> standinClipOfPath(const std::string& path) {
+    const std::string prefix = "/standin/media/clips/";
+    if (path.rfind(prefix, 0) != 0) return std::nullopt;
+    const auto parsed = parseMediaName(path.substr(prefix.size()), "mp4", 2);
+    if (!parsed || !findStandinClipColour(parsed->first)) return std::nullopt;
+    return StandinClip{.colour = parsed->first, .seconds = parsed->second};
+}
+
+void writeConcatenatedClips(const std::vector<StandinClip>& clips, const std::string& outputPath) {
+    if (clips.empty()) throw std::runtime_error("the stand-in has no clips to join");
+    std::vector<std::string> parts;
+    std::string list;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const std::string part = outputPath + ".part" + std::to_string(i) + ".mp4";
+        std::ofstream(part, std::ios::binary) << standinClipBytes(clips[i]);
+        parts.push_back(part);
+        list += "file '" + part + "'\n";
+    }
+    const std::string listPath = outputPath + ".list";
+    std::ofstream(listPath) << list;
+    std::exception_ptr failure;
+    try {
+        runFfmpeg({"-f", "concat", "-safe", "0", "-i", listPath, "-c", "copy", "-movflags", "+faststart", outputPath});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (const auto& part : parts) std::remove(part.c_str());
+    std::remove(listPath.c_str());
+    if (failure) std::rethrow_exception(failure);
+}
+
 std::string standinSampleBytes(const std::string& name, int seconds) {
     if (!isSampleName(name)) throw std::runtime_error("a stand-in sample name is 1 to 40 of a-z, 0-9, _ and -");
     checkSeconds(seconds);

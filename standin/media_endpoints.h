@@ -42,6 +42,14 @@ std::optional<StandinClip> standinInspirationClip(const std::string& work, const
 std::string standinClipBytes(const StandinClip& clip);
 std::string standinSampleBytes(const std::string& name, int seconds = 1);
 
+// The clip a clip path of the media route names ("/standin/media/clips/red-2s.mp4"); none for
+// any other path.
+std::optional<StandinClip> standinClipOfPath(const std::string& path);
+
+// Joins the clips, in order, into one mp4 at outputPath with ffmpeg's concat (streams copied, so
+// its duration is the sum of theirs). Throws std::runtime_error when there are none or ffmpeg fails.
+void writeConcatenatedClips(const std::vector<StandinClip>& clips, const std::string& outputPath);
+
 // GET of the clip and sample paths above, with Content-Length and byte ranges (206), so that
 // players can seek; anything else under them is 404. Faults on these paths hold a clip for a
 // slow open.

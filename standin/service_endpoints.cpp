@@ -4,6 +4,8 @@
 #include "standin/ai_task_route.h"
 #include "standin/asset_endpoints.h"
 #include "standin/auth_endpoints.h"
+#include "standin/download_endpoints.h"
+#include "standin/export_endpoints.h"
 #include "standin/home_endpoints.h"
 #include "standin/media_endpoints.h"
 #include "standin/order_endpoints.h"
@@ -33,6 +35,8 @@ void installServiceEndpoints(StandinServer& server) {
     installStyleEndpoints(server);
     installAssetEndpoints(server);
     installStoryboardEndpoints(server);
+    installExportEndpoints(server);
+    installDownloadEndpoints(server);
     installPersonalAssetEndpoints(server);
     installAiTaskMachine(server);
 }
@@ -51,6 +55,10 @@ void seedDemoData(StandinServer& server) {
         auto& personal = server.state<StandinPersonalAssets>();
         personal.taskReadsUntilDone.reset();
         personal.taskRunningMs = 12000;
+        // Exports take a while on the clock, as the service's do.
+        auto& exports = server.state<StandinExports>();
+        exports.readsUntilDone.reset();
+        exports.runningMs = 20000;
     }
     const std::int64_t projectId = seedDemoScriptProject(server, owner);
     seedDemoPersonalAssets(server, owner);

@@ -17,6 +17,13 @@ StandinResponse jsonResponse(int status, const nlohmann::json& body) {
     return {.status = status, .body = body.dump(), .contentType = kJsonContentType, .headers = {}};
 }
 
+StandinResponse fileResponse(std::string filePath, std::string contentType) {
+    StandinResponse response{.status = 200, .body = {}, .contentType = std::move(contentType), .headers = {}};
+    response.headers.emplace_back("Accept-Ranges", "bytes");
+    response.filePath = std::move(filePath);
+    return response;
+}
+
 StandinResponse rawResponse(int status, std::string body, std::string contentType) {
     return {.status = status, .body = std::move(body), .contentType = std::move(contentType), .headers = {}};
 }

@@ -17,6 +17,9 @@ struct StandinResponse {
     std::string body;
     std::string contentType = kJsonContentType;
     Headers headers;
+    // Set: the body is this file, streamed from disk with its Content-Length (and byte ranges)
+    // instead of `body`; a file that cannot be read answers 404.
+    std::string filePath;
 
     bool operator==(const StandinResponse&) const = default;
 };
@@ -29,6 +32,9 @@ nlohmann::json envelope(int code, const std::string& message, nlohmann::json dat
 
 // Any JSON value as the body.
 StandinResponse jsonResponse(int status, const nlohmann::json& body);
+
+// A file streamed from disk (a merged export), with "Accept-Ranges: bytes".
+StandinResponse fileResponse(std::string filePath, std::string contentType);
 
 // Raw bytes (an image, a clip, a deliberately broken body).
 StandinResponse rawResponse(int status, std::string body, std::string contentType);

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace corvane::standin {
@@ -71,12 +75,49 @@ StandinRequest toStandinRequest(const httplib::Request& req) {
     return request;
 }
 
-void writeResponse(const StandinResponse& answer, const httplib::Request& req, httplib::Response& res) {
+constexpr std::size_t kStreamChunk = 64 * 1024;
+
+// The body from offset on, a chunk at a time: from the file, or from the answer's own bytes.
+// Past `cut` it writes nothing more and fails, which closes the connection mid-body.
+httplib::ContentProvider bodyProvider(std::shared_ptr<std::ifstream> file, std::string body,
+                                      std::optional<std::size_t> cut) {
+    return [file = std::move(file), body = std::move(body), cut](std::size_t offset, std::size_t length,
+                                                                 httplib::DataSink& sink) {
+        if (cut && offset >= *cut) return false;
+        std::size_t take = std::min(length, kStreamChunk);
+        if (cut) take = std::min(take, *cut - offset);
+        if (!file) return sink.write(body.data() + offset, take);
+        std::string chunk(take, '\0');
+        file->seekg(static_cast<std::streamoff>(offset));
+        file->read(chunk.data(), static_cast<std::streamsize>(take));
+        if (file->gcount() != static_cast<std::streamsize>(take)) return false;
+        return sink.write(chunk.data(), take);
+    };
+}
+
+void writeResponse(const StandinResponse& answer, const httplib::Request& req, httplib::Response& res,
+                   std::optional<std::size_t> cutBodyAfter = std::nullopt) {
     res.status = answer.status;
     // The library answers a byte range of the body by itself but keeps the status it is given.
     if (res.status == 200 && !req.ranges.empty()) res.status = 206;
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
-    res.set_content(answer.body, answer.contentType);
+    if (answer.filePath.empty() && !cutBodyAfter) {
+        res.set_content(answer.body, answer.contentType);
+        return;
+    }
+    std::shared_ptr<std::ifstream> file;
+    std::size_t size = answer.body.size();
+    if (!answer.filePath.empty()) {
+        file = std::make_shared<std::ifstream>(answer.filePath, std::ios::binary);
+        std::error_code failed;
+        size = static_cast<std::size_t>(std::filesystem::file_size(answer.filePath, failed));
+        if (!*file || failed) {
+            res.status = 404;
+            res.set_content(envelope(404, "Not Found", nullptr).dump(), kJsonContentType);
+            return;
+        }
+    }
+    res.set_content_provider(size, answer.contentType, bodyProvider(std::move(file), answer.body, cutBodyAfter));
 }
 
 }  // namespace
@@ -230,8 +271,8 @@ void StandinServer::serve(const httplib::Request& req, httplib::Response& res) {
     }
 
     const auto answer = fault && fault->action == Fault::Action::Answer ? fault->answer : dispatch(request);
-    writeResponse(answer, req, res);
-    recordOutcome(sequence, answer.status, false);
+    writeResponse(answer, req, res, fault ? fault->cutBodyAfter : std::nullopt);
+    recordOutcome(sequence, answer.status, fault && fault->cutBodyAfter.has_value());
     printLine(request, std::to_string(answer.status));
 }
 

@@ -1,5 +1,6 @@
 #include "standin/storyboard_endpoints.h"
 
+#include "standin/export_endpoints.h"
 #include "standin/home_endpoints.h"
 #include "standin/media_endpoints.h"
 #include "standin/request_fields.h"
@@ -289,6 +290,53 @@ struct Handlers {
         }
         return ok({{"list", list}});
     }
+
+    // The episode as the preview plays it: its storyboards in order, each with its clip when it
+    // has one, the shots' dialogue as lines, and a version that moves whenever any of it changes.
+    StandinResponse timeline(const StandinRequest& request) {
+        const auto t = target(request);
+        if (t.refused) return *t.refused;
+        const auto episodeId = parseId(request.pathParam("episodeId"));
+        const json* episode = nullptr;
+        for (const auto& candidate : t.copy->episodes) {
+            if (episodeId && candidate.value("episodeId", std::int64_t(0)) == *episodeId) episode = &candidate;
+        }
+        if (!episode) return httpError(kNotFound, "分集不存在");
+        json clips = json::array();
+        json lines = json::array();
+        if (t.copy->storyboardGenerated) {
+            for (const auto& shot : shotsOf(*episode)) {
+                const std::int64_t id = shot.value("shotId", std::int64_t(0));
+                const StandinStoryboard& board = storyboards().of(id);
+                const bool hasVideo = board.status == "done" && !board.videoPath.empty();
+                json clip = {{"storyboardId", id},
+                             {"storyboardNo", shot.value("shotNo", std::int64_t(0))},
+                             {"durationMs", durationMsOf(shot)},
+                             {"videoAvailability", hasVideo ? "ready" : "none"},
+                             {"isCurrentVideoPreviewable", hasVideo}};
+                if (hasVideo) clip["previewUrl"] = server.baseUrl() + board.videoPath;
+                clips.push_back(std::move(clip));
+                const std::string dialogue = shot.value("dialogue", std::string());
+                if (!dialogue.empty())
+                    lines.push_back({{"storyboardId", id}, {"text", dialogue}, {"subtitleText", dialogue}});
+            }
+        }
+        auto& version = timelineVersions[{t.copy->scriptCopyId, *episodeId}];
+        const std::string signature = clips.dump() + lines.dump();
+        if (version.second != signature) {
+            ++version.first;
+            version.second = signature;
+        }
+        return ok({{"episodeId", *episodeId},
+                   {"episodeNo", episode->value("episodeNo", std::int64_t(1))},
+                   {"timelineVersion", version.first},
+                   {"storyboardClips", clips},
+                   {"dialogueLines", lines},
+                   {"latestTask", nullptr},
+                   {"lastExports", standinLastExports(server, t.copy->projectId, t.copy->scriptCopyId, *episodeId)}});
+    }
+    // By (copy, episode): the version last answered and what it was answered for.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::pair<std::int64_t, std::string>> timelineVersions;
 
     StandinResponse cover(const StandinRequest& request) {
         const auto id = parseId(request.pathParam("storyboardId"));
@@ -653,6 +701,7 @@ void installStoryboardEndpoints(StandinServer& server) {
     server.route("PUT", copy + "/shots/order", bind(&Handlers::reorder), bearer);
     server.route("POST", copy + "/shots/batch-delete", bind(&Handlers::batchDelete), bearer);
     server.route("POST", copy + "/shots/{shotId}/delete", bind(&Handlers::remove), bearer);
+    server.route("GET", copy + "/episodes/{episodeId}/timeline", bind(&Handlers::timeline), bearer);
     server.route("GET", "/standin/storyboards/{storyboardId}/cover.png", bind(&Handlers::cover));
 }
 

@@ -48,7 +48,8 @@ struct StandinStoryboards {
 // "storyboard_video" task against the shot's content, prompt and video-config versions (409 when
 // stale), its reference images hash and the hash of the draft it carries, once per
 // clientMutationId; its success gives the shot a clip, a new cover and a raised content version),
-// and the five shot mutations (update,
+// an episode's timeline ({"storyboardClips", "dialogueLines", "timelineVersion", "latestTask"};
+// the version moves with every change of what it answers), and the five shot mutations (update,
 // creation, reorder, batch deletion, deletion) against the copy's version (409 when stale) and,
 // for an update, the shot's version; each success raises the copy's version, and a repeated
 // clientMutationId gets its first answer again. Bearer token required.

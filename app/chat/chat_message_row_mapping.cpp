@@ -17,8 +17,8 @@ qint64 decimalOrZero(const std::optional<QString>& text) {
 
 qint64 secondsOf(const std::optional<QString>& isoTime) {
     if (!isoTime) return 0;
-    const QDateTime time = QDateTime::fromString(*isoTime, Qt::ISODateWithMs);
-    return time.isValid() ? time.toSecsSinceEpoch() : 0;
+    const auto msecs = chatMSecsOfIsoTime(*isoTime);
+    return msecs ? *msecs / 1000 : 0;  // as QDateTime::toSecsSinceEpoch counts whole seconds
 }
 
 // Stable across runs and builds (unlike qHash, which is seeded per process), since the key is stored.

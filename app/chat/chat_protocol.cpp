@@ -3,7 +3,9 @@
 #include "app/core/json_validators.h"
 
 #include <QRandomGenerator>
+#include <QTimeZone>
 
+#include <algorithm>
 #include <chrono>
 
 namespace corvane {
@@ -31,8 +33,31 @@ std::optional<qint64> presentIntOrZero(const nlohmann::json& object, const char*
 
 }  // namespace
 
+// The system's zone, its rules read once. Local time through the C library looks at
+// /etc/localtime again on every conversion, several times per chat message written.
+const QTimeZone& chatTimeZone() {
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
+std::optional<qint64> chatMSecsOfIsoTime(const QString& isoTime) {
+    const QString text = isoTime.trimmed();
+    const qsizetype split = std::max(text.indexOf(u'T'), text.indexOf(u' '));
+    const QStringView clock = split > 0 ? QStringView(text).mid(split + 1) : QStringView();
+    const bool offset = clock.endsWith(u'Z') || clock.contains(u'+') || clock.contains(u'-');
+    if (offset) {
+        const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+        return time.isValid() ? std::optional<qint64>(time.toMSecsSinceEpoch()) : std::nullopt;
+    }
+    const QDate date = QDate::fromString(split > 0 ? text.left(split) : text, Qt::ISODate);
+    const QTime time = split > 0 ? QTime::fromString(clock.toString(), Qt::ISODateWithMs) : QTime(0, 0);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    const QDateTime local(date, time, chatTimeZone());
+    return local.isValid() ? std::optional<qint64>(local.toMSecsSinceEpoch()) : std::nullopt;
+}
+
 std::optional<QString> chatLocalIsoTime(qint64 secondsSinceEpoch) {
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, chatTimeZone());
     if (!time.isValid()) return std::nullopt;
     const QString text = chatLocalIsoTime(time);
     if (text.isEmpty()) return std::nullopt;
@@ -40,7 +65,7 @@ std::optional<QString> chatLocalIsoTime(qint64 secondsSinceEpoch) {
 }
 
 QString chatLocalIsoTime(const QDateTime& time) {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return time.toTimeZone(chatTimeZone()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 ChatMessage parseChatMessage(const nlohmann::json& object) {

@@ -109,6 +109,9 @@ ChatSessionSummary parseChatSessionSummary(const nlohmann::json& object);
 // the second lies outside what a date can hold.
 std::optional<QString> chatLocalIsoTime(qint64 secondsSinceEpoch);
 QString chatLocalIsoTime(const QDateTime& time);
+// Milliseconds since the epoch of an ISO-8601 time as messages carry it: local when it names no
+// offset. None when it does not read.
+std::optional<qint64> chatMSecsOfIsoTime(const QString& isoTime);
 
 // "cm_" + microseconds since the epoch + "_" + a fresh non-negative random number.
 QString chatClientMessageId();

@@ -29,9 +29,7 @@ bool hasContent(const ChatMessage& message) {
 
 std::optional<qint64> msecsOf(const std::optional<QString>& isoTime) {
     if (!isoTime) return std::nullopt;
-    const QDateTime time = QDateTime::fromString(*isoTime, Qt::ISODateWithMs);
-    if (!time.isValid()) return std::nullopt;
-    return time.toMSecsSinceEpoch();
+    return chatMSecsOfIsoTime(*isoTime);
 }
 
 std::optional<qint64> decimalOf(const std::optional<QString>& text) {

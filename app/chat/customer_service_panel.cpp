@@ -210,11 +210,6 @@ QEasingCurve easeOut() {
 
 }  // namespace
 
-QString formatMinutesSeconds(qint64 seconds) {
-    const qint64 whole = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2").arg(whole / 60, 2, 10, QLatin1Char('0')).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
 int customerServiceDrawerWidth(int screenWidth) {
     return std::clamp(int(std::lround(screenWidth * 600.0 / 1920.0)), 0, 600);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/minutes_seconds.h"
 #include "app/chat/chat_protocol.h"
 #include "app/chat/chat_repository.h"
 #include "app/chat/chat_session_controller.h"
@@ -24,8 +25,6 @@ class AppIconButton;
 class AppInlineNotice;
 class AvatarUrlNotifier;
 
-// "mm:ss" of whole seconds, at least two digits each; a negative value counts as 0.
-QString formatMinutesSeconds(qint64 seconds);
 
 // The drawer's width on a screen of the width: 600 px at 1920 and up, in proportion below.
 int customerServiceDrawerWidth(int screenWidth);

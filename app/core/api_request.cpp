@@ -69,13 +69,44 @@ QString apiRequestLabel(const QString& method, const QString& path) {
 QString maskDownloadToken(const QString& path) {
     QStringList segments = path.split(QLatin1Char('/'));
     for (qsizetype i = 1; i < segments.size(); ++i) {
-        if (segments[i - 1] == QLatin1String("download") && !segments[i].isEmpty()) segments[i] = QStringLiteral("{token}");
+        if (segments[i].isEmpty()) continue;
+        const bool afterDownload = segments[i - 1] == QLatin1String("download");
+        // "/workbench/downloads/{token}", not a copy's "/downloads/episodes".
+        const bool workbenchDownload = i >= 2 && segments[i - 1] == QLatin1String("downloads") &&
+                                       segments[i - 2] == QLatin1String("workbench");
+        if (afterDownload || workbenchDownload) segments[i] = QStringLiteral("{token}");
     }
     return segments.join(QLatin1Char('/'));
 }
 
 QString tokenPathSegment(const QString& token) {
     return QString::fromLatin1(QUrl::toPercentEncoding(token));
+}
+
+namespace {
+
+const QString kTokenShown = QStringLiteral("{token}");
+
+QString withoutToken(QString text, const QString& token, const QString& encoded) {
+    if (!encoded.isEmpty()) text.replace(encoded, kTokenShown);
+    if (!token.isEmpty()) text.replace(token, kTokenShown);
+    return text;
+}
+
+}  // namespace
+
+platform::HttpClientError scrubbedOfToken(const platform::HttpClientError& error, const QString& token) {
+    const QString encoded = tokenPathSegment(token);
+    auto request = error.request();
+    request.path = withoutToken(request.path, token, encoded);
+    std::optional<platform::HttpResponse> response = error.response();
+    if (response) response->request.path = withoutToken(response->request.path, token, encoded);
+    return platform::HttpClientError({.kind = error.kind(),
+                                      .message = withoutToken(error.message(), token, encoded),
+                                      .request = std::move(request),
+                                      .response = std::move(response),
+                                      .inner = error.inner(),
+                                      .stackTrace = error.stackTrace()});
 }
 
 QCoro::Task<platform::HttpResponse> guardApiRequest(QString failureText, QCoro::Task<platform::HttpResponse> request) {

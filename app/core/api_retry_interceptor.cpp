@@ -94,6 +94,8 @@ QCoro::Task<HttpHookResult> ApiRetryInterceptor::onError(HttpClientError error, 
     const RetryPolicy policy = m_policy;
     const int done = request->extras.value(QString::fromLatin1(kRetryCountKey)).toInt();
     if (!isRetryableError(error) || done >= policy.maxRetries) co_return HttpHookResult::next();
+    // A body streamed into a file may have been cut anywhere; the caller decides whether to start over.
+    if (!request->sinkFilePath.isEmpty()) co_return HttpHookResult::next();
 
     request->extras.insert(QString::fromLatin1(kRetryCountKey), done + 1);
     // A query written into the path may carry secrets; the debug log gets the path only.

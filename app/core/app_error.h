@@ -121,6 +121,29 @@ public:
     explicit WorkbenchDataException(QString message) : AppErrorOf(AppErrorKind::format, std::move(message)) {}
 };
 
+// A workbench request the user's input or the service's answer refused ("请至少选择一个可导出的分集",
+// "导出失败"); its message is meant for the user, unlike other kinds' messages.
+class WorkbenchValidationError : public AppErrorOf<WorkbenchValidationError> {
+public:
+    static constexpr const char kTypeName[] = "WorkbenchValidationError";
+    explicit WorkbenchValidationError(QString message) : AppErrorOf(AppErrorKind::validation, std::move(message)) {}
+};
+
+// A workbench operation the service could not finish now ("导出仍在处理中，请稍后返回查看"); its
+// message is meant for the user.
+class WorkbenchOperationError : public AppErrorOf<WorkbenchOperationError> {
+public:
+    static constexpr const char kTypeName[] = "WorkbenchOperationError";
+    explicit WorkbenchOperationError(QString message) : AppErrorOf(AppErrorKind::businessRule, std::move(message)) {}
+};
+
+// The workbench's own cancellation token fired before a request ("操作已取消").
+class WorkbenchCancelledError : public AppErrorOf<WorkbenchCancelledError> {
+public:
+    static constexpr const char kTypeName[] = "WorkbenchCancelledError";
+    explicit WorkbenchCancelledError(QString message) : AppErrorOf(AppErrorKind::appCancelled, std::move(message)) {}
+};
+
 class AppCancelledError : public AppErrorOf<AppCancelledError> {
 public:
     static constexpr const char kTypeName[] = "AppCancelledError";

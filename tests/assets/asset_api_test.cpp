@@ -39,6 +39,18 @@ const std::string kAssets = "/api/mobile/v2/workbench/projects/{id}/script-copie
 const std::string kAsset = kAssets + "/{assetId}";
 const std::string kDownload = "/api/mobile/v2/workbench/images/download/*";
 
+template <class Error>
+bool isA(const std::exception_ptr& failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const Error&) {
+        return true;
+    } catch (...) {
+        // Any other type is the answer "no".
+    }
+    return false;
+}
+
 // The save panel of a user who picks a file in a temporary folder; remembers what it was offered.
 class FolderSavePanel final : public platform::FilePanels {
 public:
@@ -314,7 +326,9 @@ TEST_F(AssetDownloadTest, APngAndAJpegAreSavedWhereTheUserChose) {
     const QString pngPath = save(scene);
     EXPECT_EQ(pngPath, m_folder.path() + QStringLiteral("/雨夜邮局.png"));
     ASSERT_TRUE(m_panel.offered);
-    EXPECT_EQ(m_panel.offered->extensions, QStringList{QStringLiteral("png")});
+    EXPECT_EQ(m_panel.offered->filterName, QStringLiteral("Image"));
+    EXPECT_EQ(m_panel.offered->extensions,
+              (QStringList{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")}));
     QImage saved(pngPath);
     EXPECT_EQ(saved.size(), QSize(240, 320));
 
@@ -349,6 +363,7 @@ TEST_F(AssetDownloadTest, APngAndAJpegAreSavedWhereTheUserChose) {
     EXPECT_EQ(save(scene), QString());
 }
 
+// The user reads the code's own text: the failure is a validation failure, shown as it is.
 TEST_F(AssetDownloadTest, EachBusinessCodeHasItsText) {
     const WorkbenchAsset scene = recordOf(firstOf("scene"));
     struct Case {
@@ -372,8 +387,8 @@ TEST_F(AssetDownloadTest, EachBusinessCodeHasItsText) {
                               standin::Fault::business(c.code));
         const auto failure = failureOf(saveAssetImage(m_repo, m_panel, m_projectId, scene, 1));
         ASSERT_TRUE(failure);
-        EXPECT_EQ(businessCodeOf(failure), QString::fromLatin1(c.code));
-        EXPECT_EQ(assetImageDownloadErrorText(failure), c.text);
+        EXPECT_TRUE(isA<WorkbenchValidationError>(failure));
+        EXPECT_EQ(messageOf(failure), c.text);
     }
     EXPECT_EQ(assetImageDownloadErrorText(std::make_exception_ptr(NetworkError(QStringLiteral("offline")))),
               QStringLiteral("图片下载失败，请稍后重试"));
@@ -384,13 +399,14 @@ TEST_F(AssetDownloadTest, EachBusinessCodeHasItsText) {
         const auto lock = standin().lockState();
         standin().state<standin::StandinAssetImages>().ticketLifetimeSeconds = -10;
     }
-    EXPECT_EQ(assetImageDownloadErrorText(failureOf(saveAssetImage(m_repo, m_panel, m_projectId, scene, 1))),
+    EXPECT_EQ(messageOf(failureOf(saveAssetImage(m_repo, m_panel, m_projectId, scene, 1))),
               QStringLiteral("下载凭证已失效，请重新下载"));
 }
 
-// A JSON answer to the image download is never taken for the picture: a body nested far too deeply
-// to decode (600 KB) is the download's format failure and the process lives; an envelope that says
-// success holds no image either. Nothing is written.
+// A JSON answer to the image download is never taken for the picture, whatever its content type: a
+// body nested far too deeply to decode (600 KB) is the download's format failure and the process
+// lives; an envelope that says success holds no image either; neither is a body that is not an
+// image. Nothing is written.
 TEST_F(AssetDownloadTest, AJsonAnswerToTheImageDownloadIsAFailureNotAPicture) {
     const WorkbenchAsset scene = recordOf(firstOf("scene"));
     struct Case {
@@ -400,13 +416,25 @@ TEST_F(AssetDownloadTest, AJsonAnswerToTheImageDownloadIsAFailureNotAPicture) {
     };
     const Case cases[] = {
         {"objects nested 100,000 deep", standin::Fault::malformedBody(testing::nestedJsonObjects(100'000)),
-         "asset image download returned a non-object envelope"},
+         "asset image download returned invalid JSON failure"},
         {"lists nested 300,000 deep", standin::Fault::malformedBody(testing::nestedJsonArrays(300'000)),
-         "asset image download returned a non-object envelope"},
+         "asset image download returned invalid JSON failure"},
         {"a successful envelope", standin::Fault::answerWith(standin::ok({{"url", "https://cdn.example/a.png"}})),
-         "asset image download returned an envelope instead of the image"},
+         "asset image download returned JSON instead of image bytes"},
         {"a successful envelope with empty data", standin::Fault::answerWith(standin::ok()),
-         "asset image download returned an envelope instead of the image"},
+         "asset image download returned JSON instead of image bytes"},
+        {"an envelope called a picture",
+         standin::Fault::answerWith(
+             standin::rawResponse(200, " \n" + standin::envelope(0, "ok", json::object()).dump(), "image/png")),
+         "asset image download returned JSON instead of image bytes"},
+        {"an object that is no envelope", standin::Fault::answerWith(standin::rawResponse(200, "{\"a\":1}", "image/png")),
+         "asset image download returned invalid JSON failure"},
+        {"a web page", standin::Fault::answerWith(standin::rawResponse(200, "<html></html>", "text/html")),
+         "asset image download returned a non-image content type"},
+        {"no content type", standin::Fault::answerWith(standin::rawResponse(200, "\x89PNG", "")),
+         "asset image download returned a non-image content type"},
+        {"an empty body", standin::Fault::answerWith(standin::rawResponse(200, "", "image/png")),
+         "asset image download returned invalid bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,7 +493,43 @@ TEST_F(AssetDownloadTest, AnAssetWithoutVersionsOrAnEmptySlotIsRefused) {
         EXPECT_EQ(error.message(), QStringLiteral("V2 素材缺少有效的副本或并发版本"));
     }
     const auto empty = failureOf(saveAssetImage(m_repo, m_panel, m_projectId, scene, 3));
-    EXPECT_EQ(messageOf(empty), QStringLiteral("当前图位尚无图片"));
+    EXPECT_TRUE(isA<WorkbenchValidationError>(empty));
+    EXPECT_EQ(messageOf(empty), QStringLiteral("当前图位尚未生成可下载图片"));
+    const auto noProject = failureOf(saveAssetImage(m_repo, m_panel, 0, scene, 1));
+    EXPECT_TRUE(isA<WorkbenchValidationError>(noProject));
+    EXPECT_EQ(messageOf(noProject), QStringLiteral("当前项目尚未创建，无法下载图片"));
+    EXPECT_EQ(standin().requestsMatching("POST", kAsset + "/images/{imageId}/download").size(), 0u);
+}
+
+// Only the first slot of the grid position's type counts, and only once its picture has an address:
+// an image id alone is a picture still being made.
+TEST_F(AssetDownloadTest, TheFirstSlotOfTheTypeMustHaveAnImageAndItsAddress) {
+    const WorkbenchAsset scene = recordOf(firstOf("scene"));
+    const std::int64_t assetId = scene.id.toLongLong();
+    const auto slotsWith = [assetId](json listed) {
+        return standin::Fault::answerWith(standin::ok(
+            {{"slots", listed}, {"assetId", assetId}, {"generatedImageCount", 1}, {"totalImageSlots", 4}}));
+    };
+    const json drawn = {{"slotType", "main"}, {"imageId", 1}, {"url", "http://x/1.png"}, {"generatedCount", 1}};
+    struct Case {
+        const char* name;
+        json listed;
+    };
+    const Case cases[] = {
+        {"an image id with an empty address",
+         json::array({{{"slotType", "main"}, {"imageId", 1}, {"url", " "}, {"generatedCount", 1}}})},
+        {"an image id without an address", json::array({{{"slotType", "main"}, {"imageId", 1}, {"generatedCount", 1}}})},
+        {"an address without an image id",
+         json::array({{{"slotType", "main"}, {"url", "http://x/1.png"}, {"generatedCount", 0}}})},
+        {"a later slot of the type drawn, the first not",
+         json::array({{{"slotType", "main"}, {"generatedCount", 0}}, drawn})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin().injectFault("GET", kAsset + "/image-slots", slotsWith(c.listed));
+        EXPECT_EQ(messageOf(failureOf(saveAssetImage(m_repo, m_panel, m_projectId, scene, 1))),
+                  QStringLiteral("当前图位尚未生成可下载图片"));
+    }
     EXPECT_EQ(standin().requestsMatching("POST", kAsset + "/images/{imageId}/download").size(), 0u);
 }
 

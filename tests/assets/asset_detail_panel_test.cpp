@@ -83,6 +83,7 @@ protected:
             m_downloads.push_back(slot);
             platform::Completer<> gate = m_downloadGate;
             co_await gate.wait();
+            if (m_downloadFailure) std::rethrow_exception(m_downloadFailure);
             co_return QStringLiteral("/tmp/林夏.png");
         };
         c.selectVideoReference = [this](WorkbenchAsset asset, int slot) -> QCoro::Task<std::optional<WorkbenchAsset>> {
@@ -143,6 +144,7 @@ protected:
     QString m_uploadedUrl = QStringLiteral("uploaded.png");
     std::optional<QString> m_referenceUrl = QStringLiteral("mine.png");
     platform::Completer<> m_downloadGate;
+    std::exception_ptr m_downloadFailure;
 };
 
 TEST(AssetDetailLayoutTest, TheFrameKeepsItsMarginsAndStopsGrowingAtItsCap) {
@@ -313,6 +315,32 @@ TEST_F(AssetDetailPanelTest, ASecondDownloadOfASlotWhileTheFirstRunsIsIgnored) {
     EXPECT_TRUE(waitUntil([&] { return testing::shownToastMessage() == QStringLiteral("图片已下载：/tmp/林夏.png"); }));
     click(find(QStringLiteral("asset-grid-download-1")));
     EXPECT_EQ(m_downloads.size(), 2U);
+}
+
+// The download's own words reach the user; a failure of another kind speaks through the table.
+TEST_F(AssetDetailPanelTest, AFailedDownloadToastsAWorkbenchValidationTextAsItIs) {
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"workbench validation", std::make_exception_ptr(WorkbenchValidationError(QStringLiteral("当前图位尚未生成可下载图片"))),
+         QStringLiteral("当前图位尚未生成可下载图片")},
+        {"other validation", std::make_exception_ptr(ValidationError(QStringLiteral("slot"))),
+         QStringLiteral("请检查填写内容后重试")},
+        {"not an app error", std::make_exception_ptr(std::runtime_error("disk")), QStringLiteral("图片下载失败，请稍后重试")},
+    };
+    AssetDetailPanel* panel = open(input());
+    m_downloadGate.complete();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppToast::reset();  // an error toast would make the next one wait its turn
+        m_downloadFailure = c.failure;
+        click(find(QStringLiteral("asset-grid-download-1")));
+        ASSERT_TRUE(waitUntil([&] { return panel->downloadingSlots().empty(); }));
+        EXPECT_TRUE(waitUntil([&] { return testing::shownToastMessage() == c.toast; })) << testing::shownToastMessage().toStdString();
+    }
 }
 
 TEST_F(AssetDetailPanelTest, ResultsAfterClosingChangeNothing) {

@@ -6,11 +6,14 @@
 #include "platform/manual_clock.h"
 #include "tests/chat/chat_test_support.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -248,6 +251,41 @@ TEST(ChatMessageRowMappingTest, ARowReadsBackAsTheMessageItWasMadeFrom) {
     EXPECT_EQ(odd.id.value, 0);
     EXPECT_EQ(odd.sessionId.value, 0);
     EXPECT_EQ(odd.createdAt.value, 0);
+}
+
+// A message's time reads as Qt's own ISO reading does, local time for a text without an offset,
+// and its local text reads back to the same second.
+TEST(ChatTimeTest, AMessageTimeReadsAsTheSameInstantAndRoundTrips) {
+    struct Case {
+        const char* text;
+        std::optional<qint64> msecs;
+    };
+    const auto local = [](const char* text) {
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-05T08:00:00", local("2024-03-05T08:00:00")},
+        {"2024-03-05T08:00:00.250", local("2024-03-05T08:00:00.250")},
+        {"2024-07-01 23:59:59", local("2024-07-01T23:59:59")},
+        {"2024-03-05", local("2024-03-05T00:00:00")},
+        {"2024-03-05T08:00:00Z", 1709625600000},
+        {"2024-03-05T08:00:00+08:00", 1709596800000},
+        {"2024-03-05T08:00:00-02:30", 1709634600000},
+        {"2024-02-30T08:00:00", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(chatMSecsOfIsoTime(QString::fromLatin1(c.text)), c.msecs);
+    }
+    for (const qint64 second : {qint64(0), qint64(1'700'000'000), qint64(1'719'878'400)}) {
+        SCOPED_TRACE(second);
+        const auto text = chatLocalIsoTime(second);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(chatMSecsOfIsoTime(*text), second * 1000);
+        EXPECT_EQ(*text, QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    }
 }
 
 }  // namespace

@@ -66,6 +66,12 @@ TEST(ApiRequestLabel, HidesIdsAndDropsQueryAndFragment) {
         {"GET", "https://api.example.test/api/5?x=1", "GET /api/{id}"},
         {"GET", "/v-12/12.5/-3", "GET /v-12/12.5/-3"},
         {"GET", "/用户/42", "GET /用户/{id}"},
+        // Download tokens, however they are spelt, never reach a label.
+        {"GET", "/api/mobile/v2/workbench/downloads/tok-1", "GET /api/mobile/v2/workbench/downloads/{token}"},
+        {"GET", "/api/mobile/v2/workbench/downloads/a%2Fb%3Fc", "GET /api/mobile/v2/workbench/downloads/{token}"},
+        {"GET", "/api/mobile/v2/workbench/projects/3/script-copies/4/downloads/episodes",
+         "GET /api/mobile/v2/workbench/projects/{id}/script-copies/{id}/downloads/episodes"},
+        {"GET", "/api/mobile/v2/workbench/images/download/x.y", "GET /api/mobile/v2/workbench/images/download/{token}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

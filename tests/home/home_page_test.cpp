@@ -23,6 +23,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,98 @@ TEST_F(HomePageTest, MoreOpensTheInspirationSquare) {
     EXPECT_EQ(more->semanticLabel(), QStringLiteral("查看更多灵感作品"));
     emit more->tapped();
     EXPECT_EQ(m_harness.router().location(), QStringLiteral("/commercial"));
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// A frame of the carousel's turn is one paint of the stage over the backdrop it draws itself; the
+// page under it, which paints the backdrop for everything else, is not painted again for it.
+TEST(HomeCarouselTurnTest, AFrameOfTheTurnRepaintsTheStageAloneNotThePageUnderIt) {
+    testing::HomeHarness harness;
+    auto* window = harness.showApp(1440, 900);
+    ASSERT_TRUE(harness.waitForHomeContent());
+    auto* page = harness.homePage();
+    auto* stage = window->findChild<QWidget*>(QStringLiteral("hero-poster-stage"));
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(stage->isVisible());
+    PaintCounter pagePaints(page);
+    PaintCounter stagePaints(stage);
+
+    page->carousel()->controller().next();
+    // Everything that moves is held; only the stage's own motion is stepped below.
+    for (auto* animation : window->findChildren<QVariantAnimation*>()) {
+        if (animation->state() == QAbstractAnimation::Running) animation->pause();
+    }
+    auto* motion = stage->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_EQ(motion->state(), QAbstractAnimation::Paused) << "the turn runs as one motion of the stage";
+    int pageBefore = 0;
+    for (const int ms : {60, 120, 180, 240, 300}) {
+        motion->setCurrentTime(ms);
+        const int seen = stagePaints.count;
+        ASSERT_TRUE(testing::waitUntil([&] { return stagePaints.count > seen; })) << ms << " ms";
+        // The first frame also shows the indicators' new places; from then on the stage alone moves.
+        if (ms == 60) pageBefore = pagePaints.count;
+    }
+    EXPECT_EQ(pagePaints.count, pageBefore);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Sees the first paint inside the home page and how many requests were on the wire then.
+class HomeFirstPaintWatch : public QObject {
+public:
+    explicit HomeFirstPaintWatch(ApiClient& api) : m_api(api) { qApp->installEventFilter(this); }
+    ~HomeFirstPaintWatch() override { qApp->removeEventFilter(this); }
+    std::optional<int> repliesAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (repliesAtFirstPaint || event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String(HomePage::kKey)) {
+                repliesAtFirstPaint = m_api.httpClient().activeReplyCount();
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    ApiClient& m_api;
+};
+
+// The first frame shows the feed loading; nothing of the feed, and so no TLS set-up of the run's
+// first HTTPS request, runs before it. The feed then loads as before.
+TEST(HomeFeedStartTest, TheFeedsRequestsGoOutAfterThePagesFirstFrame) {
+    testing::HomeHarness harness;
+    ASSERT_NE(harness.api, nullptr);
+    HomeFirstPaintWatch watch(*harness.api);
+    harness.showApp(1440, 900);
+    ASSERT_TRUE(testing::waitUntil([&] { return watch.repliesAtFirstPaint.has_value(); }));
+    EXPECT_EQ(*watch.repliesAtFirstPaint, 0);
+    EXPECT_TRUE(harness.waitForHomeContent());
+    EXPECT_FALSE(harness.homePage()->carousel()->banners().isEmpty());
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ bool HomeHarness::waitForHomeContent() {
     auto* page = homePage();
     if (!page) return false;
     return waitUntil([page] {
-        if (page->feed()->state().kind == HomeFeedState::Kind::loading) return false;
+        if (!page->feed() || page->feed()->state().kind == HomeFeedState::Kind::loading) return false;
         for (auto* cover : page->findChildren<HomeCoverPicture*>()) {
             if (cover->isVisible() && cover->state() == HomeCoverPicture::State::loading) return false;
         }

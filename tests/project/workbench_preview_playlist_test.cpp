@@ -139,23 +139,32 @@ TEST(PreviewClipMergeTest, BuildsTheClipListFromTheTimelineOrTheEpisodeContext) 
     }
 }
 
-TEST(PreviewPlaylistTest, SortsTheContextsClipsAndMakesOneSelectedExportRowEach) {
+TEST(PreviewPlaylistTest, SortsTheClipsAndOffersEachEpisodeOfTheContextForExport) {
+    // The export takes episode ids: a row per storyboard would export storyboards as episodes.
+    const auto loaded = PreviewEpisode{.episodeId = 5, .episodeNo = 2, .title = QStringLiteral("第二集"),
+                                       .storyboardClips = {shot(30, 2, "", 1499), shot(10, 2, "", 1500),
+                                                           shot(40, 3, "", 2147483648)}};
+    const auto other = PreviewEpisode{.episodeId = 9, .episodeNo = 1, .title = QStringLiteral("第一集"),
+                                      .storyboardClips = {}};
+    const auto twin = PreviewEpisode{.episodeId = 3, .episodeNo = 2, .title = QStringLiteral("番外"), .storyboardClips = {}};
     const auto playlist = buildPreviewPlaylist(
-        PreviewEpisode{.episodeId = 5, .episodeNo = 1, .title = QStringLiteral("第一集"), .storyboardClips = {}},
-        contextOf({shot(30, 2, "", 1499), shot(20, 1, "", 0), shot(10, 2, "", 1500), shot(40, 3, "", 2147483648)}),
-        {StoryboardItem{.id = QStringLiteral("10")}});
+        loaded, contextOf({shot(30, 2, "", 1499), shot(20, 1, "", 0), shot(10, 2, "", 1500), shot(40, 3, "", 2147483648)}),
+        {StoryboardItem{.id = QStringLiteral("10")}}, {loaded, other, twin});
 
     std::vector<std::int64_t> order;
     for (const auto& clip : playlist.sortedClips) order.push_back(clip.storyboardId);
     EXPECT_EQ(order, (std::vector<std::int64_t>{20, 10, 30, 40})) << "by storyboard number, then storyboard id";
     const std::vector<ExportEpisodeCandidate> rows = {
-        {.episodeId = 20, .episodeNo = 1, .title = {}, .durationSeconds = 0, .inProgress = false, .selected = true},
-        {.episodeId = 10, .episodeNo = 2, .title = {}, .durationSeconds = 2, .inProgress = false, .selected = true},
-        {.episodeId = 30, .episodeNo = 2, .title = {}, .durationSeconds = 1, .inProgress = false, .selected = true},
-        {.episodeId = 40, .episodeNo = 3, .title = {}, .durationSeconds = 2147484, .inProgress = false, .selected = true},
+        {.episodeId = 9, .episodeNo = 1, .title = QStringLiteral("第一集"), .durationSeconds = 0, .inProgress = false,
+         .selected = false},
+        {.episodeId = 3, .episodeNo = 2, .title = QStringLiteral("番外"), .durationSeconds = 0, .inProgress = false,
+         .selected = false},
+        {.episodeId = 5, .episodeNo = 2, .title = QStringLiteral("第二集"), .durationSeconds = 2147487,
+         .inProgress = false, .selected = false},
     };
-    EXPECT_EQ(playlist.exportEpisodes, rows) << "whole seconds, rounded";
-    EXPECT_EQ(playlist.episode->title, QStringLiteral("第一集"));
+    EXPECT_EQ(playlist.exportEpisodes, rows) << "by number then id, the clips' whole seconds, none selected";
+    EXPECT_EQ(playlist.episodes.size(), 3u);
+    EXPECT_EQ(playlist.episode->title, QStringLiteral("第二集"));
     ASSERT_EQ(playlist.storyboardShots.size(), 1u);
 
     const auto empty = buildPreviewPlaylist(std::nullopt, std::nullopt, {});

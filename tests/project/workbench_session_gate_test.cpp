@@ -14,6 +14,7 @@
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/core/workbench_draft_registry.h"
 #include "app/workbench/core/workbench_step_rules.h"
+#include "app/workbench/export/export_providers.h"
 #include "app/workbench/page/workbench_headers.h"
 #include "app/workbench/page/workbench_page_bindings.h"
 #include "app/workbench/page/workbench_page_scaffold.h"
@@ -469,6 +470,42 @@ TEST_F(WorkbenchSessionGateTest, ANewNoticeIsToastedOnceAndNotWithAFinishedExpor
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(toasts.size(), 1u) << "a finished export's notice belongs to its dialog";
     EXPECT_EQ(controller(projectId)->currentState().notice, QStringLiteral("已导出到下载目录"));
+}
+
+TEST_F(WorkbenchSessionGateTest, AFailedExportsReasonIsToastedOnceTheExportHasEnded) {
+    const auto projectId = seedProject();
+    std::vector<ExportEpisodeCandidate> rows;
+    {
+        // A current copy whose storyboards have no clips yet: the service cannot export it.
+        const auto lock = standin().lockState();
+        auto& copies = standin().state<standin::StandinScriptCopies>();
+        auto& copy = copies.addCopy(projectId);
+        copies.markCurrent(*standin().state<standin::StandinWorkbenchProjects>().find(projectId, kUserId), copy.scriptCopyId);
+        for (const auto& episode : copy.episodes)
+            rows.push_back({.episodeId = episode["episodeId"].get<std::int64_t>(),
+                            .episodeNo = episode["episodeNo"].get<std::int64_t>(),
+                            .selected = true});
+    }
+    makeActive(projectId);
+    open(projectId);
+    ASSERT_TRUE(waitForFrame());
+    auto out = std::make_shared<std::optional<WorkbenchCommandOutcome<>>>();
+    auto submit = [](std::shared_ptr<WorkbenchExportPort> port, std::vector<ExportEpisodeCandidate> episodes,
+                     std::shared_ptr<std::optional<WorkbenchCommandOutcome<>>> into) -> QCoro::Task<void> {
+        ExportDialogResult request{.episodes = std::move(episodes)};
+        auto submitting = port->submitExport(std::move(request));
+        WorkbenchCommandOutcome<> outcome = co_await std::move(submitting);
+        *into = outcome;
+    };
+    auto running = submit(scope().read(workbenchExportPortProvider, projectId), rows, out);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        if (!out->has_value() && m_api->httpClient().activeReplyCount() == 0) m_clock.advance(30s);
+        return out->has_value();
+    }));
+    awaitTask(std::move(running));
+    EXPECT_EQ((*out)->status, WorkbenchCommandStatus::failed);
+    ASSERT_TRUE(testing::waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toastTexts(), QStringList{QStringLiteral("分集没有可导出的镜头视频")}) << "the progress text is never toasted";
 }
 
 TEST_F(WorkbenchSessionGateTest, ClosingTheExportSuccessDialogClearsTheFinishedExport) {

@@ -299,7 +299,7 @@ TEST_F(SnapshotTest, FailuresArriveAsAppErrorsAndLeaveNoSharedLoadBehind) {
     EXPECT_EQ(messageOf(invalid), QStringLiteral("Project id is required"));
 }
 
-TEST_F(ProjectRepositoryTest, CreationSendsSourceKeyAndSettingsAndItsRecordServesTheFirstOpening) {
+TEST_F(ProjectRepositoryTest, CreationSendsSourceKeyAndSettingsAndTheFirstOpeningReadsTheServicesRecord) {
     const WorkbenchProjectGenerationSettings settings{.textModelId = 2,
                                                       .imageModelId = 12,
                                                       .videoModelId = 22,
@@ -321,12 +321,18 @@ TEST_F(ProjectRepositoryTest, CreationSendsSourceKeyAndSettingsAndItsRecordServe
     EXPECT_EQ(body["videoResolution"], "1080p");
     EXPECT_EQ(storedProject(created.projectId).context.videoModelId, 22);
 
+    // The page that made the project works on it before anything opens it again.
+    editStoredProject(created.projectId, [](standin::StandinWorkbenchProject& project) {
+        project.title = "灯塔";
+        project.progressStep = 2;
+        project.resumeStep = 2;
+    });
     standin().clearLog();
     const auto snapshot = awaitTask(repository->fetchProjectSnapshotShared(created.projectId));
     EXPECT_EQ(snapshot.generationSettings, settings);
-    EXPECT_TRUE(standin().requestsMatching("GET", kProjectPattern).empty()) << "the created record was loaded again";
-    awaitTask(repository->fetchProjectSnapshotShared(created.projectId));
-    EXPECT_EQ(standin().requestsMatching("GET", kProjectPattern).size(), 1u) << "the created record was kept";
+    EXPECT_EQ(snapshot.title, QStringLiteral("灯塔")) << "the record creation answered stood in for the service's";
+    EXPECT_EQ(snapshot.resumeStepNumber, 2);
+    EXPECT_EQ(standin().requestsMatching("GET", kProjectPattern).size(), 1u);
 }
 
 TEST_F(ProjectRepositoryTest, ARetriedCreationWithTheSameKeyGivesOneProject) {

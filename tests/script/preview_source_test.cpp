@@ -1,4 +1,4 @@
-#include "app/workbench/script/preview_source.h"
+#include "app/workbench/copy/preview_source.h"
 
 #include "app/core/app_exceptions.h"
 #include "tests/script/script_test_support.h"

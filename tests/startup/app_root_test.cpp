@@ -86,7 +86,7 @@ TEST(AppRootTest, RunRootAppShowsTheHomeRouteInTheThemeAndRestoresTheSessionOnce
     // The home page's requests end before the server does; its pictures end with the page.
     auto* home = qobject_cast<HomePage*>(root->router()->currentPage());
     ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(testing::waitUntil([home] { return home->feed()->state().kind != HomeFeedState::Kind::loading; }));
+    ASSERT_TRUE(testing::waitUntil([home] { return home->feed() && home->feed()->state().kind != HomeFeedState::Kind::loading; }));
     rootView.reset();  // the app's clients go before the server they talk to
     resetAppEnvironmentForTesting();
 }

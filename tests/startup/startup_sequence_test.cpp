@@ -476,7 +476,7 @@ TEST_F(RealStartupTest, APreferencesFileCutInHalfStartsTheAppAndIsToldOnce) {
 
         auto* home = qobject_cast<HomePage*>(host->root()->router()->currentPage());
         ASSERT_NE(home, nullptr);
-        ASSERT_TRUE(testing::waitUntil([home] { return home->feed()->state().kind != HomeFeedState::Kind::loading; }));
+        ASSERT_TRUE(testing::waitUntil([home] { return home->feed() && home->feed()->state().kind != HomeFeedState::Kind::loading; }));
         AppToast::reset();
         rootView.reset();  // the app's clients go before the server they talk to
     }

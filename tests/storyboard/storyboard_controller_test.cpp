@@ -184,6 +184,37 @@ TEST_F(ShotCommandsTest, ASavedShotOfAGeneratedCopyKeepsItsVideoAndTheListIsRead
     EXPECT_EQ(m_state.storyboardShots[1].visualDescription, QStringLiteral("雨停了"));
 }
 
+TEST_F(ShotCommandsTest, AddingReorderingAndDeletingShotsEachTellTheirNoticeAndFoldTheCopyIn) {
+    const auto episodes = storedCopy(m_copyId).episodes;
+    const std::int64_t episodeId = episodes.at(0).at("episodeId").get<std::int64_t>();
+    const auto shotsOfFirst = [&] {
+        std::vector<std::int64_t> ids;
+        for (const auto& episode : m_state.scriptEpisodes)
+            if (episode.episodeId == episodeId)
+                for (const auto& shot : episode.shots) ids.push_back(shot.shotId);
+        return ids;
+    };
+
+    EXPECT_EQ(awaitTask(m_content.addShot(episodeId, 6)), WorkbenchCommandOutcome<>::applied());
+    EXPECT_EQ(m_state.notice, QString::fromUtf8(kShotAddedNotice));
+    const auto added = shotsOfFirst();
+    ASSERT_GE(added.size(), 3u);
+    const auto create = nlohmann::json::parse(standin().requestsMatching("POST", std::string(kCopyPattern) + "/shots").back().body);
+    EXPECT_EQ(create.at("durationSeconds"), 6);
+
+    std::vector<std::int64_t> reversed(added.rbegin(), added.rend());
+    EXPECT_EQ(awaitTask(m_content.reorderShots(episodeId, reversed)), WorkbenchCommandOutcome<>::applied());
+    EXPECT_EQ(m_state.notice, QString::fromUtf8(kShotsReorderedNotice));
+    EXPECT_EQ(shotsOfFirst(), reversed);
+
+    EXPECT_EQ(awaitTask(m_content.deleteShot(reversed[0])), WorkbenchCommandOutcome<>::applied());
+    EXPECT_EQ(m_state.notice, QString::fromUtf8(kShotDeletedNotice));
+    EXPECT_EQ(awaitTask(m_content.deleteShots({reversed[1], reversed[2]})), WorkbenchCommandOutcome<>::applied());
+    EXPECT_EQ(m_state.notice, QString::fromUtf8(kShotsDeletedNotice));
+    EXPECT_EQ(shotsOfFirst(), std::vector<std::int64_t>(reversed.begin() + 3, reversed.end()));
+    EXPECT_EQ(m_state.scriptVersion, storedCopy(m_copyId).scriptVersion);
+}
+
 TEST_F(ShotCommandsTest, ACopyWithoutStoryboardsShowsItsShotsAsPendingItems) {
     editStoredCopy(m_copyId, [](auto& copy) { copy.storyboardGenerated = false; });
     const auto ids = shotIds();

@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 #include <QWindow>
@@ -58,13 +59,28 @@ inline void clickInWindow(QWidget* target, std::optional<QPoint> local = std::nu
 }
 
 // Scrolls every scroll area that holds target until it shows, as the user would, then clicks it
-// in the window; the events of either side are let run.
+// in the window; the events of either side are let run. A screen that rebuilt the control
+// meanwhile (a late answer redraws a board) gets the click on the control of the same key.
 inline void clickScrolledInWindow(QWidget* target) {
-    for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
-    for (QWidget* up = target->parentWidget(); up; up = up->parentWidget())
-        if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(target, 0, 0);
-    for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
-    clickInWindow(target);
+    QPointer<QWidget> window(target->window());
+    const QString key = target->objectName();
+    QPointer<QWidget> current(target);
+    const auto letEventsRun = [&] {
+        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
+        if (!current && window && !key.isEmpty()) current = window->findChild<QWidget*>(key);
+        return !current.isNull();
+    };
+    if (!letEventsRun()) {
+        ADD_FAILURE() << "the control " << key.toStdString() << " went before it was clicked";
+        return;
+    }
+    for (QWidget* up = current->parentWidget(); up; up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(current, 0, 0);
+    if (!letEventsRun()) {
+        ADD_FAILURE() << "the control " << key.toStdString() << " went before it was clicked";
+        return;
+    }
+    clickInWindow(current);
     for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
 }
 

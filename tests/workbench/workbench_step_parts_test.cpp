@@ -6,7 +6,7 @@
 #include "app/workbench/kit/workbench_confirm_dialogs.h"
 #include "app/workbench/page/responsive_action_button.h"
 #include "app/workbench/page/workbench_script_regeneration_input.h"
-#include "app/workbench/page/workbench_shot_selection.h"
+#include "app/workbench/kit/workbench_shot_selection.h"
 #include "app/workbench/page/workbench_task_overlay.h"
 #include "tests/media/media_test_support.h"
 #include "tests/support/await_task.h"

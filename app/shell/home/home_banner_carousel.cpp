@@ -1,6 +1,7 @@
 #include "app/shell/home/home_banner_carousel.h"
 
 #include "app/ui/app_theme.h"
+#include "app/ui/projected_image.h"
 #include "app/shell/home/home_cover_picture.h"
 #include "app/shell/home/home_start_actions.h"
 #include "app/shell/navigation/shell_icons.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -28,6 +30,7 @@ constexpr qreal kPosterRadius = 12;
 constexpr int kMoveMs = 420;
 constexpr int kFadeMs = 260;
 constexpr int kIndicatorMs = 240;
+constexpr int kFrameGapMs = 25;
 constexpr int kArrowHoverMs = 160;
 constexpr qreal kPerspective = 0.0014;
 constexpr int kShadowMargin = 24;  // room around a poster for its shadow
@@ -56,7 +59,7 @@ qreal mix(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
 class EasedValue : public QObject {
 public:
     EasedValue(qreal value, int ms, const QEasingCurve& curve, QObject* parent, std::function<void()> onChange)
-        : QObject(parent), m_value(value), m_target(value), m_ms(ms), m_onChange(std::move(onChange)) {
+        : QObject(parent), m_animation(this), m_value(value), m_target(value), m_ms(ms), m_onChange(std::move(onChange)) {
         m_animation.setEasingCurve(curve);
         connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             m_value = v.toReal();
@@ -197,18 +200,23 @@ QImage HeroBannerImages::imageOf(int index) const {
     return *m_images.at(m_banners[index].imageUrl.trimmed());
 }
 
-// One slide of the poster stage, moved, scaled, turned and faded towards its placement.
+// How far the stage's one motion has gone: the move's and the fade's eased progress.
+struct HeroMotionProgress final {
+    qreal move = 1;
+    qreal fade = 1;
+};
+
+// One slide of the poster stage: the keyed layers and the pointer layer at the slide's
+// placement, and what the stage needs to draw it between its last two placements. The slide
+// itself draws nothing; the stage draws every poster into one surface per frame.
 class HeroSlide : public QWidget {
 public:
     HeroSlide(HomeBannerCarousel* carousel, int index, QWidget* parent)
         : QWidget(parent), m_carousel(carousel), m_index(index) {
         setObjectName(QStringLiteral("hero-slide-state-") + QString::number(index));
-        // The slide only paints, shadow margin included. The attribute hides a widget's children
-        // from the pointer too, so the pointer layer stands beside it on the stage.
+        // The attribute hides a widget's children from the pointer too, so the pointer layer
+        // stands beside the slide on the stage.
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto repaint = [this] { placeSelf(); };
-        m_move = new EasedValue(1.0, kMoveMs, moveCurve(), this, repaint);
-        m_opacity = new EasedValue(0.0, kFadeMs, fadeCurve(), this, repaint);
         m_pointer = new PointerLayer(this, parent);
         m_poster = keyedLayer(this, {}, false);
     }
@@ -222,30 +230,37 @@ public:
 
     int index() const { return m_index; }
     const HeroSlidePlacement& target() const { return m_to; }
-    qreal opacity() const { return m_opacity->value(); }
 
-    void place(const HeroSlidePlacement& placement, bool animate) {
+    // A new placement; an animated one starts where the slide is drawn at progress now.
+    void place(const HeroSlidePlacement& placement, bool animate, HeroMotionProgress now) {
         const bool first = !m_placed;
-        m_from = first ? placement : current();
+        const qreal shown = placement.shown ? 1.0 : 0.0;
+        if (first || !animate) {
+            m_from = placement;
+            m_fadeFrom = shown;
+        } else {
+            m_from = currentAt(now.move);
+            m_fadeFrom = opacityAt(now.fade);
+        }
         m_to = placement;
+        m_fadeTo = shown;
         m_placed = true;
         m_poster->setObjectName(placement.posterKey(m_index));
         m_poster->setVisible(placement.shown);
         m_pointer->setAttribute(Qt::WA_TransparentForMouseEvents, !placement.shown);
-        if (first || !animate) {
-            m_move->jumpTo(1.0);
-            m_opacity->jumpTo(placement.shown ? 1.0 : 0.0);
-        } else {
-            m_move->jumpTo(0.0);
-            m_move->animateTo(1.0);
-            m_opacity->animateTo(placement.shown ? 1.0 : 0.0);
-        }
-        placeSelf();
+        placeLayers();
+        settle(first || !animate ? HeroMotionProgress{} : now);
     }
 
-    // The placement as it is drawn now, between the last two targets.
-    HeroSlidePlacement current() const {
-        const qreal t = m_move->value();
+    // A faded-out slide leaves the stage once its fade has ended.
+    void settle(HeroMotionProgress now) {
+        const bool visible = opacityAt(now.fade) > 0.001 || m_to.shown;
+        if (isVisibleTo(parentWidget()) != visible) setVisible(visible);
+        if (m_pointer && m_pointer->isVisibleTo(parentWidget()) != visible) m_pointer->setVisible(visible);
+    }
+
+    // The placement as it is drawn at the move's progress, between the last two targets.
+    HeroSlidePlacement currentAt(qreal t) const {
         HeroSlidePlacement p = m_to;
         p.left = mix(m_from.left, m_to.left, t);
         p.top = mix(m_from.top, m_to.top, t);
@@ -256,43 +271,28 @@ public:
         p.dim = mix(m_from.dim, m_to.dim, t);
         return p;
     }
+    qreal opacityAt(qreal t) const { return mix(m_fadeFrom, m_fadeTo, t); }
 
-protected:
-    // At rest a slide blits its drawing as cached; while it moves, its poster (cached flat at the
-    // larger of its two sizes) is drawn through the frame's scale and turn, with the dim on top.
-    // The vector drawing, its shadow's six antialiased layers and the clipped smooth-scaled
-    // cover, then runs once per placement instead of once per frame.
-    void paintEvent(QPaintEvent* event) override {
-        const qreal alpha = m_opacity->value();
+    // Draws the poster into the stage's surface (device pixels at ratio), through the frame's
+    // scale and turn, from the poster kept flat at the larger of the move's two sizes. At rest
+    // the active poster is a plain copy of it.
+    void drawInto(QImage& surface, const QRect& clip, HeroMotionProgress now, qreal ratio) {
+        const qreal alpha = opacityAt(now.fade);
         if (alpha <= 0.001) return;
-        const auto p = current();
-        const QRectF box(kShadowMargin, kShadowMargin, p.width, p.height());
-        QPainter painter(this);
-        painter.setClipRegion(event->region());
-        painter.setOpacity(alpha);
-        if (m_move->value() >= 1.0) {
-            m_moving = QPixmap();  // rebuilt at the next move; at rest it would only hold memory
-            painter.drawPixmap(0, 0, restPicture(p, box));
-            return;
-        }
-        const QTransform transform = placementTransform(p, box);
-        const QPixmap& poster = movingPoster();
-        const QSizeF whole = poster.deviceIndependentSize();
-        const qreal sx = box.width() / (whole.width() - 2 * kShadowMargin);
-        const qreal sy = box.height() / (whole.height() - 2 * kShadowMargin);
-        // The poster's edges lie in its transparent margin, so the blit needs no antialiasing,
-        // which would add edge spans to every row.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setTransform(transform);
-        painter.drawPixmap(QRectF(box.left() - kShadowMargin * sx, box.top() - kShadowMargin * sy,
-                                  whole.width() * sx, whole.height() * sy),
-                           poster, QRectF(QPointF(0, 0), QSizeF(poster.size())));
-        if (p.dim > 0) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath clip;
-            clip.addRoundedRect(box, kPosterRadius, kPosterRadius);
-            painter.fillPath(clip, QColor::fromRgbF(0, 0, 0, float(p.dim)));
-        }
+        const auto p = currentAt(now.move);
+        // The slide's box as its widget placement rounds it: shadow margin on whole pixels.
+        const QRectF box(QPointF(withShadow(p).topLeft()) + QPointF(kShadowMargin, kShadowMargin),
+                         QSizeF(p.width, p.height()));
+        const QImage& poster = flatPoster(ratio);
+        const qreal sx = box.width() / m_flatSize.width();
+        const qreal sy = box.height() / m_flatSize.height();
+        QTransform toStage = QTransform::fromScale(1 / ratio, 1 / ratio);
+        toStage *= QTransform::fromTranslate(-kShadowMargin, -kShadowMargin);
+        toStage *= QTransform::fromScale(sx, sy);
+        toStage *= QTransform::fromTranslate(box.left(), box.top());
+        toStage *= placementTransform(p, box);
+        toStage *= QTransform::fromScale(ratio, ratio);
+        drawProjectedImage(surface, clip, poster, toStage, alpha, p.dim);
     }
 
 private:
@@ -313,27 +313,28 @@ private:
         HeroSlide* m_slide;
     };
 
-    void placeSelf() {
-        const auto p = current();
-        setGeometry(QRectF(p.left - kShadowMargin, p.top - kShadowMargin, p.width + 2 * kShadowMargin,
-                           p.height() + 2 * kShadowMargin)
-                        .toAlignedRect());
-        const QRect poster(kShadowMargin, kShadowMargin, qRound(p.width), qRound(p.height()));
-        m_poster->setGeometry(poster);
-        const bool visible = m_opacity->value() > 0.001 || m_to.shown;
-        setVisible(visible);
+    // The placement's box grown by the shadow's margin, on whole pixels.
+    static QRect withShadow(const HeroSlidePlacement& p) {
+        return QRectF(p.left - kShadowMargin, p.top - kShadowMargin, p.width + 2 * kShadowMargin,
+                      p.height() + 2 * kShadowMargin)
+            .toAlignedRect();
+    }
+
+    // The layers stand where the slide is going, so they move once per placement, not per frame.
+    void placeLayers() {
+        const auto& p = m_to;
+        setGeometry(withShadow(p));
+        m_poster->setGeometry(QRect(kShadowMargin, kShadowMargin, qRound(p.width), qRound(p.height())));
         if (m_pointer) {
             // The poster as drawn, scaled about its centre; the turn is left out.
             const QRectF box(p.left, p.top, p.width, p.height());
             const QSizeF scaled = box.size() * p.scale;
             m_pointer->setGeometry(QRectF(box.center() - QPointF(scaled.width(), scaled.height()) / 2, scaled).toRect());
-            m_pointer->setVisible(visible);
         }
-        update();
     }
 
-    // What a cached drawing depends on besides its placement: the picture and its state, the
-    // title of the plate, the role's edges and the screen's pixel ratio.
+    // What the flat poster depends on besides its size: the picture and its state, the title of
+    // the plate, the role's edges and the screen's pixel ratio.
     struct DrawnContent final {
         qint64 image = 0;
         HeroBannerImages::State state = HeroBannerImages::State::loading;
@@ -344,13 +345,13 @@ private:
         bool operator==(const DrawnContent&) const = default;
     };
 
-    DrawnContent drawnContent() const {
+    DrawnContent drawnContent(qreal ratio) const {
         const auto& images = m_carousel->images();
         return {.image = images.imageOf(m_index).cacheKey(),
                 .state = images.stateOf(m_index),
                 .title = bannerDisplayTitle(m_carousel->banners().value(m_index)),
                 .active = m_to.role == HeroSlideRole::active,
-                .ratio = devicePixelRatioF()};
+                .ratio = ratio};
     }
 
     static QTransform placementTransform(const HeroSlidePlacement& p, const QRectF& box) {
@@ -362,69 +363,43 @@ private:
         return transform;
     }
 
-    void paintPosterAt(QPainter& painter, const QRectF& box, qreal dim) const {
-        const auto& images = m_carousel->images();
-        paintPoster(painter, box, images.imageOf(m_index), images.stateOf(m_index) == HeroBannerImages::State::failed,
-                    bannerDisplayTitle(m_carousel->banners().value(m_index)), dim, m_to.role == HeroSlideRole::active);
-    }
-
-    QPixmap blankPixmap(QSizeF size, qreal ratio) const {
-        QPixmap pixmap((size * ratio).toSize());
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        return pixmap;
-    }
-
-    // The slide at rest, drawn as it always was, at the widget's size.
-    const QPixmap& restPicture(const HeroSlidePlacement& p, const QRectF& box) {
-        const DrawnContent content = drawnContent();
-        if (m_rest.isNull() || m_restContent != content || m_restPlacement != p || m_restSize != size()) {
-            m_rest = blankPixmap(size(), content.ratio);
-            QPainter painter(&m_rest);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setTransform(placementTransform(p, box));
-            paintPosterAt(painter, box, p.dim);
-            m_restContent = content;
-            m_restPlacement = p;
-            m_restSize = size();
-        }
-        return m_rest;
-    }
-
-    // The poster flat, without its dim, at the larger of the move's two sizes.
-    const QPixmap& movingPoster() {
-        const DrawnContent content = drawnContent();
+    // The poster without its dim, drawn once per picture, role and size: shadow, cover or title
+    // plate, and the side posters' darkened edges, in a transparent margin for the shadow.
+    const QImage& flatPoster(qreal ratio) {
+        const DrawnContent content = drawnContent(ratio);
         const HeroSlidePlacement& larger = m_from.width >= m_to.width ? m_from : m_to;
         const QSizeF flat(larger.width, larger.height());
-        if (m_moving.isNull() || m_movingContent != content || m_movingSize != flat) {
-            m_moving = blankPixmap(flat + QSizeF(2 * kShadowMargin, 2 * kShadowMargin), content.ratio);
-            QPainter painter(&m_moving);
+        if (m_flat.isNull() || m_flatContent != content || m_flatSize != flat) {
+            const QSizeF whole = flat + QSizeF(2 * kShadowMargin, 2 * kShadowMargin);
+            m_flat = QImage(QSizeF(whole * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+            m_flat.setDevicePixelRatio(ratio);
+            m_flat.fill(Qt::transparent);
+            QPainter painter(&m_flat);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            paintPosterAt(painter, QRectF(QPointF(kShadowMargin, kShadowMargin), flat), 0);
-            m_movingContent = content;
-            m_movingSize = flat;
+            const auto& images = m_carousel->images();
+            paintPoster(painter, QRectF(QPointF(kShadowMargin, kShadowMargin), flat), images.imageOf(m_index),
+                        images.stateOf(m_index) == HeroBannerImages::State::failed,
+                        bannerDisplayTitle(m_carousel->banners().value(m_index)), 0,
+                        m_to.role == HeroSlideRole::active);
+            m_flatContent = content;
+            m_flatSize = flat;
         }
-        return m_moving;
+        return m_flat;
     }
 
     HomeBannerCarousel* m_carousel;
     int m_index;
     HeroSlidePlacement m_from;
     HeroSlidePlacement m_to;
+    qreal m_fadeFrom = 0;
+    qreal m_fadeTo = 0;
     bool m_placed = false;
-    EasedValue* m_move;
-    EasedValue* m_opacity;
     QPointer<PointerLayer> m_pointer;
     QWidget* m_poster;
-    QPixmap m_rest;
-    DrawnContent m_restContent;
-    HeroSlidePlacement m_restPlacement;
-    QSize m_restSize;
-    QPixmap m_moving;
-    DrawnContent m_movingContent;
-    QSizeF m_movingSize;
+    QImage m_flat;
+    DrawnContent m_flatContent;
+    QSizeF m_flatSize;
 };
 
 // The 34 x 34 arrow of a hover zone.
@@ -519,13 +494,26 @@ private:
     HeroArrowButton* m_button;
 };
 
-// The stage of the desktop layouts: every banner as a poster, the current one in front.
+// The stage of the desktop layouts: every banner as a poster, the current one in front. Each
+// frame of a turn is drawn here as one surface, with what lies behind the stage under it when the
+// page hands that in; the stage is then opaque and nothing behind it repaints with it.
 class HeroPosterStage : public QWidget {
 public:
     explicit HeroPosterStage(HomeBannerCarousel* carousel, QWidget* parent) : QWidget(parent), m_carousel(carousel) {
         setObjectName(QStringLiteral("hero-poster-stage"));
         m_previousZone = new HeroHoverZone(carousel, HoveredCarouselSide::previous, this);
         m_nextZone = new HeroHoverZone(carousel, HoveredCarouselSide::next, this);
+        m_motion = new QVariantAnimation(this);
+        m_motion->setStartValue(0.0);
+        m_motion->setEndValue(1.0);
+        connect(m_motion, &QVariantAnimation::valueChanged, this, [this] { frame(); });
+        connect(m_motion, &QVariantAnimation::finished, this, [this] { frame(); });
+    }
+
+    void setBackdrop(HeroBackdropPainter backdrop) {
+        m_backdrop = std::move(backdrop);
+        setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
+        update();
     }
 
     void rebuild(int count) {
@@ -543,13 +531,28 @@ public:
         const bool wide = m_carousel->layoutKind() == HeroCarouselLayout::wide;
         const int count = int(m_slides.size());
         const int current = m_carousel->controller().currentIndex();
+        const int moveMs = AppMotion::duration(kMoveMs);
+        const bool moves = animate && moveMs > 0;
+        const HeroMotionProgress now = progress();
         for (auto* slide : m_slides) {
-            slide->place(heroSlidePlacement(slide->index(), current, count, width(), wide), animate);
+            slide->place(heroSlidePlacement(slide->index(), current, count, width(), wide), moves, now);
+        }
+        {
+            QSignalBlocker quiet(m_motion);  // its end would settle the slides at their new targets
+            m_motion->stop();
+        }
+        m_paintedAt = -1;
+        if (moves) {
+            m_motion->setDuration(std::max(moveMs, AppMotion::duration(kFadeMs)));
+            m_motion->start();
         }
         // Far slides first, then the sides, the active slide on top.
+        m_order.clear();
         for (int layer = 0; layer <= 2; ++layer) {
             for (auto* slide : m_slides) {
-                if (slide->target().layer == layer) slide->raiseWithPointer();
+                if (slide->target().layer != layer) continue;
+                slide->raiseWithPointer();
+                m_order.append(slide);
             }
         }
         m_previousZone->setVisible(wide && count > 0);
@@ -564,6 +567,7 @@ public:
             m_nextZone->raise();
         }
         syncHover();
+        update();
     }
 
     void syncHover() {
@@ -572,18 +576,66 @@ public:
         m_nextZone->setArrowShown(side == HoveredCarouselSide::next);
     }
 
-    void repaintSlides() {
-        for (auto* slide : m_slides) slide->update();
-    }
+    void repaintSlides() { update(); }
 
 protected:
     void resizeEvent(QResizeEvent*) override { sync(false); }
 
+    void paintEvent(QPaintEvent* event) override {
+        const QRect dirty = event->rect() & rect();
+        if (dirty.isEmpty()) return;
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_surface.size() != pixels) m_surface = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_surface.setDevicePixelRatio(ratio);
+        const QRect clip = QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio).toAlignedRect() &
+                           m_surface.rect();
+        {
+            QPainter under(&m_surface);
+            under.setCompositionMode(QPainter::CompositionMode_Source);
+            under.setClipRect(dirty);
+            under.fillRect(dirty, Qt::transparent);
+            under.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (m_backdrop) m_backdrop(under, this);
+        }
+        const HeroMotionProgress now = progress();
+        for (auto* slide : m_order) slide->drawInto(m_surface, clip, now, ratio);
+        QPainter painter(this);
+        if (m_backdrop) painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRectF(dirty), m_surface, QRectF(clip));
+    }
+
 private:
+    HeroMotionProgress progress() const {
+        if (m_motion->state() == QAbstractAnimation::Stopped) return {};
+        const qreal ms = m_motion->currentTime();
+        const int moveMs = AppMotion::duration(kMoveMs);
+        const int fadeMs = AppMotion::duration(kFadeMs);
+        return {.move = moveMs > 0 ? moveCurve().valueForProgress(std::min(1.0, ms / moveMs)) : 1.0,
+                .fade = fadeMs > 0 ? fadeCurve().valueForProgress(std::min(1.0, ms / fadeMs)) : 1.0};
+    }
+
+    // A turn is drawn at about 30 frames a second (every other tick of Qt's 60 Hz animation
+    // clock), each at the motion's time when it is painted; the last one lands at rest.
+    void frame() {
+        const HeroMotionProgress now = progress();
+        for (auto* slide : m_slides) slide->settle(now);
+        const bool running = m_motion->state() != QAbstractAnimation::Stopped;
+        const int ms = m_motion->currentTime();
+        if (running && m_paintedAt >= 0 && ms - m_paintedAt < kFrameGapMs) return;
+        m_paintedAt = running ? ms : -1;
+        update();
+    }
+
     HomeBannerCarousel* m_carousel;
     QList<HeroSlide*> m_slides;
+    QList<HeroSlide*> m_order;  // in the order they are drawn
     HeroHoverZone* m_previousZone;
     HeroHoverZone* m_nextZone;
+    QVariantAnimation* m_motion;
+    int m_paintedAt = -1;  // the motion's time of the last frame asked for
+    HeroBackdropPainter m_backdrop;
+    QImage m_surface;
 };
 
 // The mobile layout's stage: the current banner alone in a 16:9 box.
@@ -829,6 +881,8 @@ void HomeBannerCarousel::setBanners(const QList<HomeBanner>& banners) {
     relayout();
     updateGeometry();
 }
+
+void HomeBannerCarousel::setBackdrop(HeroBackdropPainter backdrop) { m_posterStage->setBackdrop(std::move(backdrop)); }
 
 void HomeBannerCarousel::setHoveredSide(std::optional<HoveredCarouselSide> side) {
     if (side == m_hovered) return;

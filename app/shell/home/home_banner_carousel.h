@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,9 @@ class HeroMobileStage;
 class HeroPosterStage;
 
 enum class HoveredCarouselSide { previous, next };
+
+// Paints what lies behind a widget into painter, in that widget's coordinates.
+using HeroBackdropPainter = std::function<void(QPainter& painter, const QWidget* onto)>;
 
 // The banner pictures of one carousel, loaded once each through the shared image loader.
 class HeroBannerImages : public QObject {
@@ -64,6 +68,8 @@ public:
                        QWidget* parent = nullptr);
     ~HomeBannerCarousel() override;
 
+    // What lies behind the poster stage; with it the stage paints as one opaque surface.
+    void setBackdrop(HeroBackdropPainter backdrop);
     // A list equal to the previous one, element by element, changes nothing.
     void setBanners(const QList<HomeBanner>& banners);
     const QList<HomeBanner>& banners() const { return m_banners; }

@@ -12,6 +12,7 @@
 #include "app/ui/shell_clock.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/shell/routes.h"
+#include "platform/frame_callbacks.h"
 #include "platform/logger.h"
 #include "platform/router.h"
 
@@ -77,7 +78,6 @@ QCoro::Task<void> openHomeBannerTarget(QWidget* page, platform::ProviderRef ref,
 HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     : QWidget(parent), m_ref(ref), m_capabilities(*ref.read(appCapabilitiesProvider)) {
     setObjectName(QString::fromLatin1(kKey));
-    m_feed = ref.read(homeFeedControllerProvider);
     auto& clock = *ref.read(shellClockProvider);
 
     m_entries = HomeCreationEntries::build(HomeFeatureFlags::of(m_capabilities), this, ref);
@@ -99,7 +99,9 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     if (canCreate) start = [this] { startCreation(); };
     m_section = new HomeInspirationSection(&clock, openSquare, start, content);
     connect(m_section, &HomeInspirationSection::cardTapped, this, &HomePage::openCard);
-    connect(m_section, &HomeInspirationSection::retryRequested, this, [this] { m_feed->reload(); });
+    connect(m_section, &HomeInspirationSection::retryRequested, this, [this] {
+        if (m_feed) m_feed->reload();
+    });
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -125,14 +127,25 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
 
-    connect(m_feed.get(), &platform::NotifierBase::changed, this, &HomePage::showFeed);
+    // The carousel's stage draws the backdrop under its posters itself, so a frame of its turn
+    // repaints the stage alone.
+    m_carousel->setBackdrop([this](QPainter& painter, const QWidget* onto) {
+        painter.drawPixmap(-onto->mapTo(this, QPoint(0, 0)), coveredBackdropPicture());
+    });
+    // The first frame shows the feed loading; its requests (and, for the first HTTPS request of
+    // the run, the TLS back-end's set-up on this thread) start once that frame is on screen.
     showFeed();
+    platform::afterFirstFrame(this, [this] {
+        m_feed = m_ref.read(homeFeedControllerProvider);
+        connect(m_feed.get(), &platform::NotifierBase::changed, this, &HomePage::showFeed);
+        showFeed();
+    });
 }
 
 HomePage::~HomePage() = default;
 
 void HomePage::showFeed() {
-    const auto& state = m_feed->state();
+    const HomeFeedState state = m_feed ? m_feed->state() : HomeFeedState::loading();
     // Loading shows no banners; every other state keeps what it has.
     m_carousel->setBanners(state.kind == HomeFeedState::Kind::loading ? QList<HomeBanner>() : state.banners);
     m_section->setState(state);
@@ -154,7 +167,7 @@ void HomePage::openInspirationSquare() {
     if (m_entries.openCommercial) m_entries.openCommercial();
 }
 
-void HomePage::paintEvent(QPaintEvent* event) {
+const QPixmap& HomePage::coveredBackdropPicture() {
     // Taken at the first paint, so the decode started with the app has the most time to finish.
     if (!m_backdropTaken) {
         m_backdrop = backdropPicture();
@@ -166,10 +179,15 @@ void HomePage::paintEvent(QPaintEvent* event) {
         m_covered = coveredBackdrop(m_backdrop, size(), ratio, appColor(AppPalette::kBackground),
                                     appColor(AppPalette::kBackground, 0.68));
     }
+    return m_covered;
+}
+
+void HomePage::paintEvent(QPaintEvent* event) {
+    const QPixmap& covered = coveredBackdropPicture();
     // A repaint under the translucent content copies the part it covers (the painter clips to it).
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawPixmap(QPoint(0, 0), m_covered);
+    painter.drawPixmap(QPoint(0, 0), covered);
 }
 
 }  // namespace corvane

@@ -51,6 +51,7 @@ public:
     HomeInspirationSection* inspirationSection() const { return m_section; }
     HomeStartActions* startActions() const { return m_startActions; }
     QScrollArea* scrollArea() const { return m_scroll; }
+    // Read once the page has shown its first frame; none before.
     HomeFeedController* feed() const { return m_feed.get(); }
 
     // The page's actions, as its controls run them.
@@ -64,6 +65,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The backdrop at the page's size under its dimming layer, made again when the size changes.
+    const QPixmap& coveredBackdropPicture();
     void showFeed();
 
     platform::ProviderRef m_ref;

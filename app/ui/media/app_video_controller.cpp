@@ -1,5 +1,7 @@
 #include "app/ui/media/app_video_controller.h"
 
+#include "platform/logger.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -91,6 +93,24 @@ QCoro::Task<void> AppVideoController::release() {
     }
     const platform::Completer<void> done = *m_released;
     co_await done.wait();
+}
+
+QCoro::Task<void> pauseAndReleaseVideo(std::shared_ptr<AppVideoController> controller, QString tag) {
+    if (!controller) co_return;
+    try {
+        co_await controller->pause();
+    } catch (...) {
+        // A player on its way out may refuse to pause; it is released all the same.
+    }
+    try {
+        co_await controller->release();
+    } catch (const std::exception& error) {
+        platform::logWarning(tag, QStringLiteral("release failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void releaseVideoInBackground(std::shared_ptr<AppVideoController> controller, QString tag) {
+    if (controller) [[maybe_unused]] auto releasing = pauseAndReleaseVideo(std::move(controller), std::move(tag));
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QSize>
+#include <QString>
 
 #include <chrono>
 #include <memory>
@@ -58,5 +59,11 @@ private:
     double m_aspectRatio = 1.0;
     bool m_busy = false;
 };
+
+// Pauses (a refusal changes nothing), then releases; a failed release is logged under tag and
+// goes no further.
+QCoro::Task<void> pauseAndReleaseVideo(std::shared_ptr<AppVideoController> controller, QString tag);
+// The same without waiting for it; nothing without a controller.
+void releaseVideoInBackground(std::shared_ptr<AppVideoController> controller, QString tag);
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <map>
 
 namespace corvane {
@@ -63,24 +64,48 @@ QString assetImageDownloadErrorText(const std::exception_ptr& error) {
     return found == texts.end() ? QStringLiteral("图片下载失败，请稍后重试") : found->second;
 }
 
+namespace {
+
+// A business failure of the grant or the bytes is told to the user in its own words.
+template <class T>
+QCoro::Task<T> withDownloadTexts(QCoro::Task<T> task) {
+    std::exception_ptr failure;
+    try {
+        T value = co_await std::move(task);
+        co_return value;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!businessCodeOf(failure).isEmpty()) throw WorkbenchValidationError(assetImageDownloadErrorText(failure));
+    std::rethrow_exception(failure);
+}
+
+bool hasUrl(const AssetImageSlot& slot) { return slot.url && !slot.url->trimmed().isEmpty(); }
+
+}  // namespace
+
 QCoro::Task<QString> saveAssetImage(std::shared_ptr<WorkbenchV2AssetRepository> repository,
                                     platform::FilePanels& panels, std::int64_t projectId, WorkbenchAsset asset,
                                     int gridPosition, QWidget* parent) {
+    if (projectId < 1) throw WorkbenchValidationError(QStringLiteral("当前项目尚未创建，无法下载图片"));
     const AssetMutationScope scope = assetMutationScope(projectId, asset);
     const QString slotType = assetImageSlotType(asset.kind, gridPosition);
     const AssetImageSlots slotAnswer =
         co_await repository->fetchAssetImageSlots(projectId, scope.scriptCopyId, scope.assetId);
     if (slotAnswer.assetId != scope.assetId) throw WorkbenchDataException(QStringLiteral("V2 素材图位返回了其他素材的身份"));
-    std::optional<std::int64_t> imageId;
-    for (const auto& slot : slotAnswer.imageSlots) {
-        if (slot.slotType == slotType) imageId = slot.imageId;
-    }
-    if (!imageId) throw WorkbenchDataException(QStringLiteral("当前图位尚无图片"));
+    const auto& listed = slotAnswer.imageSlots;
+    const auto slot = std::find_if(listed.begin(), listed.end(), [&](const AssetImageSlot& s) { return s.slotType == slotType; });
+    // A slot whose picture is still being made has an id but no address yet: nothing to save.
+    if (slot == listed.end() || !slot->imageId || !hasUrl(*slot))
+        throw WorkbenchValidationError(QStringLiteral("当前图位尚未生成可下载图片"));
+    const std::int64_t imageId = *slot->imageId;
 
-    const AssetImageDownloadTicket ticket =
-        co_await repository->requestAssetImageDownload(projectId, scope.scriptCopyId, scope.assetId, *imageId);
-    if (ticket.imageId != *imageId) throw WorkbenchDataException(QStringLiteral("图片下载凭证与当前图位不一致"));
-    const DownloadedImage image = co_await repository->downloadAssetImage(ticket.downloadToken);
+    auto granting = withDownloadTexts(
+        repository->requestAssetImageDownload(projectId, scope.scriptCopyId, scope.assetId, imageId));
+    const AssetImageDownloadTicket ticket = co_await std::move(granting);
+    if (ticket.imageId != imageId) throw WorkbenchDataException(QStringLiteral("图片下载凭证与当前图位不一致"));
+    auto fetching = withDownloadTexts(repository->downloadAssetImage(ticket.downloadToken));
+    const DownloadedImage image = co_await std::move(fetching);
     if (image.bytes.isEmpty()) throw ArgumentError(QStringLiteral("bytes"), QStringLiteral("must not be empty"));
     const QString extension = imageExtensionForContentType(image.contentType);
     const QString name = ensureImageFileExtension(lastPathComponent(ticket.fileName), extension);
@@ -88,7 +113,8 @@ QCoro::Task<QString> saveAssetImage(std::shared_ptr<WorkbenchV2AssetRepository> 
     platform::SavePanelRequest request;
     request.title = QStringLiteral("保存图片");
     request.suggestedName = name;
-    request.extensions = QStringList{extension};
+    request.filterName = QStringLiteral("Image");
+    request.extensions = QStringList{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
     const std::optional<QString> path = co_await panels.savePath(request, parent);
     if (!path || path->isEmpty()) co_return QString();
     writeWhole(*path, image.bytes);

@@ -64,8 +64,5 @@ const platform::Provider<platform::FilePicker> workbenchAssetImagePickerProvider
     QStringLiteral("workbenchAssetImagePicker"),
     [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePicker> { return std::make_shared<platform::QtFilePicker>(); }};
 
-const platform::Provider<platform::FilePanels> workbenchAssetSavePanelsProvider{
-    QStringLiteral("workbenchAssetSavePanels"),
-    [](platform::ProviderRef&) -> std::shared_ptr<platform::FilePanels> { return std::make_shared<platform::QtFilePanels>(); }};
 
 }  // namespace corvane

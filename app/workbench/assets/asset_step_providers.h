@@ -2,6 +2,7 @@
 
 #include "app/workbench/assets/asset_step_controller.h"
 #include "app/workbench/assets/workbench_v2_asset_repository.h"
+#include "app/workbench/core/workbench_save_panels_provider.h"
 #include "platform/file_dialogs.h"
 #include "platform/provider_scope.h"
 
@@ -18,6 +19,5 @@ extern const platform::FamilyProvider<AssetStepController, std::int64_t> assetSt
 
 // The platform's file dialogs for the asset detail's slot uploads and downloads; tests override them.
 extern const platform::Provider<platform::FilePicker> workbenchAssetImagePickerProvider;
-extern const platform::Provider<platform::FilePanels> workbenchAssetSavePanelsProvider;
 
 }  // namespace corvane

@@ -1,7 +1,5 @@
 #include "app/workbench/assets/prompt_mention_segments.h"
 
-#include "app/workbench/kit/workbench_asset_image.h"
-
 namespace corvane {
 
 std::vector<MentionTextSpan> buildMentionTextSpans(const QString& editorText, const PromptDocument& document,
@@ -35,15 +33,6 @@ std::vector<MentionTextSpan> buildMentionTextSpans(const QString& editorText, co
                          .spaceAfter = 1});
     }
     return shown;
-}
-
-AssetMentionInlineImage::AssetMentionInlineImage(const QString& imageUrl, QWidget* parent) : QWidget(parent) {
-    setFixedSize(kSide, kSide);
-    auto* tile = new WorkbenchAssetImage({.source = imageUrl, .fit = AppImageFit::cover, .use = AppImageUseCase::thumbnail},
-                                         this);
-    // The tile is drawn larger than the box and centred, so the box crops its edges.
-    const int offset = (kSide - kTileSide) / 2;
-    tile->setGeometry(offset, offset, kTileSide, kTileSide);
 }
 
 }  // namespace corvane

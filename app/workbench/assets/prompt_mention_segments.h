@@ -3,10 +3,10 @@
 #include "app/ui/app_theme.h"
 #include "app/workbench/assets/library/prompt_asset_candidates.h"
 #include "app/workbench/core/prompt_document.h"
+#include "app/workbench/kit/asset_mention_inline_image.h"
 
 #include <QColor>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -45,16 +45,5 @@ using PromptAssetLookup = std::function<std::optional<PromptAssetCandidate>(cons
 std::vector<MentionTextSpan> buildMentionTextSpans(const QString& editorText, const PromptDocument& document,
                                                    const PromptLabel& label, const AppTextStyle& baseStyle,
                                                    const PromptAssetLookup& lookup);
-
-// The small picture at a mention: a 16 by 16 clip of a 22 by 22 thumbnail tile, centred.
-class AssetMentionInlineImage : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr int kSide = 16;
-    static constexpr int kTileSide = 22;
-
-    explicit AssetMentionInlineImage(const QString& imageUrl, QWidget* parent = nullptr);
-};
 
 }  // namespace corvane

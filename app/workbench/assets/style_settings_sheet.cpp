@@ -3,12 +3,14 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_pressable.h"
+#include "app/ui/widgets/app_scroll_style.h"
 #include "app/workbench/kit/workbench_asset_image.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -71,9 +73,17 @@ std::pair<int, int> styleRatioProportions(const QString& ratio) {
 StyleSettingsSheet::StyleSettingsSheet(StyleSettingsSheetConfig config, QWidget* parent)
     : QWidget(parent), m_config(std::move(config)) {
     setObjectName(QStringLiteral("storyboard-mobile-settings"));
-    auto* column = new QVBoxLayout(this);
+    // A scrolling list above the fixed "保存设置".
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
+    auto* scroll = appVerticalScrollArea(list);
+    scroll->setObjectName(QStringLiteral("storyboard-mobile-settings-list"));
+    outer->addWidget(scroll, 1);
 
     if (m_config.configLoadFailed) {
         auto* warning = new QWidget;
@@ -89,8 +99,16 @@ StyleSettingsSheet::StyleSettingsSheet(StyleSettingsSheetConfig config, QWidget*
         column->addWidget(warning);
     }
 
-    column->addWidget(text(QStringLiteral("画面比例"), AppPalette::kMainText, 15, 600));
-    column->addWidget(text(QStringLiteral("选择成片尺寸"), AppPalette::kMutedText, 12));
+    auto* ratioHead = new QHBoxLayout;
+    auto* ratioTitle = new QVBoxLayout;
+    ratioTitle->setSpacing(2);
+    ratioTitle->addWidget(text(QStringLiteral("画面比例"), AppPalette::kMutedText, 12, 600));
+    ratioTitle->addWidget(text(QStringLiteral("选择成片尺寸"), AppPalette::kMainText, 21, 800));
+    ratioHead->addLayout(ratioTitle, 1);
+    m_currentRatio = text(m_config.ratio, AppPalette::kAccent, 20, 800);
+    m_currentRatio->setObjectName(QStringLiteral("storyboard-mobile-settings-current-ratio"));
+    ratioHead->addWidget(m_currentRatio, 0, Qt::AlignBottom);
+    column->addLayout(ratioHead);
     auto* ratioGrid = new QWidget;
     ratioGrid->setObjectName(QStringLiteral("storyboard-mobile-settings-ratio-grid"));
     auto* grid = new QGridLayout(ratioGrid);
@@ -119,8 +137,9 @@ StyleSettingsSheet::StyleSettingsSheet(StyleSettingsSheetConfig config, QWidget*
 
     auto* styleHead = new QHBoxLayout;
     auto* styleTitle = new QVBoxLayout;
-    styleTitle->addWidget(text(QStringLiteral("画面风格"), AppPalette::kMainText, 15, 600));
-    styleTitle->addWidget(text(m_config.styleName.value_or(QStringLiteral("选择画面风格")), AppPalette::kMutedText, 12));
+    styleTitle->setSpacing(2);
+    styleTitle->addWidget(text(QStringLiteral("画面风格"), AppPalette::kMutedText, 12, 600));
+    styleTitle->addWidget(text(m_config.styleName.value_or(QStringLiteral("选择画面风格")), AppPalette::kMainText, 21, 800));
     styleHead->addLayout(styleTitle, 1);
     auto* all = new AppButton(QStringLiteral("查看全部"), AppButtonVariant::text, AppButtonSize::small);
     all->setObjectName(QStringLiteral("storyboard-mobile-settings-style-all"));
@@ -131,17 +150,19 @@ StyleSettingsSheet::StyleSettingsSheet(StyleSettingsSheetConfig config, QWidget*
 
     const QString styleName = m_config.styleName.value_or(QString());
     auto* card = new QWidget;
+    card->setFixedHeight(92);
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(10, 10, 10, 10);
     auto* thumbnail = new WorkbenchAssetImage({.key = QStringLiteral("storyboard-mobile-settings-style-image"),
                                                .source = m_config.styleImageUrl,
                                                .use = AppImageUseCase::thumbnail});
-    thumbnail->setFixedSize(72, 54);
+    thumbnail->setFixedSize(76, 76);
     cardRow->addWidget(thumbnail);
     auto* cardText = new QVBoxLayout;
-    cardText->addWidget(text(styleName.isEmpty() ? QStringLiteral("选择画面风格") : styleName, AppPalette::kMainText, 14, 600));
-    cardText->addWidget(text(QStringLiteral("自然光影 · 电影质感"), AppPalette::kMutedText, 12));
+    cardText->addWidget(text(styleName.isEmpty() ? QStringLiteral("选择画面风格") : styleName, AppPalette::kMainText, 18, 800));
+    cardText->addWidget(text(QStringLiteral("自然光影 · 电影质感"), AppPalette::kMutedText, 13));
     cardRow->addLayout(cardText, 1);
+    cardRow->addWidget(text(QStringLiteral("›"), AppPalette::kMutedText, 22, 400));
     auto* styleCard = new AppPressable(card);
     styleCard->setObjectName(QStringLiteral("storyboard-mobile-settings-style"));
     styleCard->setSemanticLabel(QStringLiteral("选择画面风格 ") + styleName);
@@ -162,17 +183,23 @@ StyleSettingsSheet::StyleSettingsSheet(StyleSettingsSheetConfig config, QWidget*
     if (m_config.onCreateStyle) connect(create, &AppButton::clicked, this, [this] { m_config.onCreateStyle(); });
     column->addWidget(create);
 
-    auto* save = new AppButton(QStringLiteral("保存设置"), AppButtonVariant::primary, AppButtonSize::large);
+    column->addStretch(1);
+    auto* footer = new QWidget(this);
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(16, 8, 16, 16);
+    auto* save = new AppButton(QStringLiteral("保存设置"), AppButtonVariant::primary, AppButtonSize::large, footer);
     save->setObjectName(QStringLiteral("storyboard-mobile-settings-save"));
+    save->setFixedHeight(48);
     save->setEnabled(static_cast<bool>(m_config.onSave));
     if (m_config.onSave) connect(save, &AppButton::clicked, this, [this] { m_config.onSave(); });
-    column->addWidget(save);
-    column->addStretch(1);
+    footerRow->addWidget(save);
+    outer->addWidget(footer);
     markRatios();
 }
 
 void StyleSettingsSheet::setRatio(const QString& ratio) {
     m_config.ratio = ratio;
+    if (m_currentRatio) m_currentRatio->setText(ratio);
     markRatios();
 }
 

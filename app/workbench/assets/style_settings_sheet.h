@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -34,7 +36,8 @@ struct StyleSettingsSheetConfig {
     std::function<void()> onSave;
 };
 
-// The picture ratio and style of the project ("storyboard-mobile-settings-…").
+// The picture ratio and style of the project ("storyboard-mobile-settings-…"), the body of the narrow
+// storyboard step's settings sheet: its ratio tiles take effect when tapped, "保存设置" closes.
 class StyleSettingsSheet : public QWidget {
     Q_OBJECT
 
@@ -48,6 +51,7 @@ private:
     void markRatios();
 
     StyleSettingsSheetConfig m_config;
+    QLabel* m_currentRatio = nullptr;
 };
 
 }  // namespace corvane

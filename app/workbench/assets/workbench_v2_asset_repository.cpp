@@ -32,8 +32,8 @@ const QString kDeleteLabel = QStringLiteral("script copy asset deletion");
 const QString kBatchLabel = QStringLiteral("batch main image generation");
 const QString kTicketLabel = QStringLiteral("asset image download request");
 const QString kDownloadLabel = QStringLiteral("asset image download");
+const QString kDownloadTokenLabel = QStringLiteral("asset image download token");
 const QString kDownloadPrefix = QStringLiteral("/api/mobile/v2/workbench/images/download/");
-const QString kTokenShown = QStringLiteral("{token}");
 
 QString tag(const char* method) { return QStringLiteral("WorkbenchV2AssetRepository.") + QLatin1String(method); }
 
@@ -72,44 +72,34 @@ QCoro::Task<json> getJson(std::shared_ptr<ApiClient> api, QString path, QString 
     co_return parseApiEnvelope(response.body, label);
 }
 
-QString withoutToken(QString text, const QString& token, const QString& encoded) {
-    if (!encoded.isEmpty()) text.replace(encoded, kTokenShown);
-    if (!token.isEmpty()) text.replace(token, kTokenShown);
-    return text;
-}
-
-// The same failure with the token taken out of its texts and of the request it names.
-platform::HttpClientError scrubbed(const platform::HttpClientError& error, const QString& token) {
-    const QString encoded = tokenPathSegment(token);
-    auto request = error.request();
-    request.path = withoutToken(request.path, token, encoded);
-    std::optional<platform::HttpResponse> response = error.response();
-    if (response) response->request.path = withoutToken(response->request.path, token, encoded);
-    return platform::HttpClientError({.kind = error.kind(),
-                                      .message = withoutToken(error.message(), token, encoded),
-                                      .request = std::move(request),
-                                      .response = std::move(response),
-                                      .inner = error.inner(),
-                                      .stackTrace = error.stackTrace()});
-}
-
+// The service answers a refused token with its envelope instead of the image, whatever content
+// type it names; a body is taken for one when it is declared JSON or opens like an object.
 QCoro::Task<DownloadedImage> fetchImageBytes(std::shared_ptr<ApiClient> api, QString token) {
     platform::HttpResponse response;
     try {
         response = co_await api->download(assetImageDownloadPath(token));
     } catch (const platform::HttpClientError& error) {
-        throw scrubbed(error, token);
+        throw scrubbedOfToken(error, token);
     }
+    if (response.bytes.isEmpty()) throw WorkbenchDataException(kDownloadLabel + QStringLiteral(" returned invalid bytes"));
     const QString contentType = response.headers.value(QStringLiteral("Content-Type"));
-    // The service answers a refused token with its envelope instead of the image; an envelope
-    // that says success carries no picture either.
-    if (contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower() == QLatin1String("application/json")) {
-        const std::string_view text(response.bytes.constData(), std::size_t(response.bytes.size()));
-        const json body = platform::parseBoundedJson(text);
-        parseApiEnvelope(body, kDownloadLabel);
-        throw WorkbenchDataException(kDownloadLabel + QStringLiteral(" returned an envelope instead of the image"));
+    const QString lowered = contentType.toLower();
+    if (!lowered.contains(QLatin1String("application/json")) && !platform::looksLikeJsonObject(std::string_view(response.bytes.constData(), std::size_t(response.bytes.size())))) {
+        if (!lowered.trimmed().startsWith(QLatin1String("image/")))
+            throw WorkbenchDataException(kDownloadLabel + QStringLiteral(" returned a non-image content type"));
+        co_return DownloadedImage{.bytes = response.bytes, .contentType = contentType};
     }
-    co_return DownloadedImage{.bytes = response.bytes, .contentType = contentType};
+    const std::string_view text(response.bytes.constData(), std::size_t(response.bytes.size()));
+    const json body = platform::parseBoundedJson(text);
+    if (body.is_discarded()) throw WorkbenchDataException(kDownloadLabel + QStringLiteral(" returned invalid JSON failure"));
+    try {
+        parseApiEnvelope(body, kDownloadTokenLabel);
+    } catch (const WorkbenchBusinessFailure&) {
+        throw;
+    } catch (...) {
+        throw WorkbenchDataException(kDownloadLabel + QStringLiteral(" returned invalid JSON failure"));
+    }
+    throw WorkbenchDataException(kDownloadLabel + QStringLiteral(" returned JSON instead of image bytes"));
 }
 
 void requireUploadFile(const QString& fileName, const QByteArray& bytes) {

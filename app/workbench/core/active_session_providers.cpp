@@ -136,8 +136,13 @@ const platform::Provider<ActiveWorkbenchSessionStore> activeWorkbenchSessionStor
                 [ref](std::int64_t projectId, std::optional<QString> fallbackTitle) {
                     return loadProjectForOpening(ref, projectId, std::move(fallbackTitle));
                 },
-            .handOffProject = [ref](const WorkbenchOpenedProject& opened,
-                                    const WorkbenchActiveSession& session) { handOffOpenedProject(ref, opened, session); },
+            .handOffProject =
+                [ref](const WorkbenchOpenedProject& opened, const WorkbenchActiveSession& session) {
+                    handOffOpenedProject(ref, opened, session);
+                    // A page of the project still built from an earlier open would go on showing
+                    // that open's state: it hydrates again, from this hand-off.
+                    ref.invalidate(workbenchControllerProvider, opened.projectId);
+                },
             .handOverLocalDraft = [adapter](WorkbenchSessionResult draft) { return adapter->handOverLocalDraft(std::move(draft)); },
             .clearWorkbench = [adapter] { return adapter->clearWorkbench(); },
             .discardPreviousDraft = [adapter] { adapter->discardPreviousDraft(); },

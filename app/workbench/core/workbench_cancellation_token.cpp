@@ -10,4 +10,12 @@ void WorkbenchCancellationToken::cancel(const QString& reason) {
     m_cancelled.complete();
 }
 
+PreviewCancelToken::PreviewCancelToken(const std::optional<WorkbenchCancellationToken>& workbenchToken)
+    : m_forwarded(workbenchToken ? workbenchToken->cancelToken() : platform::CancelToken(),
+                  [source = m_source]() mutable { source.cancel(QString::fromLatin1(kWorkbenchPreviewCancelledReason)); }) {}
+
+PreviewCancelToken cancelTokenForPreview(const std::optional<WorkbenchCancellationToken>& workbenchToken) {
+    return PreviewCancelToken(workbenchToken);
+}
+
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace corvane {
 
@@ -31,5 +32,23 @@ private:
     platform::CancelSource m_source;
     platform::AsyncEvent m_cancelled;
 };
+
+inline constexpr char kWorkbenchPreviewCancelledReason[] = "workbench preview cancelled";
+
+// The HTTP cancel token of one request: fired with "workbench preview cancelled" as soon as the
+// workbench token fires, or at once when it already has. The forwarding ends with this object,
+// so keep it for as long as the request runs.
+class PreviewCancelToken final {
+public:
+    explicit PreviewCancelToken(const std::optional<WorkbenchCancellationToken>& workbenchToken);
+    platform::CancelToken token() const { return m_source.token(); }
+
+private:
+    platform::CancelSource m_source;
+    platform::CancelRegistration m_forwarded;
+};
+
+// Without a workbench token the request cannot be cancelled this way.
+PreviewCancelToken cancelTokenForPreview(const std::optional<WorkbenchCancellationToken>& workbenchToken);
 
 }  // namespace corvane

@@ -30,6 +30,12 @@ WorkbenchState defaultStateFor(std::int64_t key) {
     return state;
 }
 
+std::size_t activeVideoExportCount(const std::vector<WorkbenchAiTaskSnapshot>& tasks) {
+    return std::size_t(std::count_if(tasks.begin(), tasks.end(), [](const WorkbenchAiTaskSnapshot& task) {
+        return task.taskType == WorkbenchAiTaskType::videoExport && WorkbenchTaskSupervisorState::isScheduledTaskActive(task);
+    }));
+}
+
 bool hasActiveTask(const std::vector<WorkbenchAiTaskSnapshot>& tasks, WorkbenchAiTaskType type) {
     return std::any_of(tasks.begin(), tasks.end(), [type](const WorkbenchAiTaskSnapshot& task) {
         return task.taskType == type && WorkbenchTaskSupervisorState::isScheduledTaskActive(task);
@@ -98,6 +104,7 @@ void WorkbenchController::build(platform::ProviderRef ref) {
     if (const auto supervisor = supervisorState()) {
         m_hadStoryboardGeneration =
             hasActiveTask(supervisor->tasksFor(m_sessionKey), WorkbenchAiTaskType::storyboardGeneration);
+        m_activeVideoExports = activeVideoExportCount(supervisor->tasksFor(m_sessionKey));
         m_taskListener = supervisor->addChangeListener([self, epoch] {
             if (self) self->onTasksChanged(epoch);
         });
@@ -190,11 +197,9 @@ QCoro::Task<void> WorkbenchController::hydrate(std::int64_t epoch, platform::Com
         m_projectVersion = snapshot->projectVersion;
 
         auto loader = *m_ref->read(workbenchStepResourceLoaderProvider);
-        StepLoadRequest request{.projectId = key,
-                                .scriptCopyId = scriptCopyId,
-                                .step = opened.currentStep,
-                                .storyboardShots = opened.storyboardShots,
-                                .withStoryboard = true};
+        StepLoadRequest request = stepLoadRequestOf(opened, scriptCopyId, opened.currentStep);
+        request.projectId = key;
+        request.reload = true;
         std::optional<StepLoadResult> loaded;
         std::exception_ptr loadFailure;
         try {
@@ -270,9 +275,65 @@ void WorkbenchController::onTasksChanged(std::int64_t epoch) {
         if (state.blockingTask == WorkbenchBlockingTask::storyboardGeneration) state.blockingTask.reset();
     }
     m_hadStoryboardGeneration = storyboardGeneration;
+    const std::size_t activeExports = activeVideoExportCount(tasks);
+    const bool exportEnded = activeExports < m_activeVideoExports;
+    m_activeVideoExports = activeExports;
     // A build still hydrating publishes once its step data is in.
     if (!m_build.isDone()) return;
+    const auto projectId = state.projectId;
     setWorkbenchState(std::move(state));
+    if (exportEnded && projectId) onExportTaskSettled(*projectId, m_store, m_target->sessionGeneration(), false);
+}
+
+void WorkbenchController::setExportEpisodeSelected(std::int64_t episodeNo, bool selected) {
+    m_target->newCommandTicket().commitIfLive([episodeNo, selected](const WorkbenchState& state) {
+        WorkbenchState next = state;
+        for (auto& candidate : next.exportEpisodes) {
+            if (candidate.episodeNo != episodeNo) continue;
+            candidate.selected = selected;
+            candidate.inProgress = false;
+        }
+        return next;
+    });
+}
+
+void WorkbenchController::setAllExportEpisodesSelected(bool selected) {
+    m_target->newCommandTicket().commitIfLive([selected](const WorkbenchState& state) {
+        WorkbenchState next = state;
+        for (auto& candidate : next.exportEpisodes) {
+            candidate.selected = selected;
+            candidate.inProgress = false;
+        }
+        return next;
+    });
+}
+
+void WorkbenchController::selectPreviewOption(const WorkbenchPreviewChoice& option) {
+    m_target->newCommandTicket().commitIfLive([option](const WorkbenchState& state) {
+        return state.copyWith({.selectedPreviewItem = option, .notice = QStringLiteral("已选择") + option.name});
+    });
+}
+
+void WorkbenchController::updateExportState(WorkbenchBusy kind, std::int64_t projectId, bool clearExportRunning,
+                                            std::optional<bool> exportSucceeded) {
+    if (isDisposed()) return;
+    const WorkbenchState state = currentState();
+    if (state.projectId != projectId) return;
+    WorkbenchState next = state;
+    if (next.busy == kind) next.busy = WorkbenchBusy::none;
+    if (clearExportRunning && next.exporting) next.exporting = false;
+    if (exportSucceeded && *exportSucceeded != next.exportCompleted) next.exportCompleted = *exportSucceeded;
+    if (next == state) return;
+    setWorkbenchState(std::move(next));
+}
+
+void WorkbenchController::onExportTaskSettled(std::int64_t projectId,
+                                              const std::shared_ptr<WorkbenchProjectionStore>& store,
+                                              std::int64_t sessionGeneration, bool clearSucceeded) {
+    if (isDisposed() || !store || store != m_store || m_target->sessionGeneration() != sessionGeneration) return;
+    if (currentState().projectId != projectId) return;
+    updateExportState(WorkbenchBusy::export_, projectId, !hasActiveVideoExportTask(tasksOf(projectId)),
+                      clearSucceeded ? std::optional(false) : std::nullopt);
 }
 
 WorkbenchState WorkbenchController::currentState() const {
@@ -502,7 +563,7 @@ QCoro::Task<StepLoadOutcome> WorkbenchController::refreshScriptScope(std::option
     const WorkbenchState state = currentState();
     // Text typed and not yet saved stays as typed: the service's copy would replace it.
     if (!state.projectId || state.pastedScriptText != m_scriptText.text) co_return StepLoadOutcome::skipped;
-    auto refreshing = reloadStepOfCopy(QStringLiteral("script"), std::move(operation));
+    auto refreshing = reloadStepOfCopy(kScriptScopeLoadKey, std::move(operation));
     const StepLoadOutcome outcome = co_await std::move(refreshing);
     co_return outcome;
 }
@@ -570,7 +631,7 @@ QCoro::Task<StepLoadOutcome> WorkbenchController::reloadStepOfCopy(QString key,
         };
         return ticket.commit(fold) == WorkbenchCommitStatus::applied;
     };
-    if (key == QLatin1String("script")) {
+    if (key == kScriptScopeLoadKey) {
         auto loading = loadCachedScriptScope<StepLoadResult>(m_stepLoads, std::move(loader), std::move(isCurrent),
                                                              projectId, generation, std::move(apply));
         const StepLoadOutcome outcome = co_await std::move(loading);
@@ -583,6 +644,18 @@ QCoro::Task<StepLoadOutcome> WorkbenchController::reloadStepOfCopy(QString key,
 }
 
 namespace {
+
+// The entry pre-load, and whether it read the copy's data: the script scope's reload does.
+QCoro::Task<StepEntryPreload> preloadForEntry(WorkbenchStepEntryLoader entry, std::shared_ptr<StepLoadTracker> loads,
+                                              std::int64_t sessionKey, std::int64_t generation, WorkbenchState state,
+                                              WorkbenchStep step, WorkbenchCommandTicket operation) {
+    const std::int64_t projectId = state.projectId.value_or(0);
+    const std::int64_t before = loads->started(projectId, generation, kScriptScopeLoadKey);
+    auto loading = entry(sessionKey, std::move(state), step, std::move(operation));
+    const bool preview = co_await std::move(loading);
+    co_return StepEntryPreload{.preview = preview,
+                               .copyData = loads->started(projectId, generation, kScriptScopeLoadKey) != before};
+}
 
 // Holds the repository while its request runs: a reset may drop the scope's one meanwhile.
 QCoro::Task<CurrentStepResult> switchStepOn(std::shared_ptr<WorkbenchV2ProjectRepository> repository,
@@ -623,7 +696,8 @@ std::shared_ptr<WorkbenchStepNavigator> WorkbenchController::stepNavigator() {
         .loadOnEnter = [this, require](WorkbenchState state, WorkbenchStep step, WorkbenchCommandTicket operation) {
             require();
             const auto entry = m_ref->read(workbenchStepEntryLoaderProvider);
-            return (*entry)(m_sessionKey, std::move(state), step, std::move(operation));
+            return preloadForEntry(*entry, m_stepLoads, m_sessionKey, m_target->sessionGeneration(), std::move(state),
+                                   step, std::move(operation));
         },
         .switchCurrentStep = [this, require](std::int64_t projectId, WorkbenchStep step, platform::CancelToken cancel) {
             require();
@@ -641,6 +715,22 @@ std::shared_ptr<WorkbenchStepNavigator> WorkbenchController::stepNavigator() {
         }};
     m_navigator = WorkbenchStepNavigator::create(std::move(bindings));
     return m_navigator;
+}
+
+bool hasActiveVideoExportTask(const std::vector<WorkbenchAiTaskSnapshot>& tasks) {
+    return activeVideoExportCount(tasks) > 0;
+}
+
+void resetExportProgress(std::int64_t projectId, const std::function<WorkbenchState()>& readState,
+                         const std::function<void(WorkbenchState)>& commit) {
+    const WorkbenchState state = readState();
+    if (state.projectId != projectId) return;
+    if (state.busy != WorkbenchBusy::export_ && !state.exporting) return;
+    WorkbenchState next = state;
+    if (next.busy == WorkbenchBusy::export_) next.busy = WorkbenchBusy::none;
+    next.exporting = false;
+    next.exportCompleted = false;
+    commit(std::move(next));
 }
 
 }  // namespace corvane

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -145,6 +146,25 @@ public:
     WorkbenchPreviewController& previewController();
     QCoro::Task<WorkbenchCommandOutcome<>> reloadPreviewEpisode(std::int64_t episodeId);
 
+    // --- the export part of the state ---
+
+    // The candidate with the episode number (or every candidate) takes the flag; its in-progress
+    // mark is cleared. Through a ticket, so a page that moved on changes nothing.
+    void setExportEpisodeSelected(std::int64_t episodeNo, bool selected);
+    void setAllExportEpisodesSelected(bool selected);
+    // Remembers the option and says so in the notice ("已选择" + its name).
+    void selectPreviewOption(const WorkbenchPreviewChoice& option);
+    // For the state's project only: busy `kind` ends, the running flag is cleared when asked, and
+    // the success flag is set when given; published only when something changed.
+    void updateExportState(WorkbenchBusy kind, std::int64_t projectId, bool clearExportRunning = false,
+                           std::optional<bool> exportSucceeded = std::nullopt);
+    // An export task of the session ended (or its submission came back stale or cancelled): the
+    // export's busy mark ends, the running flag too unless another export task of the project is
+    // still queued or running. clearSucceeded false keeps a success the run just committed, for
+    // the page to show. Nothing for another store, generation or project.
+    void onExportTaskSettled(std::int64_t projectId, const std::shared_ptr<WorkbenchProjectionStore>& store,
+                             std::int64_t sessionGeneration, bool clearSucceeded = true);
+
 private:
     // Each build settles its own completer, so a late continuation never settles a newer build.
     QCoro::Task<void> hydrate(std::int64_t epoch, platform::Completer<WorkbenchPageViewState> build);
@@ -185,7 +205,16 @@ private:
     std::weak_ptr<WorkbenchTaskSupervisorState> m_taskListenerOwner;
     int m_taskListener = 0;
     bool m_hadStoryboardGeneration = false;
+    std::size_t m_activeVideoExports = 0;
 };
+
+// An export task of the project is queued or running.
+bool hasActiveVideoExportTask(const std::vector<WorkbenchAiTaskSnapshot>& tasks);
+
+// Closes an export that still shows as running on the project: busy `export` ends, the running and
+// success flags are cleared. Nothing for another project or an export that is not running.
+void resetExportProgress(std::int64_t projectId, const std::function<WorkbenchState()>& readState,
+                         const std::function<void(WorkbenchState)>& commit);
 
 // The controller's ensurePersistedProject and ensureProjectForScope for the commands of its
 // steps, holding it while they run; none once the controller is gone.

@@ -79,20 +79,28 @@ const T* matchOf(const std::vector<T>& candidates, const QString& key, std::size
 
 PreviewPlaylist buildPreviewPlaylist(std::optional<PreviewEpisode> episode,
                                      const std::optional<PreviewEpisodeContext>& episodeContext,
-                                     std::vector<StoryboardItem> storyboardShots) {
+                                     std::vector<StoryboardItem> storyboardShots,
+                                     std::vector<PreviewEpisode> contextEpisodes) {
+    std::stable_sort(contextEpisodes.begin(), contextEpisodes.end(), [](const PreviewEpisode& a, const PreviewEpisode& b) {
+        if (a.episodeNo != b.episodeNo) return a.episodeNo < b.episodeNo;
+        return a.episodeId < b.episodeId;
+    });
     PreviewPlaylist playlist{.episode = std::move(episode),
                              .sortedClips = sortedByStoryboard(episodeContext ? episodeContext->clips
                                                                               : std::vector<PreviewStoryboardClip>{}),
                              .storyboardShots = std::move(storyboardShots),
+                             .episodes = std::move(contextEpisodes),
                              .exportEpisodes = {}};
-    playlist.exportEpisodes.reserve(playlist.sortedClips.size());
-    for (const PreviewStoryboardClip& clip : playlist.sortedClips) {
-        playlist.exportEpisodes.push_back({.episodeId = clip.storyboardId,
-                                           .episodeNo = clip.storyboardNo,
-                                           .title = QString(),
-                                           .durationSeconds = wholeSeconds(clip.durationMs),
+    playlist.exportEpisodes.reserve(playlist.episodes.size());
+    for (const PreviewEpisode& row : playlist.episodes) {
+        std::int64_t totalMs = 0;
+        for (const PreviewStoryboardClip& clip : row.storyboardClips) totalMs += clampedDurationMs(clip.durationMs);
+        playlist.exportEpisodes.push_back({.episodeId = row.episodeId,
+                                           .episodeNo = row.episodeNo,
+                                           .title = row.title,
+                                           .durationSeconds = wholeSeconds(totalMs),
                                            .inProgress = false,
-                                           .selected = true});
+                                           .selected = false});
     }
     return playlist;
 }

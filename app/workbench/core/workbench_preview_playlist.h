@@ -19,7 +19,9 @@ struct PreviewPlaylist final {
     std::optional<PreviewEpisode> episode;
     std::vector<PreviewStoryboardClip> sortedClips;  // by storyboard number, then storyboard id
     std::vector<StoryboardItem> storyboardShots;
-    std::vector<ExportEpisodeCandidate> exportEpisodes;  // one per sorted clip, each selected
+    std::vector<PreviewEpisode> episodes;  // by episode number, then episode id
+    // One per episode of the context (the export takes episode ids), none selected.
+    std::vector<ExportEpisodeCandidate> exportEpisodes;
 
     bool operator==(const PreviewPlaylist&) const = default;
 };
@@ -27,9 +29,11 @@ struct PreviewPlaylist final {
 // The dialogue loads of the storyboards, by storyboard id as text.
 using PreviewDialogueByKey = std::map<QString, PreviewDialogueLoad>;
 
+// The context's episodes carry clips only for the loaded one, so the others' rows last 0 s.
 PreviewPlaylist buildPreviewPlaylist(std::optional<PreviewEpisode> episode,
                                      const std::optional<PreviewEpisodeContext>& episodeContext,
-                                     std::vector<StoryboardItem> storyboardShots);
+                                     std::vector<StoryboardItem> storyboardShots,
+                                     std::vector<PreviewEpisode> contextEpisodes = {});
 
 // The video track's clips as preview clips, ordered by start: spans of 0 ms or less are left out,
 // durations are cut to kPreviewMaxDurationMs, and each clip takes the dubbing and subtitle texts

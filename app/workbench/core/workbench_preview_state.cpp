@@ -43,6 +43,7 @@ WorkbenchPreviewState WorkbenchPreviewState::copyWith(const WorkbenchPreviewStat
     take(next.loadStatus, changes.loadStatus);
     take(next.failureKind, changes.failureKind);
     take(next.message, changes.message, changes.clearMessage);
+    take(next.contentVersion, changes.contentVersion, changes.clearContentVersion);
     return next;
 }
 

@@ -34,6 +34,28 @@ const platform::Provider<const WorkbenchStoryboardListReader> workbenchStoryboar
     QStringLiteral("workbenchStoryboardListReader"),
     [](platform::ProviderRef&) { return std::make_shared<const WorkbenchStoryboardListReader>(); }};
 
+const platform::Provider<const WorkbenchPreviewStepLoader> workbenchPreviewStepLoaderProvider{
+    QStringLiteral("workbenchPreviewStepLoader"), [](platform::ProviderRef&) {
+        return std::make_shared<const WorkbenchPreviewStepLoader>(
+            [](StepLoadRequest) -> QCoro::Task<std::optional<WorkbenchPreviewState>> { co_return std::nullopt; });
+    }};
+
+StepLoadRequest stepLoadRequestOf(const WorkbenchState& state, std::optional<std::int64_t> scriptCopyId,
+                                  WorkbenchStep step) {
+    QString ratio = state.aspectRatio.trimmed();
+    if (ratio.isEmpty() && state.generationSettings) ratio = state.generationSettings->videoRatio.trimmed();
+    if (ratio.isEmpty()) ratio = QStringLiteral("9:16");
+    return StepLoadRequest{.projectId = state.projectId.value_or(0),
+                           .scriptCopyId = scriptCopyId,
+                           .step = step,
+                           .storyboardShots = state.storyboardShots,
+                           .withStoryboard = true,
+                           .reload = false,
+                           .projectTitle = state.projectTitle,
+                           .aspectRatio = ratio,
+                           .scriptEpisodes = state.scriptEpisodes};
+}
+
 QCoro::Task<StepLoadResult> loadStepData(WorkbenchStepResourceLoader loader, StepLoadRequest request) {
     if (request.step == WorkbenchStep::script) {
         if (request.projectId < 1) throw ValidationError(QStringLiteral("Project id is required"));

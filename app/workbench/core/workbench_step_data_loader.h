@@ -24,7 +24,16 @@ struct StepLoadRequest final {
     bool withStoryboard = true;
     // Asked again (a refresh): what the loader keeps of the step's data is read anew.
     bool reload = false;
+    // What the page shows of its copy, which the preview plays from before it loads its own.
+    QString projectTitle;
+    QString aspectRatio = QStringLiteral("9:16");
+    std::vector<ScriptEpisode> scriptEpisodes;
 };
+
+// The request for a step of the state's page: its ids, storyboards, title, aspect ratio (else
+// the generation settings' video ratio, else "9:16") and episodes.
+StepLoadRequest stepLoadRequestOf(const WorkbenchState& state, std::optional<std::int64_t> scriptCopyId,
+                                  WorkbenchStep step);
 
 // The data loaded for a step. The script step yields its text; the other steps yield how their
 // data folds into the state (and the preview step its preview state).
@@ -36,6 +45,15 @@ struct StepLoadResult final {
     // The assets step's copy has no character, scene or prop and none is being generated, so
     // entering it starts the extraction.
     bool generateAssets = false;
+};
+
+// What a step switch's pre-load read before the step's own load.
+struct StepEntryPreload final {
+    bool preview = false;  // the preview data
+    // The copy's data, anew in this switch: the step's own load may take what it kept.
+    bool copyData = false;
+
+    bool operator==(const StepEntryPreload&) const = default;
 };
 
 // Loads the assets, storyboard and preview steps' data; each step supplies its own loading.
@@ -56,6 +74,12 @@ extern const platform::Provider<const WorkbenchStepEntryLoader> workbenchStepEnt
 using WorkbenchStoryboardListReader =
     std::function<QCoro::Task<WorkbenchStateUpdate>(std::int64_t projectId, std::int64_t scriptCopyId)>;
 extern const platform::Provider<const WorkbenchStoryboardListReader> workbenchStoryboardListReaderProvider;
+
+// The preview step's own data for a step load: the preview state of the request's copy with its
+// dialogue texts. The preview step binds it; unbound, the step loads no preview state.
+using WorkbenchPreviewStepLoader =
+    std::function<QCoro::Task<std::optional<WorkbenchPreviewState>>(StepLoadRequest request)>;
+extern const platform::Provider<const WorkbenchPreviewStepLoader> workbenchPreviewStepLoaderProvider;
 
 // The script step needs no request: its text arrives with the script copy later. A project id
 // below 1 fails with ValidationError "Project id is required". Other steps go to the loader.

@@ -29,8 +29,12 @@ public:
         return ++m_counters[{projectId, generation, key}];
     }
     bool isNewest(std::int64_t projectId, std::int64_t generation, const QString& key, std::int64_t number) const {
+        return started(projectId, generation, key) == number;
+    }
+    // How many loads of the key have started (0 for none).
+    std::int64_t started(std::int64_t projectId, std::int64_t generation, const QString& key) const {
         const auto it = m_counters.find({projectId, generation, key});
-        return it != m_counters.end() && it->second == number;
+        return it != m_counters.end() ? it->second : 0;
     }
 
 private:
@@ -62,6 +66,9 @@ QCoro::Task<StepLoadOutcome> runLatestStepLoad(std::shared_ptr<StepLoadTracker> 
     co_return apply(*value) ? StepLoadOutcome::loaded : StepLoadOutcome::superseded;
 }
 
+// The key of the script step's load.
+inline const QString kScriptScopeLoadKey = QStringLiteral("script");
+
 // The script step's load: key "script".
 template <typename T>
 QCoro::Task<StepLoadOutcome> loadCachedScriptScope(std::shared_ptr<StepLoadTracker> tracker,
@@ -70,7 +77,7 @@ QCoro::Task<StepLoadOutcome> loadCachedScriptScope(std::shared_ptr<StepLoadTrack
                                                    std::int64_t projectId, std::int64_t generation,
                                                    std::function<bool(const T&)> apply) {
     return runLatestStepLoad<T>(std::move(tracker), std::move(loader), std::move(isCurrent), projectId, generation,
-                                std::move(apply), QStringLiteral("script"));
+                                std::move(apply), kScriptScopeLoadKey);
 }
 
 // What a commit may have changed, for the refresh that follows it.

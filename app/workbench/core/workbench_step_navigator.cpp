@@ -59,10 +59,10 @@ QCoro::Task<void> WorkbenchStepNavigator::checkEntry(std::shared_ptr<WorkbenchSt
 }
 
 QCoro::Task<StepLoadResult> WorkbenchStepNavigator::loadForEntry(WorkbenchStep target, WorkbenchCommandTicket operation) {
-    bool preloadedPreview = false;
+    StepEntryPreload preloaded;
     if (m_bindings.loadOnEnter) {
         auto preloading = m_bindings.loadOnEnter(m_bindings.readState(), target, operation);
-        preloadedPreview = co_await std::move(preloading);
+        preloaded = co_await std::move(preloading);
     }
     if (!isLive(operation)) throw StepNotEnterable{};
     const WorkbenchState state = m_bindings.readState();
@@ -72,11 +72,11 @@ QCoro::Task<StepLoadResult> WorkbenchStepNavigator::loadForEntry(WorkbenchStep t
         setNotice(blockedStepMessage(target), operation);
         throw StepNotEnterable{};
     }
-    StepLoadRequest request{.projectId = state.projectId.value_or(0),
-                            .scriptCopyId = state.scriptCopyId,
-                            .step = target,
-                            .storyboardShots = state.storyboardShots,
-                            .withStoryboard = state.storyboardShots.empty() && !preloadedPreview};
+    // Read anew, never what an earlier visit kept: the step's data may have changed since, on
+    // another step of this page or elsewhere. What the pre-load of this switch read is new enough.
+    StepLoadRequest request = stepLoadRequestOf(state, state.scriptCopyId, target);
+    request.withStoryboard = state.storyboardShots.empty() && !preloaded.preview;
+    request.reload = !preloaded.copyData;
     auto loading = m_bindings.loadStepData(std::move(request));
     StepLoadResult loaded = co_await std::move(loading);
     co_return loaded;

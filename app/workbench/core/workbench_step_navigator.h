@@ -54,9 +54,8 @@ public:
         std::function<WorkbenchCommandTicket()> beginOperation;
         std::function<void(WorkbenchStep)> setProjectionStep;
         std::function<QCoro::Task<StepLoadResult>(StepLoadRequest)> loadStepData;
-        // What entering the step loads of the data the state lacks first; true when it loaded the
-        // preview. May be empty.
-        std::function<QCoro::Task<bool>(WorkbenchState, WorkbenchStep, WorkbenchCommandTicket)> loadOnEnter;
+        // What entering the step loads of the data the state lacks first. May be empty.
+        std::function<QCoro::Task<StepEntryPreload>(WorkbenchState, WorkbenchStep, WorkbenchCommandTicket)> loadOnEnter;
         std::function<QCoro::Task<CurrentStepResult>(std::int64_t projectId, WorkbenchStep step,
                                                      platform::CancelToken cancel)>
             switchCurrentStep;

@@ -12,7 +12,6 @@
 #include "app/workbench/core/workbench_v2_project_repository_current_copy.h"
 #include "platform/single_flight.h"
 
-#include <map>
 
 namespace corvane {
 namespace {
@@ -33,8 +32,6 @@ struct WorkbenchV2ProjectRepository::State {
     CurrentCopyResolver currentCopyResolver;
     UuidGenerator uuid;
     platform::SingleFlight<std::int64_t, WorkbenchProjectSnapshot> inflightSnapshots;
-    // Kept until the first snapshot load of the project takes it, so that load needs no GET.
-    std::map<std::int64_t, WorkbenchProjectRecord> createdProjects;
 
     void requireApi() const {
         if (!api) throw NetworkError(kUnavailable);
@@ -79,12 +76,10 @@ WorkbenchStep stepOf(int number) { return workbenchStepFromNumber(number).value_
 QCoro::Task<WorkbenchProjectSnapshot> loadSnapshot(std::shared_ptr<State> state, std::int64_t projectId) {
     state->requireApi();
 
-    std::optional<WorkbenchProjectRecord> record;
-    if (auto created = state->createdProjects.extract(projectId)) record = std::move(created.mapped());
-    if (!record) {
-        auto load = [state, projectId] { return businessAsAppError(loadRecord(state, projectId)); };
-        record = co_await runGuardedRepositoryCall(load, tag("fetchProjectSnapshot.project"));
-    }
+    // Always the service's record, never the one creation answered: by the time a just-created
+    // project is opened its page may have renamed it, generated its script or moved its step.
+    auto load = [state, projectId] { return businessAsAppError(loadRecord(state, projectId)); };
+    std::optional<WorkbenchProjectRecord> record = co_await runGuardedRepositoryCall(load, tag("fetchProjectSnapshot.project"));
     state->versions->record(record->projectId, record->projectVersion);
 
     const int progress = stepNumberOr(record->progressStep, record->currentScriptCopyId ? 2 : 1);
@@ -227,7 +222,6 @@ QCoro::Task<CreatedWorkbenchProject> WorkbenchV2ProjectRepository::createBlankPr
     auto create = [state, createSource, settings] { return createProject(state, createSource, settings); };
     const WorkbenchProjectRecord record =
         co_await runGuardedRepositoryCall(create, tag("createBlankProject"), &isArgumentError);
-    state->createdProjects.insert_or_assign(record.projectId, record);
     state->versions->record(record.projectId, record.projectVersion);
     co_return CreatedWorkbenchProject{.projectId = record.projectId, .projectVersion = record.projectVersion};
 }

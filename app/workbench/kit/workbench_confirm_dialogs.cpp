@@ -50,6 +50,13 @@ AppConfirmDialogConfig deleteShotConfirmation() {
             .destructive = true};
 }
 
+AppConfirmDialogConfig deleteStoryboardConfirmation() {
+    return {.title = QStringLiteral("确认删除分镜？"),
+            .message = QStringLiteral("删除后该分镜及其视频记录将从当前副本中移除，此操作不可撤销。"),
+            .confirmLabel = kConfirmDelete,
+            .destructive = true};
+}
+
 QCoro::Task<bool> askWorkbenchConfirmation(QWidget* context, AppConfirmDialogConfig config) {
     QPointer<QWidget> guard(context);
     auto asked = showAppConfirmDialog(context, std::move(config));

@@ -18,6 +18,8 @@ AppConfirmDialogConfig generateAllImagesConfirmation(WorkbenchAssetKind kind);
 AppConfirmDialogConfig deleteAssetConfirmation(const QString& assetName);
 AppConfirmDialogConfig deleteShotsConfirmation(int selectedCount);
 AppConfirmDialogConfig deleteShotConfirmation();
+// A storyboard card's delete: the shot goes with its video records.
+AppConfirmDialogConfig deleteStoryboardConfirmation();
 
 // Asks over context's window; true only for the confirm button while context still exists.
 QCoro::Task<bool> askWorkbenchConfirmation(QWidget* context, AppConfirmDialogConfig config);

@@ -28,6 +28,7 @@ QCoro::Task<bool> saveScriptTextEdit(platform::ProviderRef ref, std::shared_ptr<
 void WorkbenchPageBindings::dispose() {
     if (autosave) autosave->dispose();
     if (autosave) autosave->flusher()->dispose();
+    selectStep = {};
 }
 
 namespace {

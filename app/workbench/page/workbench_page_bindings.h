@@ -39,6 +39,9 @@ struct WorkbenchPageBindings final {
     std::function<QCoro::Task<bool>(QString title)> saveTitleEdit;
     // ArgumentError on "kind" for a regeneration prompt.
     std::function<void(WorkbenchDraftKind kind, const QString& text)> updateDraftField;
+    // The page's own step switch, with the follow-ups of a switch from the step bar; the gate
+    // binds it. Does nothing once the page went.
+    std::function<void(WorkbenchStep step)> selectStep;
 
     // The page went: its autosave answers false from now on.
     void dispose();

@@ -2,6 +2,7 @@
 
 #include "app/workbench/assets/asset_step_providers.h"
 #include "app/workbench/core/workbench_task_supervisor_providers.h"
+#include "app/workbench/export/export_providers.h"
 #include "app/workbench/script/script_scope_reload.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 
@@ -48,6 +49,9 @@ platform::ProviderOverride recoveredTaskAppliersFromSteps() {
         appliers->reloadStoryboards = [](platform::ProviderRef ref, std::int64_t projectId, std::int64_t scriptCopyId,
                                          bool isCurrentCopy) {
             return reloadStoryboardList(ref, projectId, scriptCopyId, isCurrentCopy);
+        };
+        appliers->loadExports = [](platform::ProviderRef ref, std::int64_t projectId) {
+            return loadRecoveredExports(ref, projectId);
         };
         return std::static_pointer_cast<const WorkbenchRecoveredTaskAppliers>(appliers);
     });

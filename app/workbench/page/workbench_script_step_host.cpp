@@ -48,11 +48,15 @@ ScriptStepViewState viewStateOf(const WorkbenchState& state, bool pendingGenerat
     return view;
 }
 
-// Holds the step controller while the generation runs: the page may go meanwhile.
+// Holds the step controller while the generation runs: the page may go meanwhile. Once the
+// copy is in, the page moves on to the assets step, where the project now resumes.
 QCoro::Task<void> generateOn(std::shared_ptr<ScriptStepController> script, QString idea,
-                             std::vector<nlohmann::json> assets) {
+                             std::vector<nlohmann::json> assets, std::weak_ptr<WorkbenchPageBindings> page) {
     auto generating = script->generateScript(std::move(idea), std::move(assets));
-    co_await std::move(generating);
+    const WorkbenchCommandOutcome<> outcome = co_await std::move(generating);
+    if (!outcome.isApplied()) co_return;
+    const auto bindings = page.lock();
+    if (bindings && bindings->selectStep) bindings->selectStep(WorkbenchStep::assets);
 }
 
 QCoro::Task<void> removeFileOn(std::shared_ptr<ScriptStepController> script) {
@@ -92,13 +96,13 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
         if (const auto alive = weakBindings.lock()) alive->autosave->scriptTextChanged(text);
     };
     QPointer<WorkbenchScriptStepHost> self(this);
-    handlers.generate = [self, ref, sessionKey]() -> QCoro::Task<void> {
+    handlers.generate = [self, ref, sessionKey, weakBindings]() -> QCoro::Task<void> {
         if (!self) return []() -> QCoro::Task<void> { co_return; }();
         self->m_pendingGeneration = true;
         self->follow();
         const WorkbenchState current = self->m_controller->currentState();
         return generateOn(ref.read(scriptStepControllerProvider, sessionKey), self->m_idea->text(),
-                          current.referencedAssets);
+                          current.referencedAssets, weakBindings);
     };
     handlers.removeUploadedFile = [ref, sessionKey] { removeFileOn(ref.read(scriptStepControllerProvider, sessionKey)); };
     handlers.importScriptFile = [ref, sessionKey](PickedScriptFile file) {
@@ -109,8 +113,13 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
     handlers.retryModelOptions = [weakModels] {
         if (const auto alive = weakModels.lock()) alive->reload();
     };
-    handlers.goToStep = [weakController](WorkbenchStep step) {
-        if (const auto alive = weakController.lock()) alive->stepNavigator()->goToStep(step);
+    handlers.goToStep = [weakBindings, weakController](WorkbenchStep step) {
+        const auto bindings = weakBindings.lock();
+        if (bindings && bindings->selectStep) {
+            bindings->selectStep(step);
+        } else if (const auto alive = weakController.lock()) {
+            alive->stepNavigator()->goToStep(step);
+        }
     };
     const WorkbenchSettingsChoices choices = workbenchSettingsChoices(ref, weakController, QPointer<QWidget>(this));
     handlers.textModelChosen = choices.textModel;

@@ -156,6 +156,9 @@ WorkbenchSessionGate::WorkbenchSessionGate(platform::ProviderRef ref, std::optio
     setObjectName(QStringLiteral("workbench-session-gate"));
     // Created in this order: the text autosave, the leave guard, then the lifecycle handler.
     m_bindings = createWorkbenchPageBindings(m_ref, m_key);
+    m_bindings->selectStep = [self = QPointer(this)](WorkbenchStep step) {
+        if (self) self->selectStep(step);
+    };
     m_leaveGuard = std::make_shared<WorkbenchLeaveGuard>(m_bindings->flushDraftIntoSession);
     m_lifecycle = new AppLifecycleWatcher(this, m_ref.read(foregroundStateProvider),
                                           [guard = m_leaveGuard] { return guard->flush(); });
@@ -443,7 +446,9 @@ void WorkbenchSessionGate::onViewStateChanged(const WorkbenchPageViewState& prev
         // While editing the draft goes to the save scheduler, not at once.
         if (after != before) runDetached(saveLocalDraftToSession(m_ref, after, false), QStringLiteral("workbench.session_gate.draft_record_failed"));
     }
-    if (!state.notice.isEmpty() && state.notice != previous.state.notice && !state.exporting &&
+    // A notice written while an export runs (its failure) is shown once the export has ended.
+    const bool exportEnded = previous.state.exporting && !state.exporting;
+    if (!state.notice.isEmpty() && (state.notice != previous.state.notice || exportEnded) && !state.exporting &&
         !state.exportCompleted) {
         showToast({.tone = AppFeedbackTone::info, .message = state.notice});
         // Right after this listener: the notice is cleared through the controller.

@@ -15,8 +15,7 @@ class QWidget;
 namespace corvane {
 
 // The dubbing panel over the page of sessionKey: its state, the storyboard edit lock and the
-// storyboard detail cache, the player factory of the scope. The shot regeneration with edited
-// dialogue is not offered by the page, so the panel's regenerate control stays disabled.
+// storyboard detail cache, the player factory of the scope and the shot dialogue command.
 ShotDubbingServices shotDubbingServicesFor(platform::ProviderRef ref, std::int64_t sessionKey);
 
 // What the storyboard cards ("配音字幕") and the preview step's dubbing and subtitle rows call;

@@ -13,7 +13,7 @@ namespace corvane {
 struct WorkbenchPageBindings;
 
 // The body of one step of the workbench page of sessionKey, built the first time the step is
-// shown. A step without screens of its own (storyboard, preview) shows its name.
+// shown. A step without screens of its own shows its name.
 QWidget* buildWorkbenchStepBody(platform::ProviderRef ref, std::int64_t sessionKey, WorkbenchStep step,
                                 std::shared_ptr<WorkbenchPageBindings> bindings = nullptr);
 

@@ -11,9 +11,20 @@
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/page/workbench_asset_detail_services.h"
 #include "app/workbench/page/workbench_settings_bindings.h"
+#include "app/workbench/page/workbench_shot_dubbing.h"
+#include "app/ui/media/video_player_factory.h"
+#include "app/workbench/core/workbench_step_navigator.h"
+#include "app/workbench/core/workbench_task_supervisor_state.h"
+#include "app/workbench/kit/workbench_command_feedback.h"
+#include "app/workbench/kit/workbench_confirm_dialogs.h"
+#include "app/workbench/page/workbench_storyboard_settings_sheet.h"
+#include "app/workbench/page/workbench_storyboard_video_bindings.h"
+#include "app/workbench/storyboard/controller/storyboard_controller_providers.h"
+#include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -61,6 +72,22 @@ QCoro::Task<WorkbenchCommandOutcome<>> pageGone() { co_return WorkbenchCommandOu
 QCoro::Task<void> reloadStoryboards(std::shared_ptr<WorkbenchStoryboardController> storyboards, std::int64_t projectId) {
     auto loading = storyboards->loadStoryboardsForCopy(projectId);
     co_await std::move(loading);  // a failed load leaves the list as it was
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> deleteStoryboardOn(std::shared_ptr<StoryboardController> storyboards,
+                                                          QPointer<QWidget> context, StoryboardItem item) {
+    std::function<QCoro::Task<WorkbenchCommandOutcome<>>()> remove = [storyboards, item] {
+        return storyboards->deleteStoryboard(item);
+    };
+    auto confirmed = runConfirmedCommand(context, deleteStoryboardConfirmation(), std::move(remove));
+    auto told = toldCommandOutcome(std::move(confirmed), context, QString::fromUtf8(kStoryboardDeleteFailedNotice));
+    WorkbenchCommandOutcome<> outcome = co_await std::move(told);
+    co_return outcome;
+}
+
+void goTo(const std::weak_ptr<WorkbenchController>& page, WorkbenchStep step) {
+    const auto alive = page.lock();
+    if (alive && !alive->isDisposed()) alive->stepNavigator()->goToStep(step);
 }
 
 }  // namespace
@@ -117,22 +144,98 @@ StoryboardPanelActions storyboardPanelActions(platform::ProviderRef ref, std::in
     return actions;
 }
 
+StoryboardStepActions storyboardStepActions(platform::ProviderRef ref, std::int64_t sessionKey,
+                                            const StoryboardPanelActions& panel, QPointer<QWidget> screen) {
+    const std::weak_ptr<WorkbenchController> weakPage = ref.read(workbenchControllerProvider, sessionKey);
+    const auto content = [ref, sessionKey] { return ref.read(scriptCopyContentControllerProvider, sessionKey); };
+    const auto storyboards = [ref, sessionKey] { return ref.read(storyboardControllerProvider, sessionKey); };
+    StoryboardStepActions actions;
+    actions.openSettings = [ref, weakPage](QWidget* context) { showStoryboardSettingsSheet(context, ref, weakPage); };
+    actions.openStylePicker = workbenchStylePickerOpener(ref, weakPage);
+    actions.openCustomStyle = [ref, weakPage](QWidget* context) {
+        if (const auto alive = weakPage.lock(); alive && !alive->isDisposed())
+            showWorkbenchCustomStyleDialog(context, ref, alive);
+    };
+    actions.generate = [ref, sessionKey, screen] {
+        return toldCommandOutcome(
+            ref.read(storyboardGenerationControllerProvider, sessionKey)->generate(StoryboardGenerationTrigger::primary),
+            screen, QStringLiteral("分镜生成失败，请稍后重试"));
+    };
+    actions.deleteScriptShot = [content](std::int64_t shotId) { return content()->deleteShot(shotId); };
+    actions.deleteScriptShots = [content](std::vector<std::int64_t> ids) { return content()->deleteShots(std::move(ids)); };
+    actions.reorderShots = [content](std::int64_t episodeId, std::vector<std::int64_t> order) {
+        return content()->reorderShots(episodeId, std::move(order));
+    };
+    actions.addShot = [content](std::int64_t episodeId, std::int64_t seconds) {
+        return content()->addShot(episodeId, seconds);
+    };
+    actions.saveShot = [content](std::int64_t shotId, nlohmann::json changed, std::int64_t version) {
+        return content()->saveShot(std::move(changed), version, shotId);
+    };
+    actions.deleteStoryboard = [storyboards](QWidget* context, StoryboardItem item) {
+        return deleteStoryboardOn(storyboards(), context, std::move(item));
+    };
+    actions.shotVideoAction =
+        storyboardShotVideoActionBinding(ref, sessionKey, weakPage, [screen]() -> QWidget* { return screen; });
+    actions.shotVideoTile = storyboardShotVideoTileBinding(ref);
+    actions.goToPreview = [weakPage] { goTo(weakPage, WorkbenchStep::preview); };
+    actions.goBack = [weakPage] { goTo(weakPage, WorkbenchStep::assets); };
+    const auto openDetail = panel.openStoryboardDetail;
+    actions.openDetail = [openDetail](QWidget* context, StoryboardItem item) {
+        if (openDetail) runInZone(openDetail(context, item.id));
+    };
+    actions.openDubbing = shotDubbingOpeners(ref, sessionKey).openForStoryboard;
+    actions.loadItemDetail = panel.loadItemDetail;
+    actions.cancelQueuedRegeneration = [storyboards](QString taskId) { (void)storyboards()->cancelQueuedRegeneration(taskId); };
+    return actions;
+}
+
 WorkbenchStoryboardStepHost::WorkbenchStoryboardStepHost(platform::ProviderRef ref, std::int64_t sessionKey,
                                                          QWidget* parent)
     : QWidget(parent),
       m_controller(ref.read(workbenchControllerProvider, sessionKey)),
       m_models(ref.read(workbenchModelOptionsProvider)),
-      m_view(storyboardStepViewOf(m_controller->currentState())),
+      m_supervisor(ref.read(workbenchTaskSupervisorStateProvider)),
       m_actions(storyboardPanelActions(ref, sessionKey)) {
     setObjectName(QStringLiteral("workbench-step-body-storyboard"));
+    m_view = viewNow();
+    const StoryboardCardMedia media{.factory = ref.read(videoPlayerFactoryProvider),
+                                    .resolver = ref.read(mediaUrlResolverProvider),
+                                    .clock = ref.read(workbenchClockProvider).get()};
+    m_page = new StoryboardStepPage(m_view, storyboardStepActions(ref, sessionKey, m_actions, QPointer<QWidget>(this)),
+                                    media, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
     connect(m_controller.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
+    if (const auto supervisor = m_supervisor.lock()) {
+        QPointer self(this);
+        m_supervisorListener = supervisor->addChangeListener([self] {
+            if (self) self->follow();
+        });
+    }
     new WorkbenchSettingsFollower(m_controller, m_models, this);
 }
 
+WorkbenchStoryboardStepHost::~WorkbenchStoryboardStepHost() {
+    if (const auto supervisor = m_supervisor.lock(); supervisor && m_supervisorListener)
+        supervisor->removeChangeListener(m_supervisorListener);
+}
+
+StoryboardStepView WorkbenchStoryboardStepHost::viewNow() const {
+    const WorkbenchState state = m_controller->currentState();
+    StoryboardStepView view = storyboardStepViewOf(state);
+    if (const auto supervisor = m_supervisor.lock(); supervisor && state.projectId)
+        view.tasks = supervisor->tasksFor(*state.projectId);
+    return view;
+}
+
 void WorkbenchStoryboardStepHost::follow() {
-    StoryboardStepView next = storyboardStepViewOf(m_controller->currentState());
+    if (m_controller->isDisposed()) return;
+    StoryboardStepView next = viewNow();
     if (next == m_view) return;
     m_view = std::move(next);
+    m_page->setView(m_view);
     emit viewChanged();
 }
 

@@ -89,8 +89,16 @@ const platform::FamilyProvider<ScriptStepController, std::int64_t> scriptStepCon
 
 namespace {
 
+QCoro::Task<WorkbenchStateUpdate> readStoryboardFold(std::shared_ptr<const WorkbenchStoryboardListReader> storyboards,
+                                                     std::int64_t projectId, std::int64_t scriptCopyId) {
+    auto reading = (*storyboards)(projectId, scriptCopyId);
+    WorkbenchStateUpdate fold = co_await std::move(reading);
+    co_return fold;
+}
+
 QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLoader> workspaces,
                                                std::shared_ptr<const WorkbenchStoryboardListReader> storyboards,
+                                               std::shared_ptr<const WorkbenchPreviewStepLoader> preview,
                                                StepLoadRequest request) {
     // A project that stands at the storyboard or preview step opens with its copy's assets (the
     // earlier steps stay reachable) rather than failing to open at all.
@@ -113,7 +121,26 @@ QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLo
     // The storyboard step shows the copy's storyboards as the service keeps them, over the items
     // its shots give.
     WorkbenchStateUpdate storyboardFold = [](const WorkbenchState& state) { return state; };
-    if (step == WorkbenchStep::storyboard && storyboards && *storyboards) {
+    const bool readsStoryboards = step == WorkbenchStep::storyboard ||
+                                  (step == WorkbenchStep::preview && request.withStoryboard);
+    std::optional<WorkbenchPreviewState> previewState;
+    if (step == WorkbenchStep::preview && preview && *preview) {
+        // The storyboard list loads beside the preview; its items are the ones the preview shows.
+        std::optional<QCoro::Task<WorkbenchStateUpdate>> reading;
+        if (readsStoryboards && storyboards && *storyboards)
+            reading.emplace(readStoryboardFold(storyboards, request.projectId, *request.scriptCopyId));
+        auto previewing = (*preview)(request);
+        previewState = co_await std::move(previewing);
+        if (reading) {
+            WorkbenchStateUpdate fold = co_await std::move(*reading);
+            storyboardFold = std::move(fold);
+            if (previewState) {
+                const WorkbenchState ids = WorkbenchState{}.copyWith(
+                    {.projectId = request.projectId, .scriptCopyId = request.scriptCopyId});
+                previewState->storyboardShots = storyboardFold(ids).storyboardShots;
+            }
+        }
+    } else if (readsStoryboards && storyboards && *storyboards) {
         auto reading = (*storyboards)(request.projectId, *request.scriptCopyId);
         storyboardFold = co_await std::move(reading);
     }
@@ -122,7 +149,7 @@ QCoro::Task<StepLoadResult> loadStepFromScript(std::shared_ptr<ScriptWorkspaceLo
                              .fold = [data, storyboardFold](const WorkbenchState& state) {
                                  return storyboardFold(applyAssetsStepData(state, data));
                              },
-                             .previewState = std::nullopt,
+                             .previewState = std::move(previewState),
                              .generateAssets = noAssets && step == WorkbenchStep::assets};
 }
 
@@ -133,13 +160,14 @@ platform::ProviderOverride stepResourceLoaderFromScript() {
         const auto copies = ref.watch(workbenchV2ScriptCopyRepositoryProvider);
         const auto projects = ref.watch(workbenchV2ProjectRepositoryProvider);
         const auto storyboards = ref.watch(workbenchStoryboardListReaderProvider);
+        const auto preview = ref.watch(workbenchPreviewStepLoaderProvider);
         auto workspaces = std::make_shared<ScriptWorkspaceLoader>(
             [copies, projects](std::int64_t projectId, std::int64_t scriptCopyId) {
                 return loadScriptWorkspace(copies, projects, projectId, scriptCopyId);
             });
         return std::make_shared<const WorkbenchStepResourceLoader>(
-            [workspaces, storyboards](StepLoadRequest request) {
-                return loadStepFromScript(workspaces, storyboards, std::move(request));
+            [workspaces, storyboards, preview](StepLoadRequest request) {
+                return loadStepFromScript(workspaces, storyboards, preview, std::move(request));
             });
     });
 }

@@ -12,7 +12,9 @@ StoryboardStepView storyboardStepViewOf(const WorkbenchState& state) {
             .drafts = state.storyboardDrafts,
             .generationSettings = state.generationSettings,
             .busy = state.busy,
-            .completed = state.completedSteps.contains(WorkbenchStep::storyboard)};
+            .completed = state.completedSteps.contains(WorkbenchStep::storyboard),
+            .scriptEpisodes = state.scriptEpisodes,
+            .selectedStyle = state.selectedStyle};
 }
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workbench/core/shot_prompt_draft.h"
+#include "app/workbench/core/workbench_ai_task_types.h"
 #include "app/workbench/core/workbench_asset.h"
 #include "app/workbench/core/workbench_command_outcome.h"
 #include "app/workbench/core/workbench_project_generation_settings.h"
@@ -34,6 +35,10 @@ struct StoryboardStepView final {
     std::optional<WorkbenchProjectGenerationSettings> generationSettings;
     WorkbenchBusy busy = WorkbenchBusy::none;
     bool completed = false;  // the storyboard step counts as done
+    std::vector<ScriptEpisode> scriptEpisodes;  // the copy's shot script, episode by episode
+    std::optional<WorkbenchVisualStyle> selectedStyle;
+    // The project's supervised tasks: regenerations lock and restate their shots.
+    std::vector<WorkbenchAiTaskSnapshot> tasks;
 
     bool operator==(const StoryboardStepView&) const = default;
 };

@@ -145,6 +145,15 @@ AppButton* smallButton(const QString& label, const QString& key, AppButtonVarian
 }
 
 QString failureText(const std::exception_ptr& failure, const QString& otherwise) {
+    // A validation failure of the workbench speaks to the user already; the table would only
+    // say "check what you typed".
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const WorkbenchValidationError& validation) {
+        return validation.message();
+    } catch (...) {
+        // Any other failure takes the table's message below.
+    }
     return userMessageForError(failure).value_or(otherwise);
 }
 

@@ -35,17 +35,7 @@ void releaseInBackground(std::shared_ptr<AppVideoController> player) {
 }  // namespace
 
 QCoro::Task<void> releaseClipPlayer(std::shared_ptr<AppVideoController> player) {
-    if (!player) co_return;
-    try {
-        co_await player->pause();
-    } catch (...) {
-        // Pausing is a courtesy before the release; a failure changes nothing.
-    }
-    try {
-        co_await player->release();
-    } catch (const std::exception& error) {
-        platform::logWarning(kTag, QStringLiteral("release failed: ") + QString::fromUtf8(error.what()));
-    }
+    co_await pauseAndReleaseVideo(std::move(player), kTag);
 }
 
 ClipPreviewController::ClipPreviewController(PlayerFactory playerFactory, StandbyFactory standbyFactory,

@@ -13,6 +13,8 @@
 #include "app/workbench/storyboard/workbench_storyboard_controller.h"
 #include "platform/logger.h"
 
+#include <QStringList>
+
 namespace corvane {
 
 namespace {
@@ -50,6 +52,12 @@ QCoro::Task<std::int64_t> savedVersion(std::shared_ptr<ApiClient> api, ShotMutat
                                        std::int64_t expectedShotVersion, nlohmann::json changedFields) {
     auto sending = updateShot(std::move(api), call.clientMutationId, shotId, expectedShotVersion,
                               std::move(changedFields), call.expectedVersion, call.projectId, call.scriptCopyId);
+    const ShotMutationResult result = co_await std::move(sending);
+    co_return result.scriptVersion;
+}
+
+// The copy's version a sent mutation answers.
+QCoro::Task<std::int64_t> newVersion(QCoro::Task<ShotMutationResult> sending) {
     const ShotMutationResult result = co_await std::move(sending);
     co_return result.scriptVersion;
 }
@@ -124,6 +132,46 @@ QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::saveShot(nlo
                                    QString::fromUtf8(kShotSavedNotice));
     WorkbenchCommandOutcome<> outcome = co_await std::move(running);
     co_return outcome;
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::addShot(std::int64_t episodeId,
+                                                                            std::int64_t durationSeconds) {
+    ShotMutationRequest mutation = [api = m_deps->copies->api(), episodeId, durationSeconds](ShotMutationCall call) {
+        return newVersion(createShot(api, call.clientMutationId, episodeId, durationSeconds, call.expectedVersion,
+                                     call.projectId, call.scriptCopyId));
+    };
+    return runShotMutation(QStringLiteral("add-shot-") + QString::number(episodeId), std::move(mutation),
+                           QString::fromUtf8(kShotAddedNotice));
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::reorderShots(
+    std::int64_t episodeId, std::vector<std::int64_t> orderedShotIds) {
+    ShotMutationRequest mutation = [api = m_deps->copies->api(), episodeId, orderedShotIds](ShotMutationCall call) {
+        return newVersion(corvane::reorderShots(api, call.clientMutationId, episodeId, orderedShotIds,
+                                                call.expectedVersion, call.projectId, call.scriptCopyId));
+    };
+    return runShotMutation(QStringLiteral("reorder-shots-") + QString::number(episodeId), std::move(mutation),
+                           QString::fromUtf8(kShotsReorderedNotice));
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::deleteShot(std::int64_t shotId) {
+    ShotMutationRequest mutation = [api = m_deps->copies->api(), shotId](ShotMutationCall call) {
+        return newVersion(corvane::deleteShot(api, call.clientMutationId, shotId, call.expectedVersion, call.projectId,
+                                              call.scriptCopyId));
+    };
+    return runShotMutation(QStringLiteral("delete-shot-") + QString::number(shotId), std::move(mutation),
+                           QString::fromUtf8(kShotDeletedNotice));
+}
+
+QCoro::Task<WorkbenchCommandOutcome<>> ScriptCopyContentController::deleteShots(std::vector<std::int64_t> shotIds) {
+    QStringList ids;
+    for (const std::int64_t id : shotIds) ids << QString::number(id);
+    ShotMutationRequest mutation = [api = m_deps->copies->api(), shotIds](ShotMutationCall call) {
+        return newVersion(batchDeleteShots(api, call.clientMutationId, shotIds, call.expectedVersion, call.projectId,
+                                           call.scriptCopyId));
+    };
+    return runShotMutation(QStringLiteral("batch-delete-shots-") + ids.join(u'-'), std::move(mutation),
+                           QString::fromUtf8(kShotsDeletedNotice));
 }
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The shot mutations of the current script copy as workbench commands: one project's mutations
 // run one after another on the project command queue, each with the copy's version, and the copy
@@ -26,6 +27,10 @@ class WorkbenchStoryboardController;
 class WorkbenchV2ScriptCopyRepository;
 
 inline constexpr char kShotSavedNotice[] = "分镜已保存";
+inline constexpr char kShotAddedNotice[] = "分镜已添加";
+inline constexpr char kShotsReorderedNotice[] = "分镜顺序已更新";
+inline constexpr char kShotDeletedNotice[] = "分镜已删除";
+inline constexpr char kShotsDeletedNotice[] = "分镜已批量删除";
 
 // What one send of a shot mutation is handed.
 struct ShotMutationCall final {
@@ -60,6 +65,12 @@ public:
     // Key "update-shot-" + the shot id; the changed fields go with the shot's expected version.
     QCoro::Task<WorkbenchCommandOutcome<>> saveShot(nlohmann::json changedFields, std::int64_t expectedShotVersion,
                                                     std::int64_t shotId);
+    // Keys "add-shot-" + the episode id, "reorder-shots-" + the episode id, "delete-shot-" + the
+    // shot id and "batch-delete-shots-" + the ids joined with "-".
+    QCoro::Task<WorkbenchCommandOutcome<>> addShot(std::int64_t episodeId, std::int64_t durationSeconds);
+    QCoro::Task<WorkbenchCommandOutcome<>> reorderShots(std::int64_t episodeId, std::vector<std::int64_t> orderedShotIds);
+    QCoro::Task<WorkbenchCommandOutcome<>> deleteShot(std::int64_t shotId);
+    QCoro::Task<WorkbenchCommandOutcome<>> deleteShots(std::vector<std::int64_t> shotIds);
 
 private:
     std::shared_ptr<Dependencies> m_deps;

@@ -1,4 +1,4 @@
-#include "app/workbench/page/workbench_shot_selection.h"
+#include "app/workbench/kit/workbench_shot_selection.h"
 
 namespace corvane {
 

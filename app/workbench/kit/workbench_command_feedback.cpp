@@ -1,4 +1,4 @@
-#include "app/workbench/assets/screens/asset_command_feedback.h"
+#include "app/workbench/kit/workbench_command_feedback.h"
 
 #include "app/core/app_error.h"
 

@@ -1,4 +1,4 @@
-#include "app/workbench/script/preview_source.h"
+#include "app/workbench/copy/preview_source.h"
 
 #include "app/core/app_exceptions.h"
 #include "app/workbench/copy/script_copy_reads.h"
