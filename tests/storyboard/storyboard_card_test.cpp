@@ -120,6 +120,23 @@ TEST_F(StoryboardCardLookTest, ABusyCardHidesItsDeleteAndADeletingOneIgnoresFurt
     EXPECT_TRUE(remove->isEnabled());
 }
 
+TEST_F(StoryboardCardLookTest, ACardLaidOutBeforeItsWindowShowsKeepsItsTitleAndActionsBelowThePreview) {
+    // A grid built while hidden (the empty state giving way to the first shots) lays its cards out
+    // before anything is on screen; nothing may stay at the card's top left once it shows.
+    auto* card = new StoryboardCard(selected(shot(QStringLiteral("4")), true), {}, &m_window);
+    card->setGeometry(QRect(QPoint(20, 20), QSize(280, 296)));
+    m_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    auto* actions = keyed<QWidget>(card, QStringLiteral("storyboard-card-actions-4"));
+    ASSERT_TRUE(actions && actions->isVisible());
+    EXPECT_EQ(actions->geometry().bottom(), card->height() - 8 - 1);
+    QLabel* title = nullptr;
+    for (auto* label : card->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == QStringLiteral("镜头3")) title = label;
+    ASSERT_TRUE(title);
+    EXPECT_GT(title->y(), card->height() / 3);
+}
+
 TEST_F(StoryboardCardLookTest, TheHeaderNamesTheShotByItsTwoDigitNumberOnlyWithActions) {
     struct Case {
         const char* name;

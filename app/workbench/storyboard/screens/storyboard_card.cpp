@@ -362,19 +362,20 @@ void StoryboardCard::place() {
     int y = preview.bottom() + 1 + 10;
     const int rowWidth = width() - 2 * pad;
     const int headerHeight = m_header->sizeHint().height();
-    const bool mark = m_moreMark->isVisible() && rowWidth >= 72;
+    // Asked of the card, not the screen: a card laid out before it is shown keeps these places.
+    const bool mark = !m_moreMark->isHidden() && rowWidth >= 72;
     m_moreMark->setVisible(mark);
     m_header->setGeometry(pad, y, rowWidth - (mark ? 24 : 0), headerHeight);
     m_moreMark->setGeometry(width() - pad - 18, y + (headerHeight - 18) / 2, 18, 18);
     y += headerHeight + 2;
-    if (m_title->isVisible()) {
+    if (!m_title->isHidden()) {
         m_title->setGeometry(pad, y, rowWidth, m_title->sizeHint().height());
         y += m_title->sizeHint().height() + 2;
     }
-    const int actionsHeight = m_actions->isVisible() ? 32 + 8 : 0;
+    const int actionsHeight = !m_actions->isHidden() ? 32 + 8 : 0;
     const int promptSpace = std::max(0, height() - y - actionsHeight - 8);
     m_prompt->setGeometry(pad, y, rowWidth, std::min(promptSpace, m_prompt->heightForWidth(rowWidth)));
-    if (m_actions->isVisible()) m_actions->setGeometry(pad, height() - 8 - 32, rowWidth, 32);
+    if (!m_actions->isHidden()) m_actions->setGeometry(pad, height() - 8 - 32, rowWidth, 32);
     m_busyOverlay->raise();
     m_cancelPill->raise();
 }
