@@ -35,6 +35,8 @@ protected:
     ~VoicePickerTest() override {
         while (auto* route = AppDialogRoute::topOf(&m_window)) route->pop();
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        // A sample's player is disposed on a later turn of the loop; one left at exit is a leak.
+        EXPECT_TRUE(waitUntil([] { return VideoPlayback::instance().playerIds().isEmpty(); }));
         AppImageLoader::shared().clearCache();
     }
 
