@@ -2,6 +2,7 @@
 
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_dialog.h"
+#include "app/ui/widgets/app_text_field.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_icon_button.h"
 #include "app/workbench/kit/workbench_command_feedback.h"
@@ -146,9 +147,10 @@ QCoro::Task<std::optional<int>> askShotDuration(QWidget* context) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(storyboardLabel(QStringLiteral("推荐时长（秒）"), 13, 600, kStoryboardMuted, body));
-    auto* input = new QLineEdit(QStringLiteral("5"), body);
+    auto* field = new AppTextField({.initialText = QStringLiteral("5"), .keyboardType = AppKeyboardType::number}, body);
+    QLineEdit* input = field->lineEdit();
     input->setObjectName(QStringLiteral("workbench-storyboard-add-duration"));
-    column->addWidget(input);
+    column->addWidget(field);
     auto* cancel = new AppButton(QStringLiteral("取消"), AppButtonVariant::outline, AppButtonSize::medium);
     cancel->setObjectName(QStringLiteral("workbench-storyboard-add-cancel"));
     auto* add = new AppButton(QStringLiteral("添加"), AppButtonVariant::primary, AppButtonSize::medium);
