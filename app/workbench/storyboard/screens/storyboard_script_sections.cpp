@@ -2,9 +2,9 @@
 
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_dialog.h"
-#include "app/ui/widgets/app_text_field.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_icon_button.h"
+#include "app/ui/widgets/app_text_field.h"
 #include "app/workbench/kit/workbench_command_feedback.h"
 #include "app/workbench/kit/workbench_confirm_dialogs.h"
 #include "app/workbench/kit/workbench_icons.h"
