@@ -2,6 +2,7 @@
 
 #include "standin/ai_task_route.h"
 #include "standin/export_endpoints.h"
+#include "standin/media_endpoints.h"
 #include "standin/request_fields.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
@@ -138,6 +139,14 @@ struct Handlers {
         return ok({{"downloadItems", answered}});
     }
 
+    // The merged video is as long as its clips.
+    static std::int64_t secondsOf(const StandinExport& item) {
+        std::int64_t seconds = 0;
+        for (const auto& path : item.clipPaths)
+            if (const auto clip = standinClipOfPath(path)) seconds += clip->seconds;
+        return seconds;
+    }
+
     // The newest finished export of the episode.
     const StandinExport* latestOf(const StandinScriptCopy& copy, std::int64_t episodeId) {
         for (auto it = exports().exports.rbegin(); it != exports().exports.rend(); ++it) {
@@ -159,13 +168,13 @@ struct Handlers {
             json entry{{"episodeId", episodeId},
                        {"exportStatus", latest ? "success" : "none"},
                        {"downloadable", latest != nullptr},
-                       {"durationSeconds", latest ? std::int64_t(latest->clipPaths.size()) * 2 : 0}};
+                       {"durationSeconds", latest ? secondsOf(*latest) : 0}};
             if (latest) {
                 entry["exportId"] = latest->exportId;
                 entry["currentDownloadableQuality"] = "1080p";
                 entry["generatedAt"] = latest->completedAt.value_or(latest->createdAt);
             } else {
-                entry["disabledReason"] = "尚未导出";
+                entry["disabledReason"] = "not_exported";  // the client words it
             }
             entries.push_back(episodeOf(*copy, episodeId, entry));
         }
