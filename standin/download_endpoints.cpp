@@ -209,4 +209,19 @@ void installDownloadEndpoints(StandinServer& server) {
     server.route("GET", std::string(kTokenPrefix) + "*", bind(&Handlers::file));
 }
 
+std::string seedStandinDownload(StandinServer& server, const std::string& filePath) {
+    const auto lock = server.lockState();
+    auto& exports = server.state<StandinExports>();
+    StandinExport item;
+    item.exportId = exports.nextExportId++;
+    item.status = "success";
+    item.downloadable = true;
+    item.filePath = filePath;
+    exports.exports[item.exportId] = item;
+    auto& downloads = server.state<StandinDownloads>();
+    const std::string token = "dl-" + std::to_string(downloads.nextToken++);
+    downloads.tokens[token] = item.exportId;
+    return token;
+}
+
 }  // namespace corvane::standin
