@@ -51,15 +51,7 @@ public:
         startApp({workbenchAssetSavePanelsProvider.overrideWith(
             [panel = m_panel](platform::ProviderRef&) -> std::shared_ptr<platform::FilePanels> { return panel; })});
         m_projectId = openProject();
-        {
-            const auto lock = standin().lockState();
-            auto& project = *standin().state<standin::StandinWorkbenchProjects>().find(m_projectId, kUserId);
-            auto& copies = standin().state<standin::StandinScriptCopies>();
-            auto& copy = copies.addCopy(m_projectId);
-            m_copyId = copy.scriptCopyId;
-            copies.markCurrent(project, m_copyId);
-            for (const auto& episode : copy.episodes) m_episodeIds.push_back(episode["episodeId"].get<std::int64_t>());
-        }
+        std::tie(m_copyId, m_episodeIds) = testing::seedCurrentCopy(standin(), m_projectId);
         hydrate(m_projectId);
         m_page = controller(m_projectId);
         // The copy the page's step loads leave in the state; the downloads are of that copy.

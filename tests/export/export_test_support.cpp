@@ -54,6 +54,17 @@ ExportRepositoryFixture::ExportRepositoryFixture() {
     m_repository = makeRepository();
 }
 
+std::pair<std::int64_t, std::vector<std::int64_t>> seedCurrentCopy(standin::StandinServer& server, std::int64_t projectId) {
+    const auto lock = server.lockState();
+    auto& project = *server.state<standin::StandinWorkbenchProjects>().find(projectId, ProjectFixture::kUserId);
+    auto& copies = server.state<standin::StandinScriptCopies>();
+    auto& copy = copies.addCopy(projectId);
+    copies.markCurrent(project, copy.scriptCopyId);
+    std::vector<std::int64_t> episodeIds;
+    for (const auto& episode : copy.episodes) episodeIds.push_back(episode["episodeId"].get<std::int64_t>());
+    return {copy.scriptCopyId, episodeIds};
+}
+
 void giveEpisodeClips(standin::StandinServer& server, std::int64_t projectId, std::int64_t copyId,
                       std::size_t episodeIndex, const std::vector<standin::StandinClip>& clips) {
     const auto lock = server.lockState();

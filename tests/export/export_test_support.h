@@ -51,6 +51,9 @@ double probedSeconds(const QString& path);
 // The error's own message (an app error's, else what()); empty when there is none.
 QString errorText(const std::exception_ptr& error);
 
+// A new copy of the project made its current one; the copy's id and its episodes' ids.
+std::pair<std::int64_t, std::vector<std::int64_t>> seedCurrentCopy(standin::StandinServer& server, std::int64_t projectId);
+
 // The copy's storyboards generated, the episode's shots (in order) done with these clips; a list
 // longer than the episode's shots adds shots.
 void giveEpisodeClips(standin::StandinServer& server, std::int64_t projectId, std::int64_t copyId,

@@ -264,6 +264,17 @@ std::shared_ptr<WorkbenchV2DownloadRepository> downloadsOf(const Shared& shared)
     return shared.deps.downloads ? shared.deps.downloads() : nullptr;
 }
 
+// A call on the page's current copy: failureText without the page or the download repository,
+// "请先创建项目" without a project or a copy.
+std::pair<DownloadCall, std::shared_ptr<WorkbenchV2DownloadRepository>> callOnCopy(const Shared& shared,
+                                                                                  const char* failureText) {
+    auto call = openDownloadCall(shared);
+    auto repository = downloadsOf(shared);
+    if (!call || !repository) throw WorkbenchOperationError(QString::fromUtf8(failureText));
+    if (!call->hasProjectAndCopy()) throw WorkbenchValidationError(QString::fromUtf8(kExportNeedsProject));
+    return {std::move(*call), std::move(repository)};
+}
+
 QCoro::Task<std::optional<QString>> saveThroughPort(std::shared_ptr<Shared> shared, platform::DownloadedFile file,
                                                     QString fileName, QPointer<QWidget> parent) {
     const auto saver = shared->deps.saver ? shared->deps.saver() : nullptr;
@@ -291,32 +302,30 @@ QCoro::Task<platform::DownloadedFile> resolveTokenBody(std::shared_ptr<Shared> s
 QCoro::Task<EpisodeDownloadBatch> batchBody(std::shared_ptr<Shared> shared, QString clientMutationId,
                                             std::vector<EpisodeDownloadRequestItem> items, std::optional<QString> quality,
                                             WorkbenchCancellationToken cancel) {
-    const auto call = openDownloadCall(*shared);
-    const auto repository = downloadsOf(*shared);
-    if (!call || !repository) throw WorkbenchOperationError(QString::fromUtf8(kBatchDownloadFailed));
-    if (!call->hasProjectAndCopy()) throw WorkbenchValidationError(QString::fromUtf8(kExportNeedsProject));
-    const std::int64_t projectId = *call->projectId;
-    const std::int64_t scriptCopyId = *call->scriptCopyId;
+    const auto onCopy = callOnCopy(*shared, kBatchDownloadFailed);
+    const DownloadCall call = onCopy.first;
+    const std::shared_ptr<WorkbenchV2DownloadRepository> repository = onCopy.second;
+    const std::int64_t projectId = *call.projectId;
+    const std::int64_t scriptCopyId = *call.scriptCopyId;
     std::function<QCoro::Task<EpisodeDownloadBatch>()> body = [=] {
         return repository->batchDownloadEpisodes(cancel, clientMutationId, items, projectId, quality, scriptCopyId);
     };
-    auto calling = valueUnderTicket<EpisodeDownloadBatch>(call->ticket, std::move(body));
+    auto calling = valueUnderTicket<EpisodeDownloadBatch>(call.ticket, std::move(body));
     const std::optional<EpisodeDownloadBatch> batch = co_await std::move(calling);
     if (!batch) throw WorkbenchOperationError(QString::fromUtf8(kBatchDownloadFailed));
     co_return EpisodeDownloadBatch(*batch);
 }
 
 QCoro::Task<EpisodeDownloadList> listBody(std::shared_ptr<Shared> shared) {
-    const auto call = openDownloadCall(*shared);
-    const auto repository = downloadsOf(*shared);
-    if (!call || !repository) throw WorkbenchOperationError(QString::fromUtf8(kEpisodeDownloadListFailed));
-    if (!call->hasProjectAndCopy()) throw WorkbenchValidationError(QString::fromUtf8(kExportNeedsProject));
-    const std::int64_t projectId = *call->projectId;
-    const std::int64_t scriptCopyId = *call->scriptCopyId;
+    const auto onCopy = callOnCopy(*shared, kEpisodeDownloadListFailed);
+    const DownloadCall call = onCopy.first;
+    const std::shared_ptr<WorkbenchV2DownloadRepository> repository = onCopy.second;
+    const std::int64_t projectId = *call.projectId;
+    const std::int64_t scriptCopyId = *call.scriptCopyId;
     std::function<QCoro::Task<EpisodeDownloadList>()> body = [=] {
         return repository->fetchEpisodeDownloadList(projectId, scriptCopyId);
     };
-    auto calling = valueUnderTicket<EpisodeDownloadList>(call->ticket, std::move(body));
+    auto calling = valueUnderTicket<EpisodeDownloadList>(call.ticket, std::move(body));
     const std::optional<EpisodeDownloadList> list = co_await std::move(calling);
     if (!list) throw WorkbenchOperationError(QString::fromUtf8(kEpisodeDownloadListFailed));
     co_return EpisodeDownloadList(*list);
