@@ -1,4 +1,7 @@
 // Peak memory of downloading a large export, the app's streamed way against the whole-body way.
+// The clients are made before the peak is reset; what the first request of a client sets up
+// (its network thread, its buffers) counts, and does not grow with the file: run with a small
+// size to see that part alone.
 // Writes a file of 200 MB, starts corvane-standin serving it behind a download token, then runs
 // itself as a child once per road. Each child resets its peak resident set (VmHWM, through
 // /proc/self/clear_refs), fetches the file and saves it where a fake save panel says:
@@ -70,31 +73,40 @@ private:
     QString m_path;
 };
 
-QCoro::Task<qint64> streamed(QUrl base, QString token, QString folder) {
-    auto downloads = std::make_shared<platform::HttpClient>(downloadHttpClientOptions(base));
-    WorkbenchV2DownloadRepository repository({.api = nullptr,
-                                              .downloads = downloads,
-                                              .resolveContext = {},
-                                              .observer = {},
-                                              .temporaryFolder = folder});
-    WorkbenchExportService service(downloads, std::make_shared<FixedSavePanel>(folder + QStringLiteral("/streamed.mp4")));
-    auto resolving = repository.resolveDownloadToken({}, token);
+// What each road is given before its peak is reset: its clients, made as the app makes them once.
+struct Roads {
+    explicit Roads(const QUrl& base, const QString& folder)
+        : downloads(std::make_shared<platform::HttpClient>(downloadHttpClientOptions(base))),
+          repository({.api = nullptr, .downloads = downloads, .resolveContext = {}, .observer = {}, .temporaryFolder = folder}),
+          service(downloads, std::make_shared<FixedSavePanel>(folder + QStringLiteral("/streamed.mp4"))),
+          api(createBareApiHttpClient(base)),
+          folder(folder) {}
+
+    std::shared_ptr<platform::HttpClient> downloads;
+    WorkbenchV2DownloadRepository repository;
+    WorkbenchExportService service;
+    ApiClient api;
+    QString folder;
+};
+
+QCoro::Task<qint64> streamed(Roads& roads, QString token) {
+    auto resolving = roads.repository.resolveDownloadToken({}, token);
     platform::DownloadedFile file = co_await std::move(resolving);
-    auto saving = service.saveExportBytes(file, QStringLiteral("streamed"));
+    auto saving = roads.service.saveExportBytes(file, QStringLiteral("streamed"));
     const std::optional<QString> path = co_await std::move(saving);
     co_return path ? QFileInfo(*path).size() : -1;
 }
 
-QCoro::Task<qint64> whole(QUrl base, QString token, QString folder) {
-    ApiClient api(createBareApiHttpClient(base));
-    auto fetching = api.download(downloadTokenPath(token));
+QCoro::Task<qint64> whole(Roads& roads, QString token) {
+    auto fetching = roads.api.download(downloadTokenPath(token));
     const platform::HttpResponse response = co_await std::move(fetching);
-    QSaveFile out(folder + QStringLiteral("/whole.mp4"));
+    QSaveFile out(roads.folder + QStringLiteral("/whole.mp4"));
     if (!out.open(QIODevice::WriteOnly) || out.write(response.bytes) != response.bytes.size() || !out.commit()) co_return -1;
     co_return response.bytes.size();
 }
 
 QCoro::Task<int> runChild(QString road, QUrl base, QString token, QString folder) {
+    Roads roads(base, folder);
     if (!resetPeak()) {
         std::fprintf(stderr, "download_memory_bench: cannot reset the peak through /proc/self/clear_refs\n");
         co_return 1;
@@ -102,7 +114,7 @@ QCoro::Task<int> runChild(QString road, QUrl base, QString token, QString folder
     const qint64 before = peakKiB();
     qint64 size = -1;
     try {
-        auto running = road == QLatin1String("streamed") ? streamed(base, token, folder) : whole(base, token, folder);
+        auto running = road == QLatin1String("streamed") ? streamed(roads, token) : whole(roads, token);
         size = co_await std::move(running);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "download_memory_bench: %s road failed: %s\n", qPrintable(road), error.what());
