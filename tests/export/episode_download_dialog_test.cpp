@@ -6,6 +6,7 @@
 #include "app/ui/widgets/app_elided_label.h"
 #include "app/ui/widgets/app_icon_view.h"
 #include "app/ui/widgets/app_status_view.h"
+#include "app/ui/widgets/desktop_style_scope.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_save_panels_provider.h"
 #include "app/workbench/export/export_providers.h"
@@ -17,6 +18,7 @@
 #include "tests/project/task_supervisor_support.h"
 #include "tests/ui/shell_test_support.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -111,6 +113,9 @@ public:
                               standin::Fault::answerWith(standin::ok({{"scriptCopyId", m_copyId}, {"episodeDownloadItems", entries}})));
     }
     void saveShot(const QString& name) {
+        if (auto* route = AppDialogRoute::topOf(m_window.get())) {
+            EXPECT_TRUE(waitUntil([&] { return route->transitionValue() >= 1.0; }));  // in place, not fading in
+        }
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         const QString path = testing::screenshotPath(name);
         EXPECT_TRUE(m_window->grab().save(path));
@@ -300,6 +305,39 @@ TEST_F(EpisodeDownloadDialogTest, AFailedOrEmptyListLeavesOnlyClose) {
         ASSERT_TRUE(waitUntil([&] { return !shown; }));
         standin().clearFaults();
     }
+}
+
+// From 600 px the workbench page is in the desktop style, whose dialog frame is 368 px wide: the
+// rows follow it, a long title on its two lines, and still take their clicks.
+TEST_F(EpisodeDownloadDialogTest, InTheDesktopFrameTheRowsFollowItsWidth) {
+    answerList(json::array({{{"episodeId", 801}, {"episodeNo", 1},
+                             {"displayName", "林夏在整理旧邮件时发现一封写给自己的信，信封上的字迹熟悉得让她心慌"},
+                             {"downloadable", true}, {"exportId", 9911}, {"durationSeconds", 42}},
+                            {{"episodeId", 802}, {"episodeNo", 2}, {"displayName", "真相与和解"}, {"downloadable", true},
+                             {"exportId", 9912}, {"durationSeconds", 7}}}));
+    auto* page = new DesktopStyleScope(new QWidget, m_window.get());
+    page->setGeometry(m_window->rect());
+    page->show();
+    showExportEpisodeDownloadDialog(page->child(), ref(), m_projectId);
+    auto* dialog = m_window->findChild<ExportEpisodeDownloadDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isLoaded(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->form(), AppDialogForm::desktop);
+    EXPECT_LE(dialog->width(), AppDialog::kDesktopMaxWidth);
+    auto* longRow = m_window->findChild<EpisodeDownloadRow*>(rowKey(801));
+    ASSERT_NE(longRow, nullptr);
+    EXPECT_LE(longRow->width(), AppDialog::kDesktopMaxWidth);
+    EXPECT_EQ(longRow->title()->lineCountFor(longRow->title()->width()), 2);
+    // Painted lines take the font's own height: both must fit in what the row gives the title.
+    EXPECT_GE(longRow->title()->height(), 2 * QFontMetricsF(longRow->title()->style().font()).height());
+    EXPECT_GE(longRow->height(), EpisodeDownloadRow::kMinHeight);
+    clickInWindow(longRow);
+    EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("已选择 1 集"));
+    saveShot(QStringLiteral("episode-download-dialog-desktop-1440x900.png"));
+    QPointer<ExportEpisodeDownloadDialog> shown(dialog);
+    clickInWindow(dialog->closeButton());
+    ASSERT_TRUE(waitUntil([&] { return !shown; }));
 }
 
 // An episode exported from three clips, downloaded through the dialog into the folder the save

@@ -31,6 +31,9 @@ constexpr int kCheckSize = 16;
 constexpr int kCheckRadius = 2;
 constexpr int kRowRadius = 3;
 constexpr int kEndIconSize = 17;
+// The label paints lines at the font's own height, which for CJK text at 13 px is more than 1.4
+// times the size: a shorter spacing leaves no room for the second line.
+constexpr qreal kTitleLineHeight = 1.5;
 
 const QString kTitle = QStringLiteral("按集下载");
 const QString kLoadingText = QStringLiteral("正在加载可下载分集");
@@ -113,7 +116,7 @@ EpisodeDownloadRow::EpisodeDownloadRow(EpisodeDownloadEntry entry, QWidget* pare
       m_entry(std::move(entry)),
       m_background(new AppTween(QColor(Qt::transparent), kAnimationMs, this)),
       m_checkFill(new AppTween(QColor(Qt::transparent), kAnimationMs, this)),
-      m_title(new AppElidedLabel(titleText(), {.size = 13, .weight = 600, .lineHeight = 1.4, .color = light()}, 2)),
+      m_title(new AppElidedLabel(titleText(), {.size = 13, .weight = 600, .lineHeight = kTitleLineHeight, .color = light()}, 2)),
       m_status(appLabel(statusText(), {.size = 11, .weight = 400, .lineHeight = 1.4, .color = muted()})),
       m_endIcon(new AppIconView(AppIcon(workbenchIcon(WorkbenchGlyph::downloadDone)), kEndIconSize, accent())) {
     setObjectName(QString::fromLatin1(kKeyPrefix) + QString::number(m_entry.episodeId));
@@ -164,7 +167,8 @@ void EpisodeDownloadRow::setRowEnabled(bool enabled) {
 }
 
 void EpisodeDownloadRow::restyle() {
-    m_title->setStyle({.size = 13, .weight = m_ticked ? 800 : 600, .lineHeight = 1.4, .color = m_enabled ? light() : muted()});
+    m_title->setStyle(
+        {.size = 13, .weight = m_ticked ? 800 : 600, .lineHeight = kTitleLineHeight, .color = m_enabled ? light() : muted()});
     m_endIcon->setIcon(AppIcon(workbenchIcon(m_enabled ? WorkbenchGlyph::downloadDone : WorkbenchGlyph::hourglass)));
     m_endIcon->setColor(m_enabled ? accent() : muted());
     setCursor(m_enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
