@@ -1,4 +1,5 @@
 #include "app/account/root_scope_providers.h"
+#include "app/core/app_error.h"
 #include "app/ui/media/app_video_controller.h"
 #include "app/ui/media/video_player_factory.h"
 #include "app/ui/toast/app_toast.h"
@@ -338,6 +339,53 @@ TEST_F(EpisodeDownloadDialogTest, InTheDesktopFrameTheRowsFollowItsWidth) {
     QPointer<ExportEpisodeDownloadDialog> shown(dialog);
     clickInWindow(dialog->closeButton());
     ASSERT_TRUE(waitUntil([&] { return !shown; }));
+}
+
+// The port's download calls work on the page's project and current copy: an exported episode's
+// file by its export id, its token and its bytes; a page without project or without a download
+// repository refuses with the texts the dialog and the runner show, sending nothing.
+TEST_F(EpisodeDownloadDialogTest, ThePortsDownloadCallsSpeakForThePagesProjectAndCopy) {
+    const std::int64_t exportId = exportEpisode(0, {{"red", 1}, {"blue", 1}});
+    const QByteArray original = testing::readFile(QString::fromStdString(*standin::standinExportFile(standin(), exportId)));
+    const auto port = scope().read(workbenchExportPortProvider, m_projectId);
+    const auto token = awaitTask(port->fetchExportFileToken(exportId));
+    ASSERT_TRUE(token.has_value());
+    EXPECT_EQ(testing::readFile(awaitTask(port->resolveDownloadToken(*token)).path()), original);
+    const auto bytes = awaitTask(port->downloadExportBytes(exportId));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(testing::readFile(bytes->path()), original);
+    const auto list = awaitTask(port->loadEpisodeDownloads());
+    EXPECT_EQ(list.scriptCopyId, m_copyId);
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].exportId, exportId);
+    EXPECT_EQ(list.entries[0].durationSeconds, 2) << "the merged video's length";
+
+    const auto failureText = [](auto task) -> std::pair<QString, QString> {
+        try {
+            awaitTask(std::move(task));
+        } catch (const AppError& error) {
+            return {error.typeName(), error.message()};
+        }
+        return {};
+    };
+    hydrate(0);
+    const auto draft = scope().read(workbenchExportPortProvider, 0);
+    standin().clearLog();
+    const std::pair<QString, QString> needsProject{QStringLiteral("WorkbenchValidationError"), QStringLiteral("请先创建项目")};
+    EXPECT_EQ(failureText(draft->loadEpisodeDownloads()), needsProject);
+    EXPECT_EQ(failureText(draft->batchDownloadEpisodes(QStringLiteral("download-1"), {{.episodeId = 1, .exportId = exportId}})),
+              needsProject);
+    EXPECT_FALSE(awaitTask(draft->downloadExportBytes(exportId)).has_value());
+    EXPECT_FALSE(awaitTask(draft->fetchExportFileToken(exportId)).has_value());
+    EXPECT_TRUE(standin().requests().empty());
+
+    WorkbenchExportPort bare({.controller = m_page});
+    EXPECT_EQ(failureText(bare.resolveDownloadToken(*token)),
+              (std::pair<QString, QString>{QStringLiteral("WorkbenchOperationError"), QStringLiteral("当前项目暂不支持令牌下载")}));
+    EXPECT_EQ(failureText(bare.loadEpisodeDownloads()),
+              (std::pair<QString, QString>{QStringLiteral("WorkbenchOperationError"), QStringLiteral("按集下载列表加载失败")}));
+    EXPECT_EQ(failureText(bare.batchDownloadEpisodes(QStringLiteral("download-1"), {})),
+              (std::pair<QString, QString>{QStringLiteral("WorkbenchOperationError"), QStringLiteral("批量下载请求失败")}));
 }
 
 // An episode exported from three clips, downloaded through the dialog into the folder the save
