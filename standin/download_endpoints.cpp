@@ -2,6 +2,7 @@
 
 #include "standin/ai_task_route.h"
 #include "standin/export_endpoints.h"
+#include "standin/media_endpoints.h"
 #include "standin/request_fields.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/standin_server.h"
@@ -138,6 +139,14 @@ struct Handlers {
         return ok({{"downloadItems", answered}});
     }
 
+    // The merged video is as long as its clips.
+    static std::int64_t secondsOf(const StandinExport& item) {
+        std::int64_t seconds = 0;
+        for (const auto& path : item.clipPaths)
+            if (const auto clip = standinClipOfPath(path)) seconds += clip->seconds;
+        return seconds;
+    }
+
     // The newest finished export of the episode.
     const StandinExport* latestOf(const StandinScriptCopy& copy, std::int64_t episodeId) {
         for (auto it = exports().exports.rbegin(); it != exports().exports.rend(); ++it) {
@@ -159,13 +168,13 @@ struct Handlers {
             json entry{{"episodeId", episodeId},
                        {"exportStatus", latest ? "success" : "none"},
                        {"downloadable", latest != nullptr},
-                       {"durationSeconds", latest ? std::int64_t(latest->clipPaths.size()) * 2 : 0}};
+                       {"durationSeconds", latest ? secondsOf(*latest) : 0}};
             if (latest) {
                 entry["exportId"] = latest->exportId;
                 entry["currentDownloadableQuality"] = "1080p";
                 entry["generatedAt"] = latest->completedAt.value_or(latest->createdAt);
             } else {
-                entry["disabledReason"] = "尚未导出";
+                entry["disabledReason"] = "not_exported";  // the client words it
             }
             entries.push_back(episodeOf(*copy, episodeId, entry));
         }
@@ -198,6 +207,21 @@ void installDownloadEndpoints(StandinServer& server) {
     server.route("GET", copy + "/downloads/episodes", bind(&Handlers::list), bearer);
     // The token is the credential: a download link works without the bearer token.
     server.route("GET", std::string(kTokenPrefix) + "*", bind(&Handlers::file));
+}
+
+std::string seedStandinDownload(StandinServer& server, const std::string& filePath) {
+    const auto lock = server.lockState();
+    auto& exports = server.state<StandinExports>();
+    StandinExport item;
+    item.exportId = exports.nextExportId++;
+    item.status = "success";
+    item.downloadable = true;
+    item.filePath = filePath;
+    exports.exports[item.exportId] = item;
+    auto& downloads = server.state<StandinDownloads>();
+    const std::string token = "dl-" + std::to_string(downloads.nextToken++);
+    downloads.tokens[token] = item.exportId;
+    return token;
 }
 
 }  // namespace corvane::standin

@@ -37,4 +37,8 @@ struct StandinDownloads {
 // the business failure "download_token_invalid". Bearer token required for all but the file.
 void installDownloadEndpoints(StandinServer& server);
 
+// A finished export of no project whose file is filePath, and a download token for it; the file
+// is served as it is (benchmarks fetch large files this way). Takes the state lock.
+std::string seedStandinDownload(StandinServer& server, const std::string& filePath);
+
 }  // namespace corvane::standin

@@ -1,5 +1,6 @@
 #include "standin/auth_endpoints.h"
 #include "standin/chat_server.h"
+#include "standin/download_endpoints.h"
 #include "standin/service_endpoints.h"
 #include "standin/standin_server.h"
 
@@ -37,12 +38,13 @@ void installStopSignals() {
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: corvane-standin [--port N] [--chat-port N] [--host 127.0.0.1]\n");
+    std::fprintf(stderr, "usage: corvane-standin [--port N] [--chat-port N] [--host 127.0.0.1] [--serve-download FILE]\n");
 }
 
 struct Options {
     int port = kDefaultPort;
     int chatPort = kDefaultChatPort;
+    std::string downloadFile;  // served behind a download token it prints
 };
 
 // A port number from 1 to 65535, or false after printing why not.
@@ -73,6 +75,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "corvane-standin: listens on 127.0.0.1 only, not \"%s\"\n", value.c_str());
                 return false;
             }
+        } else if (argument == "--serve-download" && hasValue) {
+            options.downloadFile = argv[++i];
         } else if (argument == "--help" || argument == "-h") {
             usage();
             std::exit(0);
@@ -108,6 +112,10 @@ int main(int argc, char** argv) {
             auto lock = server.lockState();
             std::printf("corvane-standin: sign in with any mobile number; the SMS code is %s\n",
                         server.state<corvane::standin::StandinAccounts>().smsCode.c_str());
+        }
+        if (!options.downloadFile.empty()) {
+            const std::string token = corvane::standin::seedStandinDownload(server, options.downloadFile);
+            std::printf("corvane-standin: download token %s\n", token.c_str());
         }
         std::fflush(stdout);
 

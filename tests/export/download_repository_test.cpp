@@ -15,8 +15,6 @@
 #include "tests/support/wait_until.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,42 +26,12 @@ using nlohmann::json;
 using testing::awaitTask;
 using testing::errorText;
 using testing::exportRows;
+using testing::FolderSavePanel;
+using testing::probedSeconds;
+using testing::readFile;
 
 const std::string kTokenRoute = "/api/mobile/v2/workbench/downloads/*";
 const std::string kBatchRoute = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/downloads";
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-double probedSeconds(const QString& path) {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                            QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    if (!probe.waitForFinished(60'000)) return -1;
-    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
-}
-
-// The save panel of a user who picks a name in a folder, or cancels.
-class FolderSavePanel final : public platform::FilePanels {
-public:
-    explicit FolderSavePanel(QString folder) : m_folder(std::move(folder)) {}
-    QCoro::Task<std::optional<QString>> savePath(platform::SavePanelRequest request, QWidget*) override {
-        offered.push_back(request);
-        if (cancel || cancelCall == int(offered.size())) co_return std::nullopt;
-        co_return m_folder + QLatin1Char('/') + request.suggestedName;
-    }
-    QCoro::Task<std::optional<QString>> openPath(platform::OpenPanelRequest, QWidget*) override { co_return std::nullopt; }
-
-    std::vector<platform::SavePanelRequest> offered;
-    bool cancel = false;
-    int cancelCall = 0;  // 1: the first panel is cancelled, ...
-
-private:
-    QString m_folder;
-};
 
 // An exported project on the stand-in, its downloads read through the download client; downloads
 // wait in a folder of the test's own, so a file left behind is seen.

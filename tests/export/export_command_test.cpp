@@ -43,15 +43,7 @@ public:
             });
         })});
         m_projectId = openProject();
-        {
-            const auto lock = standin().lockState();
-            auto& project = *standin().state<standin::StandinWorkbenchProjects>().find(m_projectId, kUserId);
-            auto& copies = standin().state<standin::StandinScriptCopies>();
-            auto& copy = copies.addCopy(m_projectId);
-            m_copyId = copy.scriptCopyId;
-            copies.markCurrent(project, m_copyId);
-            for (const auto& episode : copy.episodes) m_episodeIds.push_back(episode["episodeId"].get<std::int64_t>());
-        }
+        std::tie(m_copyId, m_episodeIds) = testing::seedCurrentCopy(standin(), m_projectId);
         testing::giveEpisodeClips(standin(), m_projectId, m_copyId, 0, {{"red", 1}});
         testing::giveEpisodeClips(standin(), m_projectId, m_copyId, 1, {{"green", 1}});
         hydrate(m_projectId);

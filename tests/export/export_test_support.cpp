@@ -5,6 +5,9 @@
 #include "standin/storyboard_endpoints.h"
 #include "tests/support/wait_until.h"
 
+#include <QFile>
+#include <QProcess>
+
 namespace corvane::testing {
 
 std::vector<ExportEpisodeCandidate> exportRows(const std::vector<std::int64_t>& ids,
@@ -17,6 +20,20 @@ std::vector<ExportEpisodeCandidate> exportRows(const std::vector<std::int64_t>& 
                         .durationSeconds = 10, .inProgress = false, .selected = !off});
     }
     return rows;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double probedSeconds(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    if (!probe.waitForFinished(60'000)) return -1;
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
 }
 
 QString errorText(const std::exception_ptr& error) {
@@ -35,6 +52,17 @@ ExportRepositoryFixture::ExportRepositoryFixture() {
     m_copyId = copyIdsOf(m_projectId).front();
     for (const auto& episode : storedCopy(m_copyId).episodes) m_episodeIds.push_back(episode["episodeId"].get<std::int64_t>());
     m_repository = makeRepository();
+}
+
+std::pair<std::int64_t, std::vector<std::int64_t>> seedCurrentCopy(standin::StandinServer& server, std::int64_t projectId) {
+    const auto lock = server.lockState();
+    auto& project = *server.state<standin::StandinWorkbenchProjects>().find(projectId, ProjectFixture::kUserId);
+    auto& copies = server.state<standin::StandinScriptCopies>();
+    auto& copy = copies.addCopy(projectId);
+    copies.markCurrent(project, copy.scriptCopyId);
+    std::vector<std::int64_t> episodeIds;
+    for (const auto& episode : copy.episodes) episodeIds.push_back(episode["episodeId"].get<std::int64_t>());
+    return {copy.scriptCopyId, episodeIds};
 }
 
 void giveEpisodeClips(standin::StandinServer& server, std::int64_t projectId, std::int64_t copyId,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workbench/export/workbench_v2_export_repository.h"
+#include "platform/file_dialogs.h"
 #include "standin/media_endpoints.h"
 #include "tests/script/script_test_support.h"
 
@@ -24,8 +25,34 @@ inline const std::string kActiveExportPattern =
 std::vector<ExportEpisodeCandidate> exportRows(const std::vector<std::int64_t>& ids,
                                                const std::vector<std::int64_t>& unselected = {});
 
+// The save panel of a user who picks a name in a folder, or cancels.
+class FolderSavePanel final : public platform::FilePanels {
+public:
+    explicit FolderSavePanel(QString folder) : m_folder(std::move(folder)) {}
+    QCoro::Task<std::optional<QString>> savePath(platform::SavePanelRequest request, QWidget*) override {
+        offered.push_back(request);
+        if (cancel || cancelCall == int(offered.size())) co_return std::nullopt;
+        co_return m_folder + QLatin1Char('/') + request.suggestedName;
+    }
+    QCoro::Task<std::optional<QString>> openPath(platform::OpenPanelRequest, QWidget*) override { co_return std::nullopt; }
+
+    std::vector<platform::SavePanelRequest> offered;
+    bool cancel = false;
+    int cancelCall = 0;  // 1: the first panel is cancelled, ...
+
+private:
+    QString m_folder;
+};
+
+QByteArray readFile(const QString& path);
+// The media's length as ffprobe reads it; -1 when it cannot.
+double probedSeconds(const QString& path);
+
 // The error's own message (an app error's, else what()); empty when there is none.
 QString errorText(const std::exception_ptr& error);
+
+// A new copy of the project made its current one; the copy's id and its episodes' ids.
+std::pair<std::int64_t, std::vector<std::int64_t>> seedCurrentCopy(standin::StandinServer& server, std::int64_t projectId);
 
 // The copy's storyboards generated, the episode's shots (in order) done with these clips; a list
 // longer than the episode's shots adds shots.

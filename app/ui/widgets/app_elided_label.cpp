@@ -31,6 +31,13 @@ void AppElidedLabel::setColor(const QColor& color) {
     update();
 }
 
+void AppElidedLabel::setStyle(const AppTextStyle& style) {
+    if (m_style == style) return;
+    m_style = style;
+    updateGeometry();
+    update();
+}
+
 int AppElidedLabel::lineCountFor(int width) const {
     if (m_text.isEmpty() || width <= 0) return 1;
     QTextLayout layout(m_text, m_style.font());

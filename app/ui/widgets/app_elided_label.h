@@ -18,6 +18,9 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setColor(const QColor& color);
+    // Another weight or size changes the lines the text takes, so the layout is told.
+    void setStyle(const AppTextStyle& style);
+    const AppTextStyle& style() const { return m_style; }
     int maxLines() const { return m_maxLines; }
     // The lines the text takes at width, at most maxLines.
     int lineCountFor(int width) const;

@@ -8,6 +8,8 @@
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_loads.h"
 #include "app/workbench/core/workbench_task_supervisor_providers.h"
+#include "app/workbench/export/workbench_export_service.h"
+#include "app/workbench/export/workbench_v2_download_repository.h"
 
 namespace corvane {
 
@@ -32,6 +34,8 @@ const platform::FamilyProvider<WorkbenchExportPort, std::int64_t> workbenchExpor
         return std::make_shared<WorkbenchExportPort>(WorkbenchExportPort::Dependencies{
             .controller = page,
             .repository = [kept] { return kept.read(exportRepositoryProvider); },
+            .downloads = [kept] { return kept.read(downloadRepositoryProvider); },
+            .saver = [kept] { return kept.read(workbenchExportServiceProvider); },
             .scheduler = ref.watch(workbenchTaskSchedulerProvider),
             .supervisor = ref.watch(workbenchTaskSupervisorStateProvider),
             .projectQueue = [kept] { return kept.read(projectCommandQueueProvider); },

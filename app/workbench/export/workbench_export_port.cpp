@@ -6,6 +6,8 @@
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/core/workbench_scheduled_task_command.h"
 #include "app/workbench/core/workbench_task_scheduler.h"
+#include "app/workbench/export/workbench_export_service.h"
+#include "app/workbench/export/workbench_v2_download_repository.h"
 #include "app/workbench/export/workbench_v2_export_repository.h"
 
 #include <set>
@@ -232,6 +234,131 @@ QCoro::Task<std::vector<ExportRecord>> fetchRecordsBody(std::shared_ptr<Shared> 
     co_return outcome.value.value_or(std::vector<ExportRecord>{});
 }
 
+// A download call under a new ticket of the page, with the project and the current copy it
+// speaks for; none once the page is gone.
+struct DownloadCall {
+    WorkbenchCommandTicket ticket;
+    std::optional<std::int64_t> projectId;
+    std::optional<std::int64_t> scriptCopyId;
+
+    bool hasProjectAndCopy() const { return projectId && *projectId > 0 && scriptCopyId && *scriptCopyId > 0; }
+};
+
+std::optional<DownloadCall> openDownloadCall(const Shared& shared) {
+    const auto controller = shared.deps.controller.lock();
+    if (!controller || controller->isDisposed()) return std::nullopt;
+    WorkbenchCommandTicket ticket = controller->commitTarget().newCommandTicket();
+    const auto projectId = ticket.identity().projectId;
+    return DownloadCall{.ticket = std::move(ticket), .projectId = projectId, .scriptCopyId = controller->currentState().scriptCopyId};
+}
+
+// The body's value under the call's ticket; none when the ticket went stale or the page closed.
+template <typename T>
+QCoro::Task<std::optional<T>> valueUnderTicket(WorkbenchCommandTicket ticket, std::function<QCoro::Task<T>()> body) {
+    auto calling = runExportPortCall<T>(std::move(body), std::move(ticket));
+    WorkbenchCommandOutcome<T> outcome = co_await std::move(calling);
+    co_return std::move(outcome.value);
+}
+
+std::shared_ptr<WorkbenchV2DownloadRepository> downloadsOf(const Shared& shared) {
+    return shared.deps.downloads ? shared.deps.downloads() : nullptr;
+}
+
+// A call on the page's current copy: failureText without the page or the download repository,
+// "请先创建项目" without a project or a copy.
+std::pair<DownloadCall, std::shared_ptr<WorkbenchV2DownloadRepository>> callOnCopy(const Shared& shared,
+                                                                                  const char* failureText) {
+    auto call = openDownloadCall(shared);
+    auto repository = downloadsOf(shared);
+    if (!call || !repository) throw WorkbenchOperationError(QString::fromUtf8(failureText));
+    if (!call->hasProjectAndCopy()) throw WorkbenchValidationError(QString::fromUtf8(kExportNeedsProject));
+    return {std::move(*call), std::move(repository)};
+}
+
+QCoro::Task<std::optional<QString>> saveThroughPort(std::shared_ptr<Shared> shared, platform::DownloadedFile file,
+                                                    QString fileName, QPointer<QWidget> parent) {
+    const auto saver = shared->deps.saver ? shared->deps.saver() : nullptr;
+    if (!saver) throw StateError(QString::fromUtf8(kVideoSaveFailed));
+    auto saving = saver->saveExportBytes(std::move(file), std::move(fileName), parent.data());
+    std::optional<QString> path = co_await std::move(saving);
+    co_return path;
+}
+
+QCoro::Task<platform::DownloadedFile> resolveTokenBody(std::shared_ptr<Shared> shared, QString token,
+                                                       WorkbenchCancellationToken cancel) {
+    const auto repository = downloadsOf(*shared);
+    if (!repository) throw WorkbenchOperationError(QString::fromUtf8(kTokenDownloadUnsupported));
+    const auto call = openDownloadCall(*shared);
+    if (!call) throw WorkbenchOperationError(QString::fromUtf8(kDownloadFileUnavailable));
+    std::function<QCoro::Task<platform::DownloadedFile>()> body = [repository, cancel, token] {
+        return repository->resolveDownloadToken(cancel, token);
+    };
+    auto calling = valueUnderTicket<platform::DownloadedFile>(call->ticket, std::move(body));
+    const std::optional<platform::DownloadedFile> file = co_await std::move(calling);
+    if (!file || file->isNull()) throw WorkbenchOperationError(QString::fromUtf8(kDownloadFileUnavailable));
+    co_return platform::DownloadedFile(*file);
+}
+
+QCoro::Task<EpisodeDownloadBatch> batchBody(std::shared_ptr<Shared> shared, QString clientMutationId,
+                                            std::vector<EpisodeDownloadRequestItem> items, std::optional<QString> quality,
+                                            WorkbenchCancellationToken cancel) {
+    const auto onCopy = callOnCopy(*shared, kBatchDownloadFailed);
+    const DownloadCall call = onCopy.first;
+    const std::shared_ptr<WorkbenchV2DownloadRepository> repository = onCopy.second;
+    const std::int64_t projectId = *call.projectId;
+    const std::int64_t scriptCopyId = *call.scriptCopyId;
+    std::function<QCoro::Task<EpisodeDownloadBatch>()> body = [=] {
+        return repository->batchDownloadEpisodes(cancel, clientMutationId, items, projectId, quality, scriptCopyId);
+    };
+    auto calling = valueUnderTicket<EpisodeDownloadBatch>(call.ticket, std::move(body));
+    const std::optional<EpisodeDownloadBatch> batch = co_await std::move(calling);
+    if (!batch) throw WorkbenchOperationError(QString::fromUtf8(kBatchDownloadFailed));
+    co_return EpisodeDownloadBatch(*batch);
+}
+
+QCoro::Task<EpisodeDownloadList> listBody(std::shared_ptr<Shared> shared) {
+    const auto onCopy = callOnCopy(*shared, kEpisodeDownloadListFailed);
+    const DownloadCall call = onCopy.first;
+    const std::shared_ptr<WorkbenchV2DownloadRepository> repository = onCopy.second;
+    const std::int64_t projectId = *call.projectId;
+    const std::int64_t scriptCopyId = *call.scriptCopyId;
+    std::function<QCoro::Task<EpisodeDownloadList>()> body = [=] {
+        return repository->fetchEpisodeDownloadList(projectId, scriptCopyId);
+    };
+    auto calling = valueUnderTicket<EpisodeDownloadList>(call.ticket, std::move(body));
+    const std::optional<EpisodeDownloadList> list = co_await std::move(calling);
+    if (!list) throw WorkbenchOperationError(QString::fromUtf8(kEpisodeDownloadListFailed));
+    co_return EpisodeDownloadList(*list);
+}
+
+QCoro::Task<std::optional<platform::DownloadedFile>> exportBytesBody(std::shared_ptr<Shared> shared,
+                                                                     std::int64_t exportId) {
+    const auto call = openDownloadCall(*shared);
+    const auto repository = downloadsOf(*shared);
+    if (!call || !repository || !call->projectId || *call->projectId < 1) co_return std::nullopt;
+    const std::int64_t projectId = *call->projectId;
+    std::function<QCoro::Task<platform::DownloadedFile>()> body = [repository, exportId, projectId] {
+        return repository->downloadExportBytes(WorkbenchCancellationToken{}, exportId, projectId);
+    };
+    auto calling = valueUnderTicket<platform::DownloadedFile>(call->ticket, std::move(body));
+    std::optional<platform::DownloadedFile> file = co_await std::move(calling);
+    co_return file;
+}
+
+QCoro::Task<std::optional<QString>> exportFileTokenBody(std::shared_ptr<Shared> shared, std::int64_t exportId) {
+    const auto call = openDownloadCall(*shared);
+    const auto repository = downloadsOf(*shared);
+    if (!call || !repository || !call->projectId || *call->projectId < 1) co_return std::nullopt;
+    const std::int64_t projectId = *call->projectId;
+    std::function<QCoro::Task<std::optional<ExportFileRecord>>()> body = [repository, exportId, projectId] {
+        return repository->fetchExportFile(exportId, projectId);
+    };
+    auto calling = valueUnderTicket<std::optional<ExportFileRecord>>(call->ticket, std::move(body));
+    const std::optional<std::optional<ExportFileRecord>> record = co_await std::move(calling);
+    if (!record || !*record) co_return std::nullopt;
+    co_return QString((*record)->downloadToken);
+}
+
 }  // namespace
 
 ExportOperationKey buildExportOperationKey(std::int64_t projectId, const std::vector<ExportEpisodeCandidate>& rows) {
@@ -270,5 +397,44 @@ QCoro::Task<WorkbenchCommandOutcome<>> WorkbenchExportPort::submitExport(std::op
 }
 
 QCoro::Task<std::vector<ExportRecord>> WorkbenchExportPort::fetchExportRecords() { return fetchRecordsBody(m_shared); }
+
+QCoro::Task<platform::DownloadedFile> WorkbenchExportPort::resolveDownloadToken(QString downloadToken,
+                                                                                WorkbenchCancellationToken cancel) {
+    return resolveTokenBody(m_shared, std::move(downloadToken), std::move(cancel));
+}
+
+QCoro::Task<EpisodeDownloadBatch> WorkbenchExportPort::batchDownloadEpisodes(QString clientMutationId,
+                                                                             std::vector<EpisodeDownloadRequestItem> items,
+                                                                             std::optional<QString> quality,
+                                                                             WorkbenchCancellationToken cancel) {
+    return batchBody(m_shared, std::move(clientMutationId), std::move(items), std::move(quality), std::move(cancel));
+}
+
+QCoro::Task<EpisodeDownloadList> WorkbenchExportPort::loadEpisodeDownloads() { return listBody(m_shared); }
+
+QCoro::Task<std::optional<platform::DownloadedFile>> WorkbenchExportPort::downloadExportBytes(std::int64_t exportId) {
+    return exportBytesBody(m_shared, exportId);
+}
+
+QCoro::Task<std::optional<QString>> WorkbenchExportPort::fetchExportFileToken(std::int64_t exportId) {
+    return exportFileTokenBody(m_shared, exportId);
+}
+
+EpisodeDownloadOperations WorkbenchExportPort::episodeDownloadOperations(QPointer<QWidget> parent) {
+    // The port lives as long as its page; the runner keeps it while it works.
+    const std::shared_ptr<Shared> shared = m_shared;
+    EpisodeDownloadOperations operations;
+    operations.batch = [shared](WorkbenchCancellationToken cancel, QString clientMutationId,
+                                std::vector<EpisodeDownloadRequestItem> items) {
+        return batchBody(shared, std::move(clientMutationId), std::move(items), std::nullopt, std::move(cancel));
+    };
+    operations.resolve = [shared](WorkbenchCancellationToken cancel, QString token) {
+        return resolveTokenBody(shared, std::move(token), std::move(cancel));
+    };
+    operations.save = [shared, parent](platform::DownloadedFile file, QString fileName) {
+        return saveThroughPort(shared, std::move(file), std::move(fileName), parent);
+    };
+    return operations;
+}
 
 }  // namespace corvane

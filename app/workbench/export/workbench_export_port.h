@@ -5,9 +5,13 @@
 #include "app/workbench/core/workbench_command_outcome.h"
 #include "app/workbench/core/workbench_command_runner.h"
 #include "app/workbench/core/workbench_records.h"
+#include "app/workbench/export/download_records.h"
+#include "app/workbench/export/episode_download_runner.h"
 #include "app/workbench/export/export_records.h"
+#include "platform/downloaded_file.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -25,7 +29,9 @@ namespace corvane {
 class ProjectCommandQueue;
 class WorkbenchController;
 class WorkbenchTaskScheduler;
+class WorkbenchExportService;
 class WorkbenchTaskSupervisorState;
+class WorkbenchV2DownloadRepository;
 class WorkbenchV2ExportRepository;
 
 inline constexpr char kExportNeedsProject[] = "请先创建项目";
@@ -35,6 +41,10 @@ inline constexpr char kExportNoneSelected[] = "请至少选择一集";
 inline constexpr char kExportComposing[] = "正在合成视频...";
 inline constexpr char kExportFailedNoProject[] = "导出失败，请稍后重试";
 inline constexpr char kExportQueueEntry[] = "export-video";
+inline constexpr char kTokenDownloadUnsupported[] = "当前项目暂不支持令牌下载";
+inline constexpr char kDownloadFileUnavailable[] = "下载文件获取失败";
+inline constexpr char kBatchDownloadFailed[] = "批量下载请求失败";
+inline constexpr char kEpisodeDownloadListFailed[] = "按集下载列表加载失败";
 
 // What the export dialog hands over: its rows in its order; never published to the square.
 struct ExportDialogResult final {
@@ -83,6 +93,9 @@ public:
     struct Dependencies {
         std::weak_ptr<WorkbenchController> controller;
         std::function<std::shared_ptr<WorkbenchV2ExportRepository>()> repository;
+        // The download side of the repository and the saver with its panel; none: no downloads.
+        std::function<std::shared_ptr<WorkbenchV2DownloadRepository>()> downloads;
+        std::function<std::shared_ptr<WorkbenchExportService>()> saver;
         std::shared_ptr<WorkbenchTaskScheduler> scheduler;
         std::weak_ptr<WorkbenchTaskSupervisorState> supervisor;
         std::function<std::shared_ptr<ProjectCommandQueue>()> projectQueue;
@@ -101,6 +114,31 @@ public:
 
     // The project's export records; empty without a project or when the page moved on.
     QCoro::Task<std::vector<ExportRecord>> fetchExportRecords();
+
+    // The downloads of the open project's current copy. Each call has its own ticket; a call whose
+    // ticket went stale fails with its text below, repository failures pass on as they are.
+    //
+    // The file behind a token; WorkbenchOperationError "当前项目暂不支持令牌下载" without a
+    // download repository, "下载文件获取失败" when the call yields none.
+    QCoro::Task<platform::DownloadedFile> resolveDownloadToken(QString downloadToken,
+                                                               WorkbenchCancellationToken cancel = {});
+    // WorkbenchValidationError "请先创建项目" without a project or a current copy;
+    // WorkbenchOperationError "批量下载请求失败" when the call yields no batch.
+    QCoro::Task<EpisodeDownloadBatch> batchDownloadEpisodes(QString clientMutationId,
+                                                            std::vector<EpisodeDownloadRequestItem> items,
+                                                            std::optional<QString> quality = std::nullopt,
+                                                            WorkbenchCancellationToken cancel = {});
+    // WorkbenchValidationError "请先创建项目" without a project or a current copy;
+    // WorkbenchOperationError "按集下载列表加载失败" when the call yields no list.
+    QCoro::Task<EpisodeDownloadList> loadEpisodeDownloads();
+    // None without a project or a download repository, or when the call yields none.
+    QCoro::Task<std::optional<platform::DownloadedFile>> downloadExportBytes(std::int64_t exportId);
+    // The token of the export's file; none without a project or while the file is not ready.
+    QCoro::Task<std::optional<QString>> fetchExportFileToken(std::int64_t exportId);
+
+    // What the episode download runner works through: this port's batch and token calls, and the
+    // saver's panel over parent.
+    EpisodeDownloadOperations episodeDownloadOperations(QPointer<QWidget> parent);
 
     struct Shared;
 

@@ -159,6 +159,14 @@ void draw(QPainter& p, WorkbenchGlyph glyph, const QColor& color) {
         p.drawPolyline(QPolygonF({{4.0, 8.0}, {6.0, 4.0}, {18.0, 4.0}, {20.0, 8.0}}));
         p.drawLine(QPointF(10.0, 12.0), QPointF(14.0, 12.0));
         break;
+    case WorkbenchGlyph::downloadDone:
+        p.drawPolyline(QPolygonF({{5.5, 10.5}, {10.0, 15.0}, {18.5, 6.5}}));
+        p.drawLine(QPointF(5.0, 19.5), QPointF(19.0, 19.5));
+        break;
+    case WorkbenchGlyph::inbox:
+        p.drawRoundedRect(QRectF(4.0, 4.0, 16.0, 16.0), 2.0, 2.0);
+        p.drawPolyline(QPolygonF({{4.0, 14.0}, {8.5, 14.0}, {9.5, 16.5}, {14.5, 16.5}, {15.5, 14.0}, {20.0, 14.0}}));
+        break;
     }
 }
 

@@ -34,6 +34,8 @@ enum class WorkbenchGlyph {
     history,       // a clock with a turning arrow
     tune,          // three sliders
     inventory,     // an open box
+    downloadDone,  // a check over a line
+    inbox,         // a tray with a notch
 };
 
 void paintWorkbenchGlyph(QPainter& painter, WorkbenchGlyph glyph, const QRectF& rect, const QColor& color);
