@@ -89,8 +89,30 @@ QLabel* badge(const QString& text, QWidget* parent) {
     auto* label = storyboardLabel(text, 10, 700, kStoryboardMainText, parent);
     label->setStyleSheet(label->styleSheet() +
                          QStringLiteral("background: rgba(0, 0, 0, 150); border-radius: 3px; padding: 1px 4px;"));
+    label->adjustSize();
     return label;
 }
+
+// A filled rounded box behind what it holds: the black preview stage, the prompt's surface.
+class FilledBox final : public QWidget {
+public:
+    FilledBox(const QString& key, QColor fill, QColor border, qreal radius, QWidget* parent)
+        : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius) {
+        setObjectName(key);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintStoryboardBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_fill, m_border);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    qreal m_radius;
+};
 
 }  // namespace
 
@@ -223,6 +245,7 @@ void ShotDetailDialog::ensurePersistentParts() {
     const auto held = draft();
     m_title = new AppTextField({.initialText = held ? held->title : m_item.title,
                                 .hint = QStringLiteral("分镜标题"),
+                                .textStyle = AppTextStyle{.size = 18, .weight = 800, .color = kStoryboardMainText},
                                 .variant = AppInputVariant::embedded},
                                this);
     m_title->setObjectName(QStringLiteral("storyboard-title-input"));
@@ -246,10 +269,11 @@ void ShotDetailDialog::ensurePersistentParts() {
     promptColumn->setContentsMargins(0, 0, 0, 0);
     promptColumn->setSpacing(8);
     if (QWidget* references = referenceList(prompt)) promptColumn->addWidget(references);
-    auto* surface = new QWidget(prompt);
-    surface->setObjectName(QStringLiteral("storyboard-detail-prompt-surface"));
+    auto* surface = new FilledBox(QStringLiteral("storyboard-detail-prompt-surface"), kStoryboardCardFill,
+                                  kStoryboardBorder, 4, prompt);
+    surface->setMinimumHeight(140);
     m_promptPane = new QVBoxLayout(surface);
-    m_promptPane->setContentsMargins(0, 0, 0, 0);
+    m_promptPane->setContentsMargins(6, 6, 6, 6);
     promptColumn->addWidget(surface, 1);
     script->addWidget(prompt, 1);
 
@@ -398,11 +422,9 @@ void ShotDetailDialog::arrangeColumns(int width) {
 
 QWidget* ShotDetailDialog::previewStage(QWidget* parent, bool mobile) {
     const int radius = mobile ? 16 : 4;
-    auto* stage = new QWidget(parent);
-    stage->setObjectName(mobile ? QStringLiteral("storyboard-mobile-detail-preview")
-                                : QStringLiteral("storyboard-detail-preview-stage"));
-    stage->setAttribute(Qt::WA_StyledBackground);
-    stage->setStyleSheet(QStringLiteral("#%1 { background: black; border-radius: %2px; }").arg(stage->objectName()).arg(radius));
+    auto* stage = new FilledBox(mobile ? QStringLiteral("storyboard-mobile-detail-preview")
+                                       : QStringLiteral("storyboard-detail-preview-stage"),
+                                Qt::black, Qt::transparent, radius, parent);
     if (mobile) stage->installEventFilter(this);
     auto* fill = new QVBoxLayout(stage);
     fill->setContentsMargins(0, 0, 0, 0);

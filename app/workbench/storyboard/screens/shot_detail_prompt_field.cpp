@@ -5,8 +5,6 @@
 #include "app/workbench/core/workbench_controller_providers.h"
 #include "app/workbench/storyboard/records/storyboard_drafts.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <memory>
 
@@ -26,8 +24,7 @@ public:
     ShotDetailPromptField(std::shared_ptr<WorkbenchController> page, QString storyboardId, QWidget* parent)
         : AppTextArea({.hint = QStringLiteral("输入文字，描绘你想创作的画面内容"),
                        .variant = AppInputVariant::embedded,
-                       .minLines = 4,
-                       .maxLines = 10},
+                       .expands = true},
                       parent),
           m_page(std::move(page)), m_storyboardId(std::move(storyboardId)) {
         setObjectName(QStringLiteral("storyboard-prompt-editor"));
