@@ -6,7 +6,9 @@
 #include "app/workbench/kit/workbench_picker_fields.h"
 #include "app/workbench/page/workbench_storyboard_detail_dialog.h"
 #include "app/workbench/page/workbench_storyboard_video_hooks.h"
+#include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/storyboard/screens/shot_detail_dialog.h"
+#include "app/workbench/storyboard/screens/storyboard_video_settings_panel.h"
 #include "app/workbench/storyboard/screens/storyboard_grid_view.h"
 #include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "app/workbench/storyboard/screens/storyboard_wide_layout.h"
@@ -243,6 +245,25 @@ TEST_F(ShotDetailDialogTest, ADurationChosenInTheDialogComesBackAsAClipOfThatLen
         EXPECT_TRUE(now.videoUrl.endsWith(QStringLiteral("-10s.mp4"))) << now.videoUrl.toStdString();
         EXPECT_EQ(now.durationMs, 10000);
     }
+}
+
+TEST_F(ShotDetailDialogTest, AChoiceBeforeTheShotsDraftIsThereIsToldAndChangesNothing) {
+    const auto projectId = openAt(1440, 900);
+    const auto page = controller(projectId);
+    const QString id = controller(projectId)->currentState().storyboardShots.back().id;
+    ASSERT_FALSE(page->currentState().storyboardDrafts.contains(id));
+    auto* panel = new StoryboardVideoSettingsPanel({.page = page,
+                                                    .models = scope().read(workbenchModelOptionsProvider),
+                                                    .storyboardId = id,
+                                                    .bodies = storyboardVideoSettingsBodyWidget},
+                                                   gate);
+    panel->show();
+    EXPECT_EQ(panel->body().kind, StoryboardVideoSettingsBodyKind::loading);
+    EXPECT_EQ(panel->bodyWidget()->findChild<QLabel*>()->text(), QStringLiteral("视频设置加载中…"));
+    panel->change({.videoModelId = 21, .videoDuration = 10, .videoRatio = QStringLiteral("9:16"),
+                   .videoResolution = QStringLiteral("720p")});
+    EXPECT_EQ(testing::shownToastMessage(), QStringLiteral("分镜配置尚未加载完成"));
+    EXPECT_FALSE(page->currentState().storyboardDrafts.contains(id));
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "app/core/app_exceptions.h"
+#include "app/ui/widgets/app_option_menu.h"
+#include "app/ui/widgets/app_pressable.h"
+#include "app/ui/widgets/app_select_field.h"
+#include "app/workbench/core/video_settings_selection.h"
+#include "app/workbench/kit/workbench_picker_fields.h"
+#include "app/workbench/kit/workbench_settings_dialog.h"
+#include "app/workbench/media/video/storyboard_video_settings_controls.h"
+#include "tests/ui/shell_test_support.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::clickInWindow;
+using testing::waitUntil;
+
+WorkbenchModelOption video(std::int64_t id, std::vector<QString> ratios, std::vector<QString> qualities,
+                           std::vector<std::int64_t> durations, std::optional<std::int64_t> defaultDuration) {
+    return {.modelId = id,
+            .name = QStringLiteral("视频模型 ") + QString::number(id),
+            .aspectRatios = std::move(ratios),
+            .qualities = std::move(qualities),
+            .durations = std::move(durations),
+            .defaultDuration = defaultDuration};
+}
+
+// 21 offers both ratios and 5 or 10 s; 22 only portrait 1080p at 5 or 8 s, defaulting to a
+// duration it does not offer; 23 lacks durations and so is never offered.
+const std::vector<WorkbenchModelOption> kModels{
+    video(21, {QStringLiteral("9:16"), QStringLiteral("16:9")}, {QStringLiteral("720p"), QStringLiteral("1080p")}, {5, 10}, 5),
+    video(22, {QStringLiteral("9:16")}, {QStringLiteral("1080p")}, {8, 5}, 12),
+    video(23, {QStringLiteral("16:9")}, {QStringLiteral("720p")}, {}, std::nullopt),
+};
+
+WorkbenchVideoSelection selection(std::int64_t model, std::int64_t seconds, const char* ratio, const char* resolution) {
+    return {.videoModelId = model,
+            .videoDuration = seconds,
+            .videoRatio = QString::fromLatin1(ratio),
+            .videoResolution = QString::fromLatin1(resolution)};
+}
+
+TEST(VideoSettingsRulesTest, UsableModelsAndTheirDefaultDuration) {
+    const auto usable = usableVideoModelOptions(kModels);
+    ASSERT_EQ(usable.size(), 2u);
+    EXPECT_EQ(usable[0].modelId, 21);
+    EXPECT_EQ(usable[1].modelId, 22);
+    EXPECT_EQ(defaultVideoDuration(kModels[0]), 5);
+    EXPECT_EQ(defaultVideoDuration(kModels[1]), 8) << "a default the model does not offer gives its first duration";
+    EXPECT_EQ(defaultVideoDuration(kModels[2]), 0);
+}
+
+TEST(VideoSettingsRulesTest, NormalisingFitsEachValueToTheChosenModel) {
+    struct Case {
+        const char* name;
+        WorkbenchVideoSelection given;
+        WorkbenchVideoSelection expected;
+    };
+    const Case cases[] = {
+        {"offered values stay", selection(21, 10, "16:9", "1080p"), selection(21, 10, "16:9", "1080p")},
+        {"an unknown model falls back to the first usable", selection(99, 10, "16:9", "1080p"),
+         selection(21, 10, "16:9", "1080p")},
+        {"a model without durations is never chosen", selection(23, 10, "16:9", "720p"), selection(21, 10, "16:9", "720p")},
+        {"values the model lacks take its first and its default", selection(22, 10, "16:9", "720p"),
+         selection(22, 8, "9:16", "1080p")},
+        {"a missing duration takes the default", selection(21, 7, "9:16", "720p"), selection(21, 5, "9:16", "720p")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(normaliseVideoSelection(kModels, c.given), c.expected);
+    }
+    const auto kept = selection(5, 3, "4:3", "4k");
+    EXPECT_EQ(normaliseVideoSelection({kModels[2]}, kept), kept) << "without usable models the value stays";
+}
+
+TEST(VideoSettingsRulesTest, EachPlaceFitsAModelChoiceItsOwnWay) {
+    const auto current = selection(21, 10, "9:16", "720p");
+    struct Case {
+        const char* name;
+        WorkbenchVideoSelection chosen;
+        WorkbenchVideoSelection expected;
+    };
+    const Case cases[] = {
+        // The panel keeps what the new model offers.
+        {"panel to a model with the ratio", panelVideoModelChoice(kModels[1], current), selection(22, 8, "9:16", "1080p")},
+        {"panel to a model without the ratio", panelVideoModelChoice(kModels[0], selection(22, 5, "21:9", "1080p")),
+         selection(21, 5, "9:16", "1080p")},
+        // The dialog starts the new model afresh.
+        {"dialog", dialogVideoModelChoice(kModels[0]), selection(21, 5, "9:16", "720p")},
+        // A shot keeps the ratio where it can, takes the first resolution and the default duration.
+        {"shot to a model with the ratio", shotVideoModelChoice(kModels[0], selection(22, 8, "9:16", "1080p")),
+         selection(21, 5, "9:16", "720p")},
+        {"shot to a model without the ratio", shotVideoModelChoice(kModels[1], selection(21, 10, "16:9", "720p")),
+         selection(22, 8, "9:16", "1080p")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.chosen, c.expected);
+    }
+    try {
+        shotVideoModelChoice(kModels[2], current);
+        ADD_FAILURE() << "an incomplete model was taken";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("视频模型参数不完整"));
+    }
+}
+
+TEST(VideoSettingsRulesTest, AShotsOwnValuesGoOverTheProjectsWhereItHasThem) {
+    const WorkbenchProjectGenerationSettings project{.videoModelId = 21,
+                                                     .videoRatio = QStringLiteral("16:9"),
+                                                     .videoResolution = QStringLiteral("720p"),
+                                                     .videoDuration = 5};
+    EXPECT_EQ(shotVideoSelection(project, {}), selection(21, 5, "16:9", "720p"));
+    EXPECT_EQ(shotVideoSelection(project, {.modelId = 22, .durationSeconds = 8}), selection(22, 8, "16:9", "720p"));
+    EXPECT_EQ(shotVideoSelection(project, shotVideoConfigOf(selection(22, 5, "9:16", "1080p"))),
+              selection(22, 5, "9:16", "1080p"));
+}
+
+// The controls as a user meets them: the selects in a shown window, chosen by clicks.
+class VideoSettingsWidgetsTest : public ::testing::Test {
+protected:
+    template <typename W>
+    W* mount(W* widget) {
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->addWidget(widget);
+        layout->addStretch(1);
+        m_window.show();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        return widget;
+    }
+    void choose(AppSelectField* field, const QVariant& value) {
+        int row = -1;
+        for (int i = 0; i < field->options().size(); ++i)
+            if (field->options()[i].value == value) row = i;
+        ASSERT_GE(row, 0) << value.toString().toStdString();
+        clickInWindow(field->trigger());
+        ASSERT_TRUE(waitUntil([&] { return field->menu() != nullptr; }));
+        clickInWindow(field->menu()->row(row));
+    }
+
+    testing::TestWindow m_window{900, 400};
+};
+
+TEST_F(VideoSettingsWidgetsTest, TheShotControlsReportAModelOrADurationChoiceWithTheOtherValues) {
+    std::vector<WorkbenchVideoSelection> reported;
+    auto* controls = mount(new StoryboardVideoSettingsControls(
+        usableVideoModelOptions(kModels), selection(21, 10, "9:16", "720p"), true,
+        StoryboardVideoSettingsControlsLayout::footer,
+        [&](const WorkbenchVideoSelection& chosen) { reported.push_back(chosen); }));
+    EXPECT_EQ(controls->modelSelect()->shownText(), QStringLiteral("视频模型：视频模型 21"));
+    EXPECT_EQ(controls->durationSelect()->shownText(), QStringLiteral("时长：10秒"));
+    EXPECT_EQ(controls->modelSelect()->menuSelect()->fieldWidth(), 280);
+    ASSERT_EQ(controls->modelSelect()->menuSelect()->options().size(), 2) << "the model without durations is not offered";
+
+    choose(controls->durationSelect()->menuSelect(), QVariant::fromValue<qlonglong>(5));
+    ASSERT_TRUE(waitUntil([&] { return reported.size() == 1; }));
+    EXPECT_EQ(reported.back(), selection(21, 5, "9:16", "720p"));
+    choose(controls->modelSelect()->menuSelect(), QVariant::fromValue<qlonglong>(22));
+    ASSERT_TRUE(waitUntil([&] { return reported.size() == 2; }));
+    EXPECT_EQ(reported.back(), selection(22, 8, "9:16", "1080p"));
+}
+
+TEST_F(VideoSettingsWidgetsTest, AStatusShowsItsTextInTheFooterAndOnlyAsTooltipWhenCompact) {
+    auto* footer = mount(new StoryboardVideoSettingsStatus(QStringLiteral("视频设置加载中…"), false,
+                                                           StoryboardVideoSettingsControlsLayout::footer));
+    auto* compact = new StoryboardVideoSettingsStatus(QStringLiteral("视频设置加载失败"), true,
+                                                      StoryboardVideoSettingsControlsLayout::compact, &m_window);
+    m_window.layout()->addWidget(compact);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const auto texts = [](QWidget* status) {
+        QStringList shown;
+        for (auto* label : status->findChildren<QLabel*>())
+            if (label->isVisible()) shown << label->text();
+        return shown;
+    };
+    EXPECT_EQ(texts(footer), QStringList{QStringLiteral("视频设置加载中…")});
+    EXPECT_TRUE(texts(compact).isEmpty());
+    EXPECT_EQ(compact->toolTip(), QStringLiteral("视频设置加载失败"));
+}
+
+TEST_F(VideoSettingsWidgetsTest, TheSettingsDialogOpensFittedAndANewModelStartsAfresh) {
+    auto* body = mount(new WorkbenchSettingsBody({.videoModels = kModels, .current = selection(23, 10, "16:9", "1080p")}));
+    // Opened on a model that is not offered: the first usable, keeping what it offers.
+    EXPECT_EQ(body->choice(), selection(21, 10, "16:9", "1080p"));
+    EXPECT_EQ(body->modelField()->options().size(), 2);
+    EXPECT_EQ(body->findChild<AppSelectField*>(QStringLiteral("workbench-video-duration-select"))->shownText(),
+              QStringLiteral("10秒"));
+    choose(body->modelField(), QVariant::fromValue<qlonglong>(22));
+    ASSERT_TRUE(waitUntil([&] { return body->choice().videoModelId == 22; }));
+    EXPECT_EQ(body->choice(), selection(22, 8, "9:16", "1080p"));
+    choose(body->modelField(), QVariant::fromValue<qlonglong>(21));
+    ASSERT_TRUE(waitUntil([&] { return body->choice().videoModelId == 21; }));
+    EXPECT_EQ(body->choice(), selection(21, 5, "9:16", "720p")) << "its first ratio, not the one kept from before";
+    for (const char* key : {"workbench-video-model-select", "workbench-video-ratio-select", "workbench-video-resolution-select",
+                            "workbench-video-settings-confirm"})
+        EXPECT_NE(body->findChild<QWidget*>(QString::fromLatin1(key)), nullptr) << key;
+}
+
+}  // namespace
+}  // namespace corvane
