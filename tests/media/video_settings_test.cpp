@@ -6,9 +6,12 @@
 #include "app/workbench/kit/workbench_picker_fields.h"
 #include "app/workbench/kit/workbench_settings_dialog.h"
 #include "app/workbench/media/video/storyboard_video_settings_controls.h"
+#include "app/workbench/media/video/workbench_video_settings_panel.h"
 #include "tests/ui/shell_test_support.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -198,6 +201,89 @@ TEST_F(VideoSettingsWidgetsTest, TheSettingsDialogOpensFittedAndANewModelStartsA
     for (const char* key : {"workbench-video-model-select", "workbench-video-ratio-select", "workbench-video-resolution-select",
                             "workbench-video-settings-confirm"})
         EXPECT_NE(body->findChild<QWidget*>(QString::fromLatin1(key)), nullptr) << key;
+}
+
+TEST(WorkbenchVideoSettingsPanelTest, AModelIsDescribedByItsName) {
+    const std::pair<const char*, const char*> cases[] = {{"Seedance Pro Mini", "通用视频生成，适合快速预览"},
+                                                         {"Kling PRO", "更精细可控，画面质量全面提升"},
+                                                         {"seedance 1.0", "多镜头叙事，适合短剧与连贯镜头"},
+                                                         {"视频模型 标准版", "视频生成模型"}};
+    for (const auto& [name, description] : cases)
+        EXPECT_EQ(workbenchVideoModelDescription(QString::fromUtf8(name)), QString::fromUtf8(description)) << name;
+}
+
+// The panel's shown control of that key: a choice rebuilds the panel, the old controls go later.
+QWidget* shownIn(QWidget* panel, const QString& key) {
+    if (!panel) return nullptr;
+    for (auto* widget : panel->findChildren<QWidget*>(key))
+        if (widget->isVisible()) return widget;
+    return nullptr;
+}
+
+QString shotPath(const QString& name) {
+    static const QTemporaryDir run(QDir::temp().filePath(QStringLiteral("corvane-video-settings-XXXXXX")));
+    const QString chosen = qEnvironmentVariable("CORVANE_SCREENSHOTS");
+    return QDir(chosen.isEmpty() ? run.path() : chosen).filePath(name + QStringLiteral(".png"));
+}
+
+TEST_F(VideoSettingsWidgetsTest, TheTriggerOpensThePanelWhoseModelChoiceKeepsWhatTheModelOffersAndCloses) {
+    std::vector<WorkbenchVideoSelection> reported;
+    m_window.resize(1440, 900);
+    auto* trigger = mount(new WorkbenchVideoSettingsTrigger(kModels, selection(22, 5, "9:16", "1080p"), true,
+                                                            [&](const WorkbenchVideoSelection& chosen) {
+                                                                reported.push_back(chosen);
+                                                            }));
+    EXPECT_EQ(trigger->width(), 280);
+    EXPECT_EQ(trigger->valueText(), QStringLiteral("视频模型 22"));
+    clickInWindow(trigger);
+    ASSERT_TRUE(waitUntil([&] { return trigger->flyoutPanel() && trigger->flyoutPanel()->isVisible(); }));
+    auto* panel = trigger->flyoutPanel();
+    EXPECT_EQ(panel->width(), kWorkbenchVideoSettingsPanelWidth);
+    auto* list = panel->findChild<QWidget*>(QStringLiteral("workbench-video-settings-model-list"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(list->height(), 292);
+    EXPECT_EQ(panel->findChild<QWidget*>(QStringLiteral("workbench-video-settings-model-23")), nullptr);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->window()->grab().save(shotPath(QStringLiteral("video-settings-panel"))));
+
+    // A resolution keeps the model; a new model that has the ratio keeps it and closes the flyout.
+    clickInWindow(panel->findChild<QWidget*>(QStringLiteral("workbench-video-settings-resolution-1080p")));
+    EXPECT_TRUE(reported.empty()) << "the chosen resolution again reports nothing";
+    clickInWindow(panel->findChild<QWidget*>(QStringLiteral("workbench-video-settings-model-21")));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.back(), selection(21, 5, "9:16", "1080p"));
+    ASSERT_TRUE(waitUntil([&] { return trigger->flyoutPanel() == nullptr; }));
+    EXPECT_EQ(trigger->valueText(), QStringLiteral("视频模型 21"));
+
+    clickInWindow(trigger);
+    ASSERT_TRUE(waitUntil([&] { return trigger->flyoutPanel() != nullptr; }));
+    clickInWindow(shownIn(trigger->flyoutPanel(), QStringLiteral("workbench-video-settings-ratio-16:9")));
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported.back(), selection(21, 5, "16:9", "1080p"));
+    // A ratio the next model lacks becomes its first.
+    ASSERT_TRUE(waitUntil([&] {
+        return shownIn(trigger->flyoutPanel(), QStringLiteral("workbench-video-settings-ratio-16:9")) &&
+               !shownIn(trigger->flyoutPanel(), QStringLiteral("workbench-video-settings-ratio-9:16"))->property("checked").toBool() &&
+               trigger->flyoutPanel()->findChildren<QWidget*>(QStringLiteral("workbench-video-settings-model-22")).size() == 1;
+    }));
+    clickInWindow(shownIn(trigger->flyoutPanel(), QStringLiteral("workbench-video-settings-model-22")));
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_EQ(reported.back(), selection(22, 5, "9:16", "1080p"));
+}
+
+TEST_F(VideoSettingsWidgetsTest, WithoutUsableModelsTheTriggerSaysSoAndADisabledPanelReportsNothing) {
+    auto* trigger = mount(new WorkbenchVideoSettingsTrigger({kModels[2]}, selection(23, 5, "16:9", "720p"), true, {}));
+    EXPECT_EQ(trigger->valueText(), QStringLiteral("暂无可用视频模型"));
+    EXPECT_FALSE(trigger->isEnabled());
+    std::vector<WorkbenchVideoSelection> reported;
+    auto* panel = new WorkbenchVideoSettingsPanel(kModels, selection(21, 5, "9:16", "720p"), false,
+                                                  [&](const WorkbenchVideoSelection& chosen) { reported.push_back(chosen); },
+                                                  &m_window);
+    m_window.layout()->addWidget(panel);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    clickInWindow(panel->findChild<QWidget*>(QStringLiteral("workbench-video-settings-model-22")));
+    clickInWindow(panel->findChild<QWidget*>(QStringLiteral("workbench-video-settings-ratio-16:9")));
+    EXPECT_TRUE(reported.empty());
 }
 
 }  // namespace
