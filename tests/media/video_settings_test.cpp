@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "tests/support/video_settings_support.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -22,30 +24,17 @@ namespace {
 using testing::clickInWindow;
 using testing::waitUntil;
 
-WorkbenchModelOption video(std::int64_t id, std::vector<QString> ratios, std::vector<QString> qualities,
-                           std::vector<std::int64_t> durations, std::optional<std::int64_t> defaultDuration) {
-    return {.modelId = id,
-            .name = QStringLiteral("视频模型 ") + QString::number(id),
-            .aspectRatios = std::move(ratios),
-            .qualities = std::move(qualities),
-            .durations = std::move(durations),
-            .defaultDuration = defaultDuration};
-}
+using testing::videoModel;
+using testing::videoSelection;
 
 // 21 offers both ratios and 5 or 10 s; 22 only portrait 1080p at 5 or 8 s, defaulting to a
 // duration it does not offer; 23 lacks durations and so is never offered.
 const std::vector<WorkbenchModelOption> kModels{
-    video(21, {QStringLiteral("9:16"), QStringLiteral("16:9")}, {QStringLiteral("720p"), QStringLiteral("1080p")}, {5, 10}, 5),
-    video(22, {QStringLiteral("9:16")}, {QStringLiteral("1080p")}, {8, 5}, 12),
-    video(23, {QStringLiteral("16:9")}, {QStringLiteral("720p")}, {}, std::nullopt),
+    videoModel(21, {QStringLiteral("9:16"), QStringLiteral("16:9")}, {QStringLiteral("720p"), QStringLiteral("1080p")}, {5, 10}, 5),
+    videoModel(22, {QStringLiteral("9:16")}, {QStringLiteral("1080p")}, {8, 5}, 12),
+    videoModel(23, {QStringLiteral("16:9")}, {QStringLiteral("720p")}, {}, std::nullopt),
 };
 
-WorkbenchVideoSelection selection(std::int64_t model, std::int64_t seconds, const char* ratio, const char* resolution) {
-    return {.videoModelId = model,
-            .videoDuration = seconds,
-            .videoRatio = QString::fromLatin1(ratio),
-            .videoResolution = QString::fromLatin1(resolution)};
-}
 
 TEST(VideoSettingsRulesTest, UsableModelsAndTheirDefaultDuration) {
     const auto usable = usableVideoModelOptions(kModels);
@@ -64,24 +53,24 @@ TEST(VideoSettingsRulesTest, NormalisingFitsEachValueToTheChosenModel) {
         WorkbenchVideoSelection expected;
     };
     const Case cases[] = {
-        {"offered values stay", selection(21, 10, "16:9", "1080p"), selection(21, 10, "16:9", "1080p")},
-        {"an unknown model falls back to the first usable", selection(99, 10, "16:9", "1080p"),
-         selection(21, 10, "16:9", "1080p")},
-        {"a model without durations is never chosen", selection(23, 10, "16:9", "720p"), selection(21, 10, "16:9", "720p")},
-        {"values the model lacks take its first and its default", selection(22, 10, "16:9", "720p"),
-         selection(22, 8, "9:16", "1080p")},
-        {"a missing duration takes the default", selection(21, 7, "9:16", "720p"), selection(21, 5, "9:16", "720p")},
+        {"offered values stay", videoSelection(21, 10, "16:9", "1080p"), videoSelection(21, 10, "16:9", "1080p")},
+        {"an unknown model falls back to the first usable", videoSelection(99, 10, "16:9", "1080p"),
+         videoSelection(21, 10, "16:9", "1080p")},
+        {"a model without durations is never chosen", videoSelection(23, 10, "16:9", "720p"), videoSelection(21, 10, "16:9", "720p")},
+        {"values the model lacks take its first and its default", videoSelection(22, 10, "16:9", "720p"),
+         videoSelection(22, 8, "9:16", "1080p")},
+        {"a missing duration takes the default", videoSelection(21, 7, "9:16", "720p"), videoSelection(21, 5, "9:16", "720p")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(normaliseVideoSelection(kModels, c.given), c.expected);
     }
-    const auto kept = selection(5, 3, "4:3", "4k");
+    const auto kept = videoSelection(5, 3, "4:3", "4k");
     EXPECT_EQ(normaliseVideoSelection({kModels[2]}, kept), kept) << "without usable models the value stays";
 }
 
 TEST(VideoSettingsRulesTest, EachPlaceFitsAModelChoiceItsOwnWay) {
-    const auto current = selection(21, 10, "9:16", "720p");
+    const auto current = videoSelection(21, 10, "9:16", "720p");
     struct Case {
         const char* name;
         WorkbenchVideoSelection chosen;
@@ -89,16 +78,16 @@ TEST(VideoSettingsRulesTest, EachPlaceFitsAModelChoiceItsOwnWay) {
     };
     const Case cases[] = {
         // The panel keeps what the new model offers.
-        {"panel to a model with the ratio", panelVideoModelChoice(kModels[1], current), selection(22, 8, "9:16", "1080p")},
-        {"panel to a model without the ratio", panelVideoModelChoice(kModels[0], selection(22, 5, "21:9", "1080p")),
-         selection(21, 5, "9:16", "1080p")},
+        {"panel to a model with the ratio", panelVideoModelChoice(kModels[1], current), videoSelection(22, 8, "9:16", "1080p")},
+        {"panel to a model without the ratio", panelVideoModelChoice(kModels[0], videoSelection(22, 5, "21:9", "1080p")),
+         videoSelection(21, 5, "9:16", "1080p")},
         // The dialog starts the new model afresh.
-        {"dialog", dialogVideoModelChoice(kModels[0]), selection(21, 5, "9:16", "720p")},
+        {"dialog", dialogVideoModelChoice(kModels[0]), videoSelection(21, 5, "9:16", "720p")},
         // A shot keeps the ratio where it can, takes the first resolution and the default duration.
-        {"shot to a model with the ratio", shotVideoModelChoice(kModels[0], selection(22, 8, "9:16", "1080p")),
-         selection(21, 5, "9:16", "720p")},
-        {"shot to a model without the ratio", shotVideoModelChoice(kModels[1], selection(21, 10, "16:9", "720p")),
-         selection(22, 8, "9:16", "1080p")},
+        {"shot to a model with the ratio", shotVideoModelChoice(kModels[0], videoSelection(22, 8, "9:16", "1080p")),
+         videoSelection(21, 5, "9:16", "720p")},
+        {"shot to a model without the ratio", shotVideoModelChoice(kModels[1], videoSelection(21, 10, "16:9", "720p")),
+         videoSelection(22, 8, "9:16", "1080p")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,10 +106,10 @@ TEST(VideoSettingsRulesTest, AShotsOwnValuesGoOverTheProjectsWhereItHasThem) {
                                                      .videoRatio = QStringLiteral("16:9"),
                                                      .videoResolution = QStringLiteral("720p"),
                                                      .videoDuration = 5};
-    EXPECT_EQ(shotVideoSelection(project, {}), selection(21, 5, "16:9", "720p"));
-    EXPECT_EQ(shotVideoSelection(project, {.modelId = 22, .durationSeconds = 8}), selection(22, 8, "16:9", "720p"));
-    EXPECT_EQ(shotVideoSelection(project, shotVideoConfigOf(selection(22, 5, "9:16", "1080p"))),
-              selection(22, 5, "9:16", "1080p"));
+    EXPECT_EQ(shotVideoSelection(project, {}), videoSelection(21, 5, "16:9", "720p"));
+    EXPECT_EQ(shotVideoSelection(project, {.modelId = 22, .durationSeconds = 8}), videoSelection(22, 8, "16:9", "720p"));
+    EXPECT_EQ(shotVideoSelection(project, shotVideoConfigOf(videoSelection(22, 5, "9:16", "1080p"))),
+              videoSelection(22, 5, "9:16", "1080p"));
 }
 
 // The controls as a user meets them: the selects in a shown window, chosen by clicks.
@@ -151,7 +140,7 @@ protected:
 TEST_F(VideoSettingsWidgetsTest, TheShotControlsReportAModelOrADurationChoiceWithTheOtherValues) {
     std::vector<WorkbenchVideoSelection> reported;
     auto* controls = mount(new StoryboardVideoSettingsControls(
-        usableVideoModelOptions(kModels), selection(21, 10, "9:16", "720p"), true,
+        usableVideoModelOptions(kModels), videoSelection(21, 10, "9:16", "720p"), true,
         StoryboardVideoSettingsControlsLayout::footer,
         [&](const WorkbenchVideoSelection& chosen) { reported.push_back(chosen); }));
     EXPECT_EQ(controls->modelSelect()->shownText(), QStringLiteral("视频模型：视频模型 21"));
@@ -161,10 +150,10 @@ TEST_F(VideoSettingsWidgetsTest, TheShotControlsReportAModelOrADurationChoiceWit
 
     choose(controls->durationSelect()->menuSelect(), QVariant::fromValue<qlonglong>(5));
     ASSERT_TRUE(waitUntil([&] { return reported.size() == 1; }));
-    EXPECT_EQ(reported.back(), selection(21, 5, "9:16", "720p"));
+    EXPECT_EQ(reported.back(), videoSelection(21, 5, "9:16", "720p"));
     choose(controls->modelSelect()->menuSelect(), QVariant::fromValue<qlonglong>(22));
     ASSERT_TRUE(waitUntil([&] { return reported.size() == 2; }));
-    EXPECT_EQ(reported.back(), selection(22, 8, "9:16", "1080p"));
+    EXPECT_EQ(reported.back(), videoSelection(22, 8, "9:16", "1080p"));
 }
 
 TEST_F(VideoSettingsWidgetsTest, AStatusShowsItsTextInTheFooterAndOnlyAsTooltipWhenCompact) {
@@ -186,18 +175,18 @@ TEST_F(VideoSettingsWidgetsTest, AStatusShowsItsTextInTheFooterAndOnlyAsTooltipW
 }
 
 TEST_F(VideoSettingsWidgetsTest, TheSettingsDialogOpensFittedAndANewModelStartsAfresh) {
-    auto* body = mount(new WorkbenchSettingsBody({.videoModels = kModels, .current = selection(23, 10, "16:9", "1080p")}));
+    auto* body = mount(new WorkbenchSettingsBody({.videoModels = kModels, .current = videoSelection(23, 10, "16:9", "1080p")}));
     // Opened on a model that is not offered: the first usable, keeping what it offers.
-    EXPECT_EQ(body->choice(), selection(21, 10, "16:9", "1080p"));
+    EXPECT_EQ(body->choice(), videoSelection(21, 10, "16:9", "1080p"));
     EXPECT_EQ(body->modelField()->options().size(), 2);
     EXPECT_EQ(body->findChild<AppSelectField*>(QStringLiteral("workbench-video-duration-select"))->shownText(),
               QStringLiteral("10秒"));
     choose(body->modelField(), QVariant::fromValue<qlonglong>(22));
     ASSERT_TRUE(waitUntil([&] { return body->choice().videoModelId == 22; }));
-    EXPECT_EQ(body->choice(), selection(22, 8, "9:16", "1080p"));
+    EXPECT_EQ(body->choice(), videoSelection(22, 8, "9:16", "1080p"));
     choose(body->modelField(), QVariant::fromValue<qlonglong>(21));
     ASSERT_TRUE(waitUntil([&] { return body->choice().videoModelId == 21; }));
-    EXPECT_EQ(body->choice(), selection(21, 5, "9:16", "720p")) << "its first ratio, not the one kept from before";
+    EXPECT_EQ(body->choice(), videoSelection(21, 5, "9:16", "720p")) << "its first ratio, not the one kept from before";
     for (const char* key : {"workbench-video-model-select", "workbench-video-ratio-select", "workbench-video-resolution-select",
                             "workbench-video-settings-confirm"})
         EXPECT_NE(body->findChild<QWidget*>(QString::fromLatin1(key)), nullptr) << key;
@@ -229,7 +218,7 @@ QString shotPath(const QString& name) {
 TEST_F(VideoSettingsWidgetsTest, TheTriggerOpensThePanelWhoseModelChoiceKeepsWhatTheModelOffersAndCloses) {
     std::vector<WorkbenchVideoSelection> reported;
     m_window.resize(1440, 900);
-    auto* trigger = mount(new WorkbenchVideoSettingsTrigger(kModels, selection(22, 5, "9:16", "1080p"), true,
+    auto* trigger = mount(new WorkbenchVideoSettingsTrigger(kModels, videoSelection(22, 5, "9:16", "1080p"), true,
                                                             [&](const WorkbenchVideoSelection& chosen) {
                                                                 reported.push_back(chosen);
                                                             }));
@@ -251,7 +240,7 @@ TEST_F(VideoSettingsWidgetsTest, TheTriggerOpensThePanelWhoseModelChoiceKeepsWha
     EXPECT_TRUE(reported.empty()) << "the chosen resolution again reports nothing";
     clickInWindow(panel->findChild<QWidget*>(QStringLiteral("workbench-video-settings-model-21")));
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported.back(), selection(21, 5, "9:16", "1080p"));
+    EXPECT_EQ(reported.back(), videoSelection(21, 5, "9:16", "1080p"));
     ASSERT_TRUE(waitUntil([&] { return trigger->flyoutPanel() == nullptr; }));
     EXPECT_EQ(trigger->valueText(), QStringLiteral("视频模型 21"));
 
@@ -259,7 +248,7 @@ TEST_F(VideoSettingsWidgetsTest, TheTriggerOpensThePanelWhoseModelChoiceKeepsWha
     ASSERT_TRUE(waitUntil([&] { return trigger->flyoutPanel() != nullptr; }));
     clickInWindow(shownIn(trigger->flyoutPanel(), QStringLiteral("workbench-video-settings-ratio-16:9")));
     ASSERT_EQ(reported.size(), 2u);
-    EXPECT_EQ(reported.back(), selection(21, 5, "16:9", "1080p"));
+    EXPECT_EQ(reported.back(), videoSelection(21, 5, "16:9", "1080p"));
     // A ratio the next model lacks becomes its first.
     ASSERT_TRUE(waitUntil([&] {
         return shownIn(trigger->flyoutPanel(), QStringLiteral("workbench-video-settings-ratio-16:9")) &&
@@ -268,15 +257,15 @@ TEST_F(VideoSettingsWidgetsTest, TheTriggerOpensThePanelWhoseModelChoiceKeepsWha
     }));
     clickInWindow(shownIn(trigger->flyoutPanel(), QStringLiteral("workbench-video-settings-model-22")));
     ASSERT_EQ(reported.size(), 3u);
-    EXPECT_EQ(reported.back(), selection(22, 5, "9:16", "1080p"));
+    EXPECT_EQ(reported.back(), videoSelection(22, 5, "9:16", "1080p"));
 }
 
 TEST_F(VideoSettingsWidgetsTest, WithoutUsableModelsTheTriggerSaysSoAndADisabledPanelReportsNothing) {
-    auto* trigger = mount(new WorkbenchVideoSettingsTrigger({kModels[2]}, selection(23, 5, "16:9", "720p"), true, {}));
+    auto* trigger = mount(new WorkbenchVideoSettingsTrigger({kModels[2]}, videoSelection(23, 5, "16:9", "720p"), true, {}));
     EXPECT_EQ(trigger->valueText(), QStringLiteral("暂无可用视频模型"));
     EXPECT_FALSE(trigger->isEnabled());
     std::vector<WorkbenchVideoSelection> reported;
-    auto* panel = new WorkbenchVideoSettingsPanel(kModels, selection(21, 5, "9:16", "720p"), false,
+    auto* panel = new WorkbenchVideoSettingsPanel(kModels, videoSelection(21, 5, "9:16", "720p"), false,
                                                   [&](const WorkbenchVideoSelection& chosen) { reported.push_back(chosen); },
                                                   &m_window);
     m_window.layout()->addWidget(panel);

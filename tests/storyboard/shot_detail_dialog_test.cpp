@@ -15,12 +15,9 @@
 #include "standin/ai_task_route.h"
 #include "standin/storyboard_endpoints.h"
 #include "platform/manual_clock.h"
-#include "tests/project/workbench_gate_fixture.h"
-#include "tests/support/toast_test_support.h"
+#include "tests/storyboard/storyboard_page_fixture.h"
 
-#include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,41 +27,21 @@ namespace {
 using testing::clickInWindow;
 using testing::waitUntil;
 
-QString shotPath(const QString& name) {
-    static const QTemporaryDir run(QDir::temp().filePath(QStringLiteral("corvane-shot-detail-XXXXXX")));
-    const QString chosen = qEnvironmentVariable("CORVANE_SCREENSHOTS");
-    return QDir(chosen.isEmpty() ? run.path() : chosen).filePath(name + QStringLiteral(".png"));
-}
-
 // The window's width that gives the dialog's body the width w: the dialog keeps 21 px from the
 // window's sides and its columns 20 px from its own.
 int windowWidthForBody(int w) { return w + 2 * kShotDetailBodyPadding + 2 * kShotDetailDialogInset; }
 
 // A signed-in user's project at the storyboard step with generated storyboards, in the workbench
 // page, whose "编辑详情" opens the shot detail dialog.
-class ShotDetailDialogTest : public testing::WorkbenchGateFixture {
+class ShotDetailDialogTest : public testing::StoryboardPageFixture {
 public:
-    ShotDetailDialogTest() : WorkbenchGateFixture({storyboardVideoHooksFromSteps(), storyboardDetailDialogFromSteps()}) {}
+    ShotDetailDialogTest() : StoryboardPageFixture({storyboardVideoHooksFromSteps(), storyboardDetailDialogFromSteps()}) {}
 
-    std::int64_t openAt(int width, int height) {
-        const auto projectId = seedProject([](auto& project) {
-            project.progressStep = 3;
-            project.resumeStep = 3;
-        });
-        seedCopies(projectId, 1);
-        {
-            const auto lock = standin().lockState();
-            auto& copy = standin().state<standin::StandinScriptCopies>().copies.at(copyIdsOf(projectId).back());
-            standin::seedGeneratedStoryboards(standin(), copy);
-        }
-        makeActive(projectId);
-        open(projectId, width, height);
-        EXPECT_TRUE(waitForFrame()) << shownTexts().join(u'|').toStdString();
-        EXPECT_TRUE(waitUntil([&] { return page() && !controller(projectId)->currentState().storyboardShots.empty(); }));
+    std::int64_t openWithSettings(int width, int height) {
+        const auto projectId = openAt(width, height);
         EXPECT_TRUE(waitUntil([&] { return controller(projectId)->currentState().generationSettings.has_value(); }));
         return projectId;
     }
-    StoryboardStepPage* page() const { return gate->findChild<StoryboardStepPage*>(); }
     ShotDetailDialog* dialog() const {
         auto* route = AppDialogRoute::topOf(m_window.get());
         return route ? qobject_cast<ShotDetailDialog*>(route->content()) : nullptr;
@@ -106,17 +83,10 @@ public:
         m_window->resize(width, height);
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
-    void saveShot(const QString& name) {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        EXPECT_TRUE(m_window->grab().save(shotPath(name)));
-    }
-
-    platform::ManualClock m_toastClock;
-    testing::ScopedToastClock m_toasts{&m_toastClock};
 };
 
 TEST_F(ShotDetailDialogTest, EditDetailOpensTheDialogWhoseColumnsFollowTheWidthAndWhichFillsANarrowWindow) {
-    const auto projectId = openAt(1440, 900);
+    const auto projectId = openWithSettings(1440, 900);
     const auto shots = controller(projectId)->currentState().storyboardShots;
     ShotDetailDialog* shown = openDetailOf(projectId, shots[0]);
     ASSERT_NE(shown, nullptr);
@@ -165,7 +135,7 @@ TEST_F(ShotDetailDialogTest, EditDetailOpensTheDialogWhoseColumnsFollowTheWidthA
 }
 
 TEST_F(ShotDetailDialogTest, TitleEditsReachTheDraftOneRevisionPerRealChange) {
-    const auto projectId = openAt(1440, 900);
+    const auto projectId = openWithSettings(1440, 900);
     const auto shots = controller(projectId)->currentState().storyboardShots;
     ShotDetailDialog* shown = openDetailOf(projectId, shots[1]);
     ASSERT_NE(shown, nullptr);
@@ -189,7 +159,7 @@ TEST_F(ShotDetailDialogTest, TitleEditsReachTheDraftOneRevisionPerRealChange) {
 }
 
 TEST_F(ShotDetailDialogTest, ADurationChosenInTheDialogComesBackAsAClipOfThatLength) {
-    const auto projectId = openAt(1440, 900);
+    const auto projectId = openWithSettings(1440, 900);
     const auto shots = controller(projectId)->currentState().storyboardShots;
     const StoryboardItem shot = shots[2];
     ASSERT_NE(openDetailOf(projectId, shot), nullptr);
@@ -248,7 +218,7 @@ TEST_F(ShotDetailDialogTest, ADurationChosenInTheDialogComesBackAsAClipOfThatLen
 }
 
 TEST_F(ShotDetailDialogTest, AChoiceBeforeTheShotsDraftIsThereIsToldAndChangesNothing) {
-    const auto projectId = openAt(1440, 900);
+    const auto projectId = openWithSettings(1440, 900);
     const auto page = controller(projectId);
     const QString id = controller(projectId)->currentState().storyboardShots.back().id;
     ASSERT_FALSE(page->currentState().storyboardDrafts.contains(id));

@@ -1,6 +1,8 @@
 #include "app/workbench/core/shot_prompt_draft.h"
 #include "app/workbench/storyboard/screens/storyboard_video_settings_panel.h"
 
+#include "tests/support/video_settings_support.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -8,22 +10,15 @@ namespace {
 
 using Kind = StoryboardVideoSettingsBodyKind;
 
-WorkbenchModelOption video(std::int64_t id, std::vector<QString> ratios, std::vector<QString> qualities,
-                           std::vector<std::int64_t> durations, std::optional<std::int64_t> defaultDuration) {
-    return {.modelId = id,
-            .name = QString::number(id),
-            .aspectRatios = std::move(ratios),
-            .qualities = std::move(qualities),
-            .durations = std::move(durations),
-            .defaultDuration = defaultDuration};
-}
+using testing::videoModel;
+using testing::videoSelection;
 
 // 20 has no resolutions; 21 offers both ratios; 22 portrait only, at 8 or 5 s, its default 12
 // not among them.
 const std::vector<WorkbenchModelOption> kModels{
-    video(20, {QStringLiteral("16:9")}, {}, {5}, 5),
-    video(21, {QStringLiteral("9:16"), QStringLiteral("16:9")}, {QStringLiteral("720p"), QStringLiteral("1080p")}, {5, 10}, 5),
-    video(22, {QStringLiteral("9:16")}, {QStringLiteral("1080p")}, {8, 5}, 12),
+    videoModel(20, {QStringLiteral("16:9")}, {}, {5}, 5),
+    videoModel(21, {QStringLiteral("9:16"), QStringLiteral("16:9")}, {QStringLiteral("720p"), QStringLiteral("1080p")}, {5, 10}, 5),
+    videoModel(22, {QStringLiteral("9:16")}, {QStringLiteral("1080p")}, {8, 5}, 12),
 };
 
 const WorkbenchProjectGenerationSettings kProject{.videoModelId = 21,
@@ -43,12 +38,6 @@ StoryboardVideoSettingsSources loaded(ShotVideoConfig config = {}) {
     return {.projectSettings = kProject, .draft = draftWith(std::move(config)), .videoModels = kModels};
 }
 
-WorkbenchVideoSelection selection(std::int64_t model, std::int64_t seconds, const char* ratio, const char* resolution) {
-    return {.videoModelId = model,
-            .videoDuration = seconds,
-            .videoRatio = QString::fromLatin1(ratio),
-            .videoResolution = QString::fromLatin1(resolution)};
-}
 
 TEST(StoryboardVideoSettingsBodyTest, TheBodyFollowsTheSourcesInOrder) {
     struct Case {
@@ -92,14 +81,14 @@ TEST(StoryboardVideoSettingsBodyTest, TheEffectiveSettingsAreTheDraftsOverThePro
         WorkbenchVideoSelection expected;
     };
     const Case cases[] = {
-        {"a draft without its own values shows the project's", {}, selection(21, 10, "16:9", "1080p")},
-        {"the draft's choice is what shows", {.modelId = 21, .durationSeconds = 5}, selection(21, 5, "16:9", "1080p")},
+        {"a draft without its own values shows the project's", {}, videoSelection(21, 10, "16:9", "1080p")},
+        {"the draft's choice is what shows", {.modelId = 21, .durationSeconds = 5}, videoSelection(21, 5, "16:9", "1080p")},
         {"a model no longer offered falls back to the first usable, with its first ratio and resolution",
          {.modelId = 99, .ratio = QStringLiteral("21:9"), .resolution = QStringLiteral("4k")},
-         selection(21, 10, "9:16", "720p")},
-        {"a model without resolutions is never chosen", {.modelId = 20}, selection(21, 10, "16:9", "1080p")},
+         videoSelection(21, 10, "9:16", "720p")},
+        {"a model without resolutions is never chosen", {.modelId = 20}, videoSelection(21, 10, "16:9", "1080p")},
         {"a duration the model lacks takes its default, else its first", {.modelId = 22, .durationSeconds = 10},
-         selection(22, 8, "9:16", "1080p")},
+         videoSelection(22, 8, "9:16", "1080p")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
