@@ -190,31 +190,14 @@ TEST_F(ShotDetailDialogTest, ADurationChosenInTheDialogComesBackAsAClipOfThatLen
     clickInWindow(generate);
     // The dialog goes as soon as the submission started; the command runs on.
     ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
-    const std::string videoGenerate =
-        "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}/video/generate";
-    const auto tick = [&] {
-        if (m_api->httpClient().awaitingAnswerCount() != 0) return;
-        standin::advanceAiTaskClock(standin(), 1000);
-        m_clock.advance(std::chrono::seconds(1));
-    };
-    ASSERT_TRUE(waitUntil([&] {
-        tick();
-        return standin().requestsMatching("POST", videoGenerate).size() == 1;
-    })) << testing::shownToastMessage().toStdString();
-    const auto body = nlohmann::json::parse(standin().requestsMatching("POST", videoGenerate).back().body);
+    ASSERT_TRUE(waitForVideoRequests(1)) << testing::shownToastMessage().toStdString();
+    const auto body = nlohmann::json::parse(standin().requestsMatching("POST", kVideoGeneratePattern).back().body);
     EXPECT_EQ(body.at("draft").value("videoDuration", std::int64_t(0)), 10) << body.dump();
     EXPECT_EQ(body.value("videoConfigTouched", false), true);
-    ASSERT_TRUE(waitUntil([&] {
-        tick();
-        for (const auto& now : controller(projectId)->currentState().storyboardShots)
-            if (now.id == shot.id) return now.status == StoryboardStatus::done && !now.videoUrl.isEmpty();
-        return false;
-    })) << testing::shownToastMessage().toStdString();
-    for (const auto& now : controller(projectId)->currentState().storyboardShots) {
-        if (now.id != shot.id) continue;
-        EXPECT_TRUE(now.videoUrl.endsWith(QStringLiteral("-10s.mp4"))) << now.videoUrl.toStdString();
-        EXPECT_EQ(now.durationMs, 10000);
-    }
+    const std::optional<StoryboardItem> done = waitForShotVideo(projectId, shot.id);
+    ASSERT_TRUE(done) << testing::shownToastMessage().toStdString();
+    EXPECT_TRUE(done->videoUrl.endsWith(QStringLiteral("-10s.mp4"))) << done->videoUrl.toStdString();
+    EXPECT_EQ(done->durationMs, 10000);
 }
 
 TEST_F(ShotDetailDialogTest, AChoiceBeforeTheShotsDraftIsThereIsToldAndChangesNothing) {

@@ -2,6 +2,7 @@
 
 #include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "platform/manual_clock.h"
+#include "standin/ai_task_route.h"
 #include "standin/storyboard_endpoints.h"
 #include "tests/project/workbench_gate_fixture.h"
 #include "tests/support/toast_test_support.h"
@@ -41,6 +42,34 @@ public:
         const QString chosen = qEnvironmentVariable("CORVANE_SCREENSHOTS");
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         EXPECT_TRUE(m_window->grab().save(QDir(chosen.isEmpty() ? run.path() : chosen).filePath(name + QStringLiteral(".png"))));
+    }
+
+    static constexpr const char* kVideoGeneratePattern =
+        "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}/video/generate";
+
+    // Moves the scheduler's and the task's clocks on a second, only while no reply is awaited.
+    void tickTasks() {
+        if (m_api->httpClient().awaitingAnswerCount() != 0) return;
+        standin::advanceAiTaskClock(standin(), 1000);
+        m_clock.advance(std::chrono::seconds(1));
+    }
+    // Waits, moving the clocks on, for the count of shot video requests the stand-in received.
+    bool waitForVideoRequests(std::size_t count) {
+        return waitUntil([&] {
+            tickTasks();
+            return standin().requestsMatching("POST", kVideoGeneratePattern).size() == count;
+        });
+    }
+    // Waits, moving the clocks on, for the shot done with a video in the page's list; then it.
+    std::optional<StoryboardItem> waitForShotVideo(std::int64_t projectId, const QString& id) {
+        std::optional<StoryboardItem> done;
+        waitUntil([&] {
+            tickTasks();
+            for (const auto& now : controller(projectId)->currentState().storyboardShots)
+                if (now.id == id && now.status == StoryboardStatus::done && !now.videoUrl.isEmpty()) done = now;
+            return done.has_value();
+        });
+        return done;
     }
 
     platform::ManualClock m_toastClock;

@@ -108,24 +108,10 @@ TEST_F(StoryboardPageTest, SelectingAThenBEndsWithBsDetailAndItsVideoIsGenerated
     ASSERT_TRUE(generate->isEnabled());
     saveShot(QStringLiteral("storyboard-wide-selected"));
     clickInWindow(generate);
-    const std::string videoGenerate =
-        "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}/video/generate";
-    // The scheduler and the task's polls run on the workbench clock, the task on the stand-in's.
-    const auto tick = [&] {
-        if (m_api->httpClient().awaitingAnswerCount() != 0) return;
-        standin::advanceAiTaskClock(standin(), 1000);
-        m_clock.advance(std::chrono::seconds(1));
-    };
-    ASSERT_TRUE(waitUntil([&] {
-        tick();
-        return standin().requestsMatching("POST", videoGenerate).size() == 1;
-    })) << testing::shownToastMessage().toStdString();
+    ASSERT_TRUE(waitForVideoRequests(1)) << testing::shownToastMessage().toStdString();
     // The task ends on the service and the list read after it shows the shot done with its clip.
-    ASSERT_TRUE(waitUntil([&] {
-        tick();
-        const auto now = controller(projectId)->currentState().storyboardShots;
-        return now.size() == shots.size() && now[2].status == StoryboardStatus::done && !now[2].videoUrl.isEmpty();
-    })) << testing::shownToastMessage().toStdString();
+    ASSERT_TRUE(waitForShotVideo(projectId, shots[2].id)) << testing::shownToastMessage().toStdString();
+    EXPECT_EQ(controller(projectId)->currentState().storyboardShots.size(), shots.size());
 }
 
 TEST_F(StoryboardPageTest, ACardsDeleteAsksFirstAndADeclinedQuestionSendsNothing) {
