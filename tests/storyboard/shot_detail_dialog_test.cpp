@@ -12,6 +12,7 @@
 #include "app/workbench/storyboard/screens/storyboard_grid_view.h"
 #include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "app/workbench/storyboard/screens/storyboard_wide_layout.h"
+#include "app/workbench/storyboard/storyboard_providers.h"
 #include "standin/ai_task_route.h"
 #include "standin/storyboard_endpoints.h"
 #include "platform/manual_clock.h"
@@ -45,6 +46,13 @@ public:
     ShotDetailDialog* dialog() const {
         auto* route = AppDialogRoute::topOf(m_window.get());
         return route ? qobject_cast<ShotDetailDialog*>(route->content()) : nullptr;
+    }
+    QStringList dialogTexts() const {
+        QStringList texts;
+        if (!dialog()) return texts;
+        for (auto* label : dialog()->findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text();
+        return texts;
     }
     QWidget* shownInDialog(const QString& key) const {
         if (!dialog()) return nullptr;
@@ -198,6 +206,46 @@ TEST_F(ShotDetailDialogTest, ADurationChosenInTheDialogComesBackAsAClipOfThatLen
     ASSERT_TRUE(done) << testing::shownToastMessage().toStdString();
     EXPECT_TRUE(done->videoUrl.endsWith(QStringLiteral("-10s.mp4"))) << done->videoUrl.toStdString();
     EXPECT_EQ(done->durationMs, 10000);
+}
+
+TEST_F(ShotDetailDialogTest, WithoutADetailTheDialogShowsItsLoadThenTheShotOrItsFailure) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    struct Case {
+        const char* name;
+        bool fails;
+    };
+    for (const Case c : {Case{"the load ends with the shot", false}, Case{"the load fails", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/api/mobile/v2/workbench/projects/" + std::to_string(projectId) + "/script-copies/" +
+                                 std::to_string(copyIdsOf(projectId).back()) + "/storyboards/" +
+                                 shots[1].id.toStdString() + "/histories";
+        standin().injectFault("GET", path, c.fails ? standin::Fault::business("storyboard_not_found") : standin::Fault::hold());
+        const auto storyboards = scope().read(workbenchStoryboardControllerProvider, projectId);
+        ASSERT_NE(storyboards->openStoryboardDetailDialog(gate, shots[1]), nullptr);
+        if (!c.fails) {
+            ASSERT_TRUE(waitUntil([&] { return standin().heldRequestCount() == 1; }));
+            ASSERT_NE(dialog(), nullptr);
+            EXPECT_EQ(dialog()->form(), ShotDetailDialog::Form::loading);
+            EXPECT_EQ(dialog()->objectName(), QStringLiteral("storyboard-detail-shell"));
+            EXPECT_TRUE(dialogTexts().contains(QStringLiteral("正在加载分镜详情"))) << dialogTexts().join(u'|').toStdString();
+            standin().releaseHeldRequests();
+            ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->form() == ShotDetailDialog::Form::wide; }));
+            ASSERT_TRUE(waitUntil([&] { return shownInDialog(QStringLiteral("storyboard-detail-three-column")) != nullptr; }));
+            clickInWindow(shownInDialog(QStringLiteral("storyboard-detail-close")));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->form() == ShotDetailDialog::Form::failed; }));
+            ASSERT_TRUE(waitUntil([&] { return dialogTexts().contains(QStringLiteral("分镜详情加载失败")); }))
+                << dialogTexts().join(u'|').toStdString();
+            QAbstractButton* close = nullptr;
+            for (auto* button : dialog()->findChildren<QAbstractButton*>())
+                if (button->isVisible() && button->text() == QStringLiteral("关闭")) close = button;
+            ASSERT_NE(close, nullptr) << "the failure's own 关闭";
+            clickInWindow(close);
+        }
+        ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+        settle();
+    }
 }
 
 TEST_F(ShotDetailDialogTest, AChoiceBeforeTheShotsDraftIsThereIsToldAndChangesNothing) {
