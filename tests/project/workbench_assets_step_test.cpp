@@ -405,9 +405,9 @@ TEST_F(WorkbenchAssetsStepTest, TheBoardsModelMenusSaveTheProjectsSettings) {
 
     // The footer's video menu opens the settings; a changed resolution is saved.
     click(find(QStringLiteral("workbench-assets-footer-model-menu")));
-    ASSERT_TRUE(waitUntil([&] { return find<AppSelectField>(QStringLiteral("workbench-settings-video-resolution")); }));
-    choose(find<AppSelectField>(QStringLiteral("workbench-settings-video-resolution")), 1);
-    click(find(QStringLiteral("workbench-settings-confirm")));
+    ASSERT_TRUE(waitUntil([&] { return find<AppSelectField>(QStringLiteral("workbench-video-resolution-select")); }));
+    choose(find<AppSelectField>(QStringLiteral("workbench-video-resolution-select")), 1);
+    click(find(QStringLiteral("workbench-video-settings-confirm")));
     ASSERT_TRUE(waitUntil([&] { letTimePass(); return answeredPuts() == 2; }));
     EXPECT_EQ(nlohmann::json::parse(standin().requestsMatching("PUT", context).back().body).value("videoResolution", std::string()),
               "1080p");

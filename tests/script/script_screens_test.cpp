@@ -423,13 +423,13 @@ TEST_F(ScriptScreensTest, TheVideoChipOpensTheSettingsDialogAndPassesTheChoiceOn
     auto* body = qobject_cast<AppDialog*>(topRouteContent());
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->title(), QStringLiteral("视频生成设置"));
-    clickOn(find(QStringLiteral("workbench-settings-confirm")));
+    clickOn(find(QStringLiteral("workbench-video-settings-confirm")));
     ASSERT_TRUE(waitUntil([&] { return !chosen.empty(); }));
     EXPECT_EQ(chosen.front(), (WorkbenchSettingsChoice{.videoModelId = 21, .videoDuration = 5,
                                                        .videoRatio = QStringLiteral("16:9"),
                                                        .videoResolution = QStringLiteral("720p")}));
     clickOn(chip);
-    clickOn(find(QStringLiteral("workbench-settings-cancel")));
+    clickOn(find(QStringLiteral("workbench-video-settings-cancel")));
     settle();
     EXPECT_EQ(chosen.size(), 1u);  // a dismissed dialog changes nothing
 }
@@ -974,7 +974,7 @@ TEST_F(ScriptBoardTest, TheModelMenusHandTheirChoicesOn) {
 
     clickOn(find(QStringLiteral("workbench-assets-footer-model-menu")));
     ASSERT_NE(m_window.findChild<WorkbenchSettingsBody*>(), nullptr);
-    clickOn(m_window.findChild<QWidget*>(QStringLiteral("workbench-settings-confirm")));
+    clickOn(m_window.findChild<QWidget*>(QStringLiteral("workbench-video-settings-confirm")));
     ASSERT_TRUE(waitUntil([&] { return !videos.empty(); }));
     // Without a chosen video model the first option's id goes in, with the stored settings.
     EXPECT_EQ(videos.front(), (WorkbenchSettingsChoice{.videoModelId = 21, .videoDuration = 5,

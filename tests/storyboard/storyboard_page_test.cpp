@@ -10,7 +10,7 @@
 #include "standin/ai_task_route.h"
 #include "standin/storyboard_endpoints.h"
 #include "platform/manual_clock.h"
-#include "tests/project/workbench_gate_fixture.h"
+#include "tests/storyboard/storyboard_page_fixture.h"
 #include "tests/support/toast_test_support.h"
 
 #include <QDir>
@@ -27,43 +27,9 @@ using testing::clickInWindow;
 using testing::clickScrolledInWindow;
 using testing::waitUntil;
 
-QString shotPath(const QString& name) {
-    static const QTemporaryDir run(QDir::temp().filePath(QStringLiteral("corvane-storyboard-XXXXXX")));
-    const QString chosen = qEnvironmentVariable("CORVANE_SCREENSHOTS");
-    return QDir(chosen.isEmpty() ? run.path() : chosen).filePath(name + QStringLiteral(".png"));
-}
-
-// A signed-in user's project at the storyboard step, its copy's storyboards generated (the first
-// shot done with a clip), in the workbench page of a window of the given size.
-class StoryboardPageTest : public testing::WorkbenchGateFixture {
+class StoryboardPageTest : public testing::StoryboardPageFixture {
 public:
-    StoryboardPageTest() : WorkbenchGateFixture({storyboardVideoHooksFromSteps()}) {}
-
-    std::int64_t openAt(int width, int height) {
-        const auto projectId = seedProject([](auto& project) {
-            project.progressStep = 3;
-            project.resumeStep = 3;
-        });
-        seedCopies(projectId, 1);
-        {
-            const auto lock = standin().lockState();
-            auto& copy = standin().state<standin::StandinScriptCopies>().copies.at(copyIdsOf(projectId).back());
-            standin::seedGeneratedStoryboards(standin(), copy);
-        }
-        makeActive(projectId);
-        open(projectId, width, height);
-        EXPECT_TRUE(waitForFrame()) << shownTexts().join(u'|').toStdString();
-        EXPECT_TRUE(waitUntil([&] { return page() && !controller(projectId)->currentState().storyboardShots.empty(); }));
-        return projectId;
-    }
-    StoryboardStepPage* page() const { return gate->findChild<StoryboardStepPage*>(); }
-    void saveShot(const QString& name) {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        EXPECT_TRUE(m_window->grab().save(shotPath(name)));
-    }
-
-    platform::ManualClock m_toastClock;
-    testing::ScopedToastClock m_toasts{&m_toastClock};
+    StoryboardPageTest() : StoryboardPageFixture({storyboardVideoHooksFromSteps()}) {}
 };
 
 TEST_F(StoryboardPageTest, TheStepShowsItsCardsWideAndTheShotRailNarrow) {
@@ -142,24 +108,10 @@ TEST_F(StoryboardPageTest, SelectingAThenBEndsWithBsDetailAndItsVideoIsGenerated
     ASSERT_TRUE(generate->isEnabled());
     saveShot(QStringLiteral("storyboard-wide-selected"));
     clickInWindow(generate);
-    const std::string videoGenerate =
-        "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}/video/generate";
-    // The scheduler and the task's polls run on the workbench clock, the task on the stand-in's.
-    const auto tick = [&] {
-        if (m_api->httpClient().awaitingAnswerCount() != 0) return;
-        standin::advanceAiTaskClock(standin(), 1000);
-        m_clock.advance(std::chrono::seconds(1));
-    };
-    ASSERT_TRUE(waitUntil([&] {
-        tick();
-        return standin().requestsMatching("POST", videoGenerate).size() == 1;
-    })) << testing::shownToastMessage().toStdString();
+    ASSERT_TRUE(waitForVideoRequests(1)) << testing::shownToastMessage().toStdString();
     // The task ends on the service and the list read after it shows the shot done with its clip.
-    ASSERT_TRUE(waitUntil([&] {
-        tick();
-        const auto now = controller(projectId)->currentState().storyboardShots;
-        return now.size() == shots.size() && now[2].status == StoryboardStatus::done && !now[2].videoUrl.isEmpty();
-    })) << testing::shownToastMessage().toStdString();
+    ASSERT_TRUE(waitForShotVideo(projectId, shots[2].id)) << testing::shownToastMessage().toStdString();
+    EXPECT_EQ(controller(projectId)->currentState().storyboardShots.size(), shots.size());
 }
 
 TEST_F(StoryboardPageTest, ACardsDeleteAsksFirstAndADeclinedQuestionSendsNothing) {

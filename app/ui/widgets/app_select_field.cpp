@@ -141,6 +141,12 @@ void AppSelectField::setPlaceholder(const QString& placeholder) {
     refresh();
 }
 
+void AppSelectField::setValuePrefix(const QString& prefix) {
+    m_valuePrefix = prefix;
+    updateGeometry();
+    refresh();
+}
+
 int AppSelectField::selectedIndex() const {
     for (int i = 0; i < m_options.size(); ++i) {
         if (m_options[i].value == m_value) return i;
@@ -150,7 +156,7 @@ int AppSelectField::selectedIndex() const {
 
 QString AppSelectField::shownText() const {
     const int index = selectedIndex();
-    return index >= 0 ? m_options[index].label : m_placeholder;
+    return index >= 0 ? m_valuePrefix + m_options[index].label : m_placeholder;
 }
 
 bool AppSelectField::isInteractive() const { return isEnabled() && !m_options.isEmpty(); }

@@ -49,6 +49,9 @@ public:
     int fieldWidth() const { return m_width; }
     void setPlaceholder(const QString& placeholder);
     QString placeholder() const { return m_placeholder; }
+    // Put before the chosen option's label on the trigger ("时长：" + "5秒"); the menu lists the
+    // labels alone.
+    void setValuePrefix(const QString& prefix);
 
     int selectedIndex() const;
     QString shownText() const;
@@ -88,6 +91,7 @@ private:
     AppIcon m_leadingIcon;
     int m_width = kAppSelectFieldWidth;
     QString m_placeholder = kAppSelectPlaceholder;
+    QString m_valuePrefix;
     bool m_open = false;
     bool m_focused = false;
     AppPressable* m_trigger;

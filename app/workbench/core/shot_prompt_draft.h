@@ -52,6 +52,21 @@ struct ShotPromptDraft final {
     }
 };
 
+// What a change of a draft gives; what is absent stays as it is.
+struct ShotPromptDraftChanges final {
+    std::optional<QString> title;
+    std::optional<std::optional<QString>> sceneAssetId;  // a given none clears the scene
+    std::optional<std::vector<QString>> characterAssetIds;
+    std::optional<std::vector<QString>> propAssetIds;
+    std::optional<ShotVideoConfig> videoConfig;
+    std::optional<PromptDocument> promptDocument;
+    std::optional<std::set<QString>> linkedAssetIds;
+};
+
+// The draft with the changes that differ from it, each marking its field touched, and the
+// revision one up; the draft itself when no change differs, so storing it changes nothing.
+ShotPromptDraft copyShotPromptDraft(const ShotPromptDraft& draft, const ShotPromptDraftChanges& changes);
+
 // The draft as it is; a negative durationMs, baseStoryboardContentVersion or draftRevision raises
 // ArgumentError naming it with "must not be negative".
 ShotPromptDraft checkedShotPromptDraft(ShotPromptDraft draft);

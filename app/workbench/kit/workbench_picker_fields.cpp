@@ -23,6 +23,7 @@ WorkbenchPickerSelect::WorkbenchPickerSelect(WorkbenchPickerSelectConfig config,
         m_menu->setFieldWidth(kMenuMaxWidth);
         m_menu->setPlaceholder(m_config.options.isEmpty() ? kAppSelectPlaceholder : m_config.hint);
         m_menu->setLabel(m_config.hint);
+        m_menu->setValuePrefix(m_config.valuePrefix);
         m_menu->setOptions(m_config.options);
         m_menu->setValue(m_config.value);
         connect(m_menu, &AppSelectField::changed, this, [this](const QVariant& v) {

@@ -21,6 +21,7 @@ struct WorkbenchPickerSelectConfig {
     AppSelectOptions options;
     QString hint;
     bool menuStyle = false;  // the menu-style select; else a plain dropdown
+    QString valuePrefix;     // menu style: shown before the chosen option's label
     std::function<void(const QVariant&)> onChanged;
 };
 

@@ -20,21 +20,13 @@ namespace {
 
 const WorkbenchModelOption* findModel(const std::vector<WorkbenchModelOption>& models, std::int64_t id) {
     const auto it = std::find_if(models.begin(), models.end(), [id](const auto& m) { return m.modelId == id; });
-    if (it != models.end()) return &*it;
-    return models.empty() ? nullptr : &models.front();
+    return it != models.end() ? &*it : nullptr;
 }
 
 AppSelectOptions textOptions(const std::vector<QString>& values) {
     AppSelectOptions options;
     for (const QString& value : values) options.append({value, value});
     return options;
-}
-
-// The offered value when it is one of the offers, else the first offer (or the value itself
-// when nothing is offered, so a model without lists keeps what was stored).
-QString pickText(const std::vector<QString>& offers, const QString& value) {
-    if (offers.empty() || std::find(offers.begin(), offers.end(), value) != offers.end()) return value;
-    return offers.front();
 }
 
 AppSelectField* field(const QString& label, const QString& key) {
@@ -71,10 +63,13 @@ WorkbenchSettingsBody::WorkbenchSettingsBody(WorkbenchSettingsDialogInput input,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_model = field(QStringLiteral("选择视频模型"), QStringLiteral("workbench-settings-video-model"));
-    m_ratio = field(QStringLiteral("选择画面比例"), QStringLiteral("workbench-settings-video-ratio"));
-    m_resolution = field(QStringLiteral("选择清晰度"), QStringLiteral("workbench-settings-video-resolution"));
-    m_duration = field(QStringLiteral("选择视频时长"), QStringLiteral("workbench-settings-video-duration"));
+    setMaximumWidth(kWorkbenchSettingsDialogMaxWidth);
+    m_input.videoModels = usableVideoModelOptions(m_input.videoModels);
+    m_choice = normaliseVideoSelection(m_input.videoModels, m_choice);
+    m_model = field(QStringLiteral("选择视频模型"), QStringLiteral("workbench-video-model-select"));
+    m_ratio = field(QStringLiteral("选择视频画面比例"), QStringLiteral("workbench-video-ratio-select"));
+    m_resolution = field(QStringLiteral("选择视频清晰度"), QStringLiteral("workbench-video-resolution-select"));
+    m_duration = field(QStringLiteral("选择视频时长"), QStringLiteral("workbench-video-duration-select"));
     addRow(column, QStringLiteral("视频模型"), m_model);
     addRow(column, QStringLiteral("画面比例"), m_ratio);
     addRow(column, QStringLiteral("清晰度"), m_resolution);
@@ -83,10 +78,9 @@ WorkbenchSettingsBody::WorkbenchSettingsBody(WorkbenchSettingsDialogInput input,
     AppSelectOptions models;
     for (const auto& model : m_input.videoModels) models.append({QVariant::fromValue<qlonglong>(model.modelId), model.name});
     m_model->setOptions(models);
-    if (const auto* model = findModel(m_input.videoModels, m_choice.videoModelId)) m_choice.videoModelId = model->modelId;
     m_model->setValue(QVariant::fromValue<qlonglong>(m_choice.videoModelId));
     connect(m_model, &AppSelectField::changed, this, [this](const QVariant& value) {
-        m_choice.videoModelId = value.toLongLong();
+        if (const auto* model = findModel(m_input.videoModels, value.toLongLong())) m_choice = dialogVideoModelChoice(*model);
         refreshOffers();
     });
     connect(m_ratio, &AppSelectField::changed, this, [this](const QVariant& v) { m_choice.videoRatio = v.toString(); });
@@ -100,9 +94,9 @@ WorkbenchSettingsBody::WorkbenchSettingsBody(WorkbenchSettingsDialogInput input,
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     auto* cancel = new AppButton(QStringLiteral("取消"), AppButtonVariant::outline, AppButtonSize::small);
-    cancel->setObjectName(QStringLiteral("workbench-settings-cancel"));
+    cancel->setObjectName(QStringLiteral("workbench-video-settings-cancel"));
     auto* confirm = new AppButton(QStringLiteral("确定"), AppButtonVariant::primary, AppButtonSize::small);
-    confirm->setObjectName(QStringLiteral("workbench-settings-confirm"));
+    confirm->setObjectName(QStringLiteral("workbench-video-settings-confirm"));
     actions->addWidget(cancel);
     actions->addWidget(confirm);
     column->addLayout(actions);
@@ -112,23 +106,14 @@ WorkbenchSettingsBody::WorkbenchSettingsBody(WorkbenchSettingsDialogInput input,
 
 void WorkbenchSettingsBody::refreshOffers() {
     const WorkbenchModelOption* model = findModel(m_input.videoModels, m_choice.videoModelId);
-    const std::vector<QString> ratios = model ? model->aspectRatios : std::vector<QString>{};
-    const std::vector<QString> qualities = model ? model->qualities : std::vector<QString>{};
-    m_choice.videoRatio = pickText(ratios, m_choice.videoRatio);
-    m_choice.videoResolution = pickText(qualities, m_choice.videoResolution);
-    m_ratio->setOptions(textOptions(ratios));
+    m_ratio->setOptions(textOptions(model ? model->aspectRatios : std::vector<QString>{}));
     m_ratio->setValue(m_choice.videoRatio);
-    m_resolution->setOptions(textOptions(qualities));
+    m_resolution->setOptions(textOptions(model ? model->qualities : std::vector<QString>{}));
     m_resolution->setValue(m_choice.videoResolution);
     AppSelectOptions durations;
-    if (model) {
+    if (model)
         for (const std::int64_t seconds : model->durations)
-            durations.append({QVariant::fromValue<qlonglong>(seconds), QString::number(seconds) + QStringLiteral(" 秒")});
-        const bool offered = std::find(model->durations.begin(), model->durations.end(), m_choice.videoDuration) !=
-                             model->durations.end();
-        if (!offered && !model->durations.empty())
-            m_choice.videoDuration = model->defaultDuration.value_or(model->durations.front());
-    }
+            durations.append({QVariant::fromValue<qlonglong>(seconds), QString::number(seconds) + QStringLiteral("秒")});
     m_duration->setOptions(durations);
     m_duration->setValue(QVariant::fromValue<qlonglong>(m_choice.videoDuration));
 }

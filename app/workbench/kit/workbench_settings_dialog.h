@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/workbench/core/video_settings_selection.h"
 #include "app/workbench/core/workbench_model_options.h"
 
 #include <QCoroTask>
@@ -15,14 +16,9 @@ namespace corvane {
 class AppSelectField;
 
 // The video generation settings the dialog opens with and answers.
-struct WorkbenchSettingsChoice final {
-    std::int64_t videoModelId = 0;
-    std::int64_t videoDuration = 0;  // seconds: the "second integer" the callers pass through
-    QString videoRatio;
-    QString videoResolution;
+using WorkbenchSettingsChoice = WorkbenchVideoSelection;
 
-    bool operator==(const WorkbenchSettingsChoice&) const = default;
-};
+inline constexpr int kWorkbenchSettingsDialogMaxWidth = 360;
 
 struct WorkbenchSettingsDialogInput final {
     std::vector<WorkbenchModelOption> videoModels;
@@ -30,8 +26,10 @@ struct WorkbenchSettingsDialogInput final {
     WorkbenchSettingsChoice current;
 };
 
-// The dialog's body: the video model and, from what that model offers, the ratio, the
-// resolution and the duration; "确定" pops the route with the choice.
+// The dialog's body "视频生成设置": the video model and, from what that model offers, the ratio,
+// the resolution and the duration. It opens on the given values fitted to the usable models; a
+// new model brings its first ratio and resolution and its default duration. "确定" pops the
+// route with the choice.
 class WorkbenchSettingsBody : public QWidget {
     Q_OBJECT
 

@@ -24,9 +24,9 @@ const platform::Provider<WorkbenchV2StoryboardRepository> workbenchV2StoryboardR
         return std::make_shared<WorkbenchV2StoryboardRepository>(ref.watch(workbenchV2ApiHandleProvider)->client);
     }};
 
-const platform::Provider<const StoryboardDetailDialogContent> storyboardDetailDialogContentProvider{
+const platform::FamilyProvider<const StoryboardDetailDialogContent, std::int64_t> storyboardDetailDialogContentProvider{
     QStringLiteral("storyboardDetailDialogContent"),
-    [](platform::ProviderRef&) { return std::make_shared<const StoryboardDetailDialogContent>(); }};
+    [](platform::ProviderRef&, const std::int64_t&) { return std::make_shared<const StoryboardDetailDialogContent>(); }};
 
 const platform::FamilyProvider<WorkbenchStoryboardController, std::int64_t> workbenchStoryboardControllerProvider{
     QStringLiteral("workbenchStoryboardController"), [](platform::ProviderRef& ref, const std::int64_t& sessionKey) {
@@ -35,7 +35,7 @@ const platform::FamilyProvider<WorkbenchStoryboardController, std::int64_t> work
             .target = page->commitTarget().weak_from_this(),
             .repository = ref.watch(workbenchV2StoryboardRepositoryProvider),
             .isGenerating = {},
-            .dialogContent = *ref.watch(storyboardDetailDialogContentProvider),
+            .dialogContent = *ref.watch(storyboardDetailDialogContentProvider, sessionKey),
         });
     }};
 

@@ -15,8 +15,10 @@ namespace corvane {
 
 extern const platform::Provider<WorkbenchV2StoryboardRepository> workbenchV2StoryboardRepositoryProvider;
 
-// The content of the shot detail dialog; empty (no dialog opens) until its screens bind it.
-extern const platform::Provider<const StoryboardDetailDialogContent> storyboardDetailDialogContentProvider;
+// The content of the shot detail dialog of the page of a session key; empty (no dialog opens)
+// until the page binds it.
+extern const platform::FamilyProvider<const StoryboardDetailDialogContent, std::int64_t>
+    storyboardDetailDialogContentProvider;
 
 // The storyboard commands of the workbench page of a session key, kept as long as the page's controller.
 extern const platform::FamilyProvider<WorkbenchStoryboardController, std::int64_t> workbenchStoryboardControllerProvider;

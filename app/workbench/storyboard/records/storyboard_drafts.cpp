@@ -1,6 +1,7 @@
 #include "app/workbench/storyboard/records/storyboard_drafts.h"
 
 #include "app/core/app_exceptions.h"
+#include "app/workbench/core/workbench_commit_target.h"
 
 #include <QStringList>
 
@@ -67,6 +68,24 @@ EnsuredStoryboardDraft ensureStoryboardDraftIn(const WorkbenchState& state, cons
     WorkbenchState next = state;
     next.storyboardDrafts.emplace(key, draft);
     return {.state = std::move(next), .draft = std::move(draft), .changed = true};
+}
+
+std::optional<ShotPromptDraft> storyboardDraftIn(const WorkbenchState& state, const QString& storyboardId) {
+    const auto found = state.storyboardDrafts.find(storyboardId.trimmed());
+    if (found == state.storyboardDrafts.end()) return std::nullopt;
+    return found->second;
+}
+
+bool storeStoryboardDraft(WorkbenchCommitTarget& page, const QString& storyboardId, const ShotPromptDraft& draft) {
+    const QString key = storyboardId.trimmed();
+    if (key.isEmpty() || page.isDisposed()) return false;
+    if (storyboardDraftIn(page.currentState(), key) == draft) return false;
+    const auto status = page.newCommandTicket().commit([key, draft](const WorkbenchState& current) {
+        WorkbenchState next = current;
+        next.storyboardDrafts.insert_or_assign(key, draft);
+        return next;
+    });
+    return status == WorkbenchCommitStatus::applied;
 }
 
 }  // namespace corvane

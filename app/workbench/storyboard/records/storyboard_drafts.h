@@ -5,6 +5,10 @@
 #include "app/workbench/core/workbench_records.h"
 #include "app/workbench/core/workbench_state.h"
 
+#include <QString>
+
+#include <optional>
+
 // The first editing draft of a stored shot.
 
 namespace corvane {
@@ -22,6 +26,14 @@ struct EnsuredStoryboardDraft final {
     ShotPromptDraft draft;
     bool changed = false;  // the state gained the draft
 };
+class WorkbenchCommitTarget;
+
+// The draft the state holds under the trimmed id.
+std::optional<ShotPromptDraft> storyboardDraftIn(const WorkbenchState& state, const QString& storyboardId);
+// Puts the draft under the trimmed id through a new ticket of the page; a draft equal to the one
+// held is not stored again. False when nothing was stored.
+bool storeStoryboardDraft(WorkbenchCommitTarget& page, const QString& storyboardId, const ShotPromptDraft& draft);
+
 // The draft under the item's trimmed id, made and stored when the state has none. An empty id
 // raises ArgumentError("shotId", "must not be empty").
 EnsuredStoryboardDraft ensureStoryboardDraftIn(const WorkbenchState& state, const StoryboardItem& item);

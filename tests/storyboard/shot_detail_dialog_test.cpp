@@ -1,0 +1,271 @@
+#include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_option_menu.h"
+#include "app/ui/widgets/app_pressable.h"
+#include "app/ui/widgets/app_select_field.h"
+#include "app/ui/widgets/app_text_field.h"
+#include "app/workbench/kit/workbench_picker_fields.h"
+#include "app/workbench/page/workbench_storyboard_detail_dialog.h"
+#include "app/workbench/page/workbench_storyboard_video_hooks.h"
+#include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/storyboard/screens/shot_detail_dialog.h"
+#include "app/workbench/storyboard/screens/storyboard_video_settings_panel.h"
+#include "app/workbench/storyboard/screens/storyboard_grid_view.h"
+#include "app/workbench/storyboard/screens/storyboard_step_page.h"
+#include "app/workbench/storyboard/screens/storyboard_wide_layout.h"
+#include "app/workbench/storyboard/storyboard_providers.h"
+#include "standin/ai_task_route.h"
+#include "standin/storyboard_endpoints.h"
+#include "platform/manual_clock.h"
+#include "tests/storyboard/storyboard_page_fixture.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::clickInWindow;
+using testing::waitUntil;
+
+// The window's width that gives the dialog's body the width w: the dialog keeps 21 px from the
+// window's sides and its columns 20 px from its own.
+int windowWidthForBody(int w) { return w + 2 * kShotDetailBodyPadding + 2 * kShotDetailDialogInset; }
+
+// A signed-in user's project at the storyboard step with generated storyboards, in the workbench
+// page, whose "编辑详情" opens the shot detail dialog.
+class ShotDetailDialogTest : public testing::StoryboardPageFixture {
+public:
+    ShotDetailDialogTest() : StoryboardPageFixture({storyboardVideoHooksFromSteps(), storyboardDetailDialogFromSteps()}) {}
+
+    std::int64_t openWithSettings(int width, int height) {
+        const auto projectId = openAt(width, height);
+        EXPECT_TRUE(waitUntil([&] { return controller(projectId)->currentState().generationSettings.has_value(); }));
+        return projectId;
+    }
+    ShotDetailDialog* dialog() const {
+        auto* route = AppDialogRoute::topOf(m_window.get());
+        return route ? qobject_cast<ShotDetailDialog*>(route->content()) : nullptr;
+    }
+    QStringList dialogTexts() const {
+        QStringList texts;
+        if (!dialog()) return texts;
+        for (auto* label : dialog()->findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text();
+        return texts;
+    }
+    QWidget* shownInDialog(const QString& key) const {
+        if (!dialog()) return nullptr;
+        for (auto* widget : dialog()->findChildren<QWidget*>(key))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    }
+
+    // Selects the shot's card of the wide grid, clicks its "编辑详情" and waits for the shot's
+    // draft in the dialog.
+    ShotDetailDialog* openDetailOf(std::int64_t projectId, const StoryboardItem& shot) {
+        auto* wide = page()->wideLayout();
+        EXPECT_TRUE(waitUntil([&] { return !wide->grids().empty() && wide->grids().front()->card(shot.id); }));
+        clickInWindow(wide->grids().front()->card(shot.id));
+        const QString key = QStringLiteral("storyboard-card-edit-detail-") + shot.id;
+        QWidget* edit = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            edit = wide->grids().empty() || !wide->grids().front()->card(shot.id)
+                       ? nullptr
+                       : wide->grids().front()->card(shot.id)->findChild<QWidget*>(key);
+            return edit && edit->isVisible() && wide->selectedDetail() && wide->selectedDetail()->id == shot.id;
+        }));
+        if (!edit) return nullptr;
+        clickInWindow(edit);
+        EXPECT_TRUE(waitUntil([&] { return dialog() && dialog()->form() != ShotDetailDialog::Form::loading; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return controller(projectId)->currentState().storyboardDrafts.contains(shot.id) &&
+                   shownInDialog(QStringLiteral("storyboard-prompt-loaded-state"));
+        }));
+        return dialog();
+    }
+    ShotPromptDraft draftOf(std::int64_t projectId, const QString& id) {
+        return controller(projectId)->currentState().storyboardDrafts.at(id);
+    }
+    void resizeWindow(int width, int height) {
+        m_window->resize(width, height);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ShotDetailDialogTest, EditDetailOpensTheDialogWhoseColumnsFollowTheWidthAndWhichFillsANarrowWindow) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    ShotDetailDialog* shown = openDetailOf(projectId, shots[0]);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->objectName(), QStringLiteral("storyboard-detail-dialog"));
+    EXPECT_EQ(shown->size(), QSize(kShotDetailDialogWidth, kShotDetailDialogHeight));
+    EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-detail-three-column")));
+    EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-detail-history-column")));
+    // The shot done with its clip has a history; its first version reads v1 in amber.
+    auto* first = shownInDialog(QStringLiteral("storyboard-detail-history-badge-1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(first)->text(), QStringLiteral("v1"));
+    EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-video-model-settings")));
+    EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-detail-generate-video")));
+    saveShot(QStringLiteral("shot-detail-1440"));
+
+    struct Case {
+        const char* name;
+        int bodyWidth;
+        const char* columnsKey;
+        bool three;
+    };
+    const Case cases[] = {{"just under three columns", 1099, "storyboard-detail-compact-columns", false},
+                          {"three columns from 1100", 1100, "storyboard-detail-three-column", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resizeWindow(windowWidthForBody(c.bodyWidth), 900);
+        ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->bodyWidth() == c.bodyWidth; }));
+        ASSERT_TRUE(dialog()->columns().has_value());
+        EXPECT_EQ(dialog()->columns()->threeColumns, c.three);
+        EXPECT_TRUE(shownInDialog(QString::fromLatin1(c.columnsKey)));
+        // Two columns carry the history as a strip under the preview instead of its own column.
+        EXPECT_EQ(shownInDialog(QStringLiteral("storyboard-detail-history-strip")) != nullptr, !c.three);
+        EXPECT_EQ(shownInDialog(QStringLiteral("storyboard-detail-history-column")) != nullptr, c.three);
+    }
+
+    resizeWindow(500, 800);
+    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->form() == ShotDetailDialog::Form::mobile; }));
+    EXPECT_EQ(dialog()->objectName(), QStringLiteral("storyboard-mobile-detail-layout"));
+    EXPECT_EQ(dialog()->size(), m_window->size());
+    EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-mobile-detail-preview")));
+    EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-mobile-detail-editor")));
+    EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-title-input")));
+    saveShot(QStringLiteral("shot-detail-500"));
+    clickInWindow(shownInDialog(QStringLiteral("storyboard-mobile-detail-back")));
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+}
+
+TEST_F(ShotDetailDialogTest, TitleEditsReachTheDraftOneRevisionPerRealChange) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    ShotDetailDialog* shown = openDetailOf(projectId, shots[1]);
+    ASSERT_NE(shown, nullptr);
+    const ShotPromptDraft before = draftOf(projectId, shots[1].id);
+    auto* title = shown->titleField();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), before.title);
+    clickInWindow(title->lineEdit());
+    title->lineEdit()->end(false);
+    testing::typeText(title->lineEdit(), QStringLiteral("!"));
+    ASSERT_TRUE(waitUntil([&] { return draftOf(projectId, shots[1].id).title == before.title + QStringLiteral("!"); }));
+    const ShotPromptDraft after = draftOf(projectId, shots[1].id);
+    EXPECT_EQ(after.draftRevision, before.draftRevision + 1);
+    EXPECT_TRUE(after.touchedFields.contains(StoryboardDraftField::title));
+
+    // Typed and taken back: the title is the draft's again, and so is nothing else.
+    QTest::keyClick(title->lineEdit(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return draftOf(projectId, shots[1].id).title == before.title; }));
+    EXPECT_EQ(draftOf(projectId, shots[1].id).draftRevision, before.draftRevision + 2);
+    EXPECT_EQ(draftOf(projectId, shots[1].id).videoConfig, before.videoConfig);
+}
+
+TEST_F(ShotDetailDialogTest, ADurationChosenInTheDialogComesBackAsAClipOfThatLength) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    const StoryboardItem shot = shots[2];
+    ASSERT_NE(openDetailOf(projectId, shot), nullptr);
+
+    auto* durations = qobject_cast<WorkbenchPickerSelect*>(shownInDialog(QStringLiteral("storyboard-video-duration-settings")));
+    ASSERT_NE(durations, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return durations->isEnabled(); }));
+    AppSelectField* field = durations->menuSelect();
+    const auto options = field->options();
+    int tenSeconds = -1;
+    for (int i = 0; i < options.size(); ++i)
+        if (options[i].value.toLongLong() == 10) tenSeconds = i;
+    ASSERT_GE(tenSeconds, 0) << field->shownText().toStdString();
+    clickInWindow(field->trigger());
+    ASSERT_TRUE(waitUntil([&] { return field->menu() != nullptr; }));
+    clickInWindow(field->menu()->row(tenSeconds));
+    ASSERT_TRUE(waitUntil([&] { return draftOf(projectId, shot.id).videoConfig.durationSeconds == 10; }));
+    EXPECT_TRUE(draftOf(projectId, shot.id).touchedFields.contains(StoryboardDraftField::videoConfig));
+    // The panel shows the choice it just wrote, from the draft.
+    ASSERT_TRUE(waitUntil([&] {
+        auto* shownSelect = qobject_cast<WorkbenchPickerSelect*>(shownInDialog(QStringLiteral("storyboard-video-duration-settings")));
+        return shownSelect && shownSelect->shownText() == QStringLiteral("时长：10秒");
+    }));
+    saveShot(QStringLiteral("shot-detail-duration-chosen"));
+
+    auto* generate = shownInDialog(QStringLiteral("storyboard-detail-generate-video"));
+    ASSERT_TRUE(generate && generate->isEnabled());
+    clickInWindow(generate);
+    // The dialog goes as soon as the submission started; the command runs on.
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    ASSERT_TRUE(waitForVideoRequests(1)) << testing::shownToastMessage().toStdString();
+    const auto body = nlohmann::json::parse(standin().requestsMatching("POST", kVideoGeneratePattern).back().body);
+    EXPECT_EQ(body.at("draft").value("videoDuration", std::int64_t(0)), 10) << body.dump();
+    EXPECT_EQ(body.value("videoConfigTouched", false), true);
+    const std::optional<StoryboardItem> done = waitForShotVideo(projectId, shot.id);
+    ASSERT_TRUE(done) << testing::shownToastMessage().toStdString();
+    EXPECT_TRUE(done->videoUrl.endsWith(QStringLiteral("-10s.mp4"))) << done->videoUrl.toStdString();
+    EXPECT_EQ(done->durationMs, 10000);
+}
+
+TEST_F(ShotDetailDialogTest, WithoutADetailTheDialogShowsItsLoadThenTheShotOrItsFailure) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    struct Case {
+        const char* name;
+        bool fails;
+    };
+    for (const Case c : {Case{"the load ends with the shot", false}, Case{"the load fails", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/api/mobile/v2/workbench/projects/" + std::to_string(projectId) + "/script-copies/" +
+                                 std::to_string(copyIdsOf(projectId).back()) + "/storyboards/" +
+                                 shots[1].id.toStdString() + "/histories";
+        standin().injectFault("GET", path, c.fails ? standin::Fault::business("storyboard_not_found") : standin::Fault::hold());
+        const auto storyboards = scope().read(workbenchStoryboardControllerProvider, projectId);
+        ASSERT_NE(storyboards->openStoryboardDetailDialog(gate, shots[1]), nullptr);
+        if (!c.fails) {
+            ASSERT_TRUE(waitUntil([&] { return standin().heldRequestCount() == 1; }));
+            ASSERT_NE(dialog(), nullptr);
+            EXPECT_EQ(dialog()->form(), ShotDetailDialog::Form::loading);
+            EXPECT_EQ(dialog()->objectName(), QStringLiteral("storyboard-detail-shell"));
+            EXPECT_TRUE(dialogTexts().contains(QStringLiteral("正在加载分镜详情"))) << dialogTexts().join(u'|').toStdString();
+            standin().releaseHeldRequests();
+            ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->form() == ShotDetailDialog::Form::wide; }));
+            ASSERT_TRUE(waitUntil([&] { return shownInDialog(QStringLiteral("storyboard-detail-three-column")) != nullptr; }));
+            clickInWindow(shownInDialog(QStringLiteral("storyboard-detail-close")));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->form() == ShotDetailDialog::Form::failed; }));
+            ASSERT_TRUE(waitUntil([&] { return dialogTexts().contains(QStringLiteral("分镜详情加载失败")); }))
+                << dialogTexts().join(u'|').toStdString();
+            QAbstractButton* close = nullptr;
+            for (auto* button : dialog()->findChildren<QAbstractButton*>())
+                if (button->isVisible() && button->text() == QStringLiteral("关闭")) close = button;
+            ASSERT_NE(close, nullptr) << "the failure's own 关闭";
+            clickInWindow(close);
+        }
+        ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+        settle();
+    }
+}
+
+TEST_F(ShotDetailDialogTest, AChoiceBeforeTheShotsDraftIsThereIsToldAndChangesNothing) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto page = controller(projectId);
+    const QString id = controller(projectId)->currentState().storyboardShots.back().id;
+    ASSERT_FALSE(page->currentState().storyboardDrafts.contains(id));
+    auto* panel = new StoryboardVideoSettingsPanel({.page = page,
+                                                    .models = scope().read(workbenchModelOptionsProvider),
+                                                    .storyboardId = id,
+                                                    .bodies = storyboardVideoSettingsBodyWidget},
+                                                   gate);
+    panel->show();
+    EXPECT_EQ(panel->body().kind, StoryboardVideoSettingsBodyKind::loading);
+    EXPECT_EQ(panel->bodyWidget()->findChild<QLabel*>()->text(), QStringLiteral("视频设置加载中…"));
+    panel->change({.videoModelId = 21, .videoDuration = 10, .videoRatio = QStringLiteral("9:16"),
+                   .videoResolution = QStringLiteral("720p")});
+    EXPECT_EQ(testing::shownToastMessage(), QStringLiteral("分镜配置尚未加载完成"));
+    EXPECT_FALSE(page->currentState().storyboardDrafts.contains(id));
+}
+
+}  // namespace
+}  // namespace corvane
