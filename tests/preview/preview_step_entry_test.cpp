@@ -7,7 +7,7 @@
 #include "standin/media_endpoints.h"
 #include "tests/media/media_test_support.h"
 #include "standin/storyboard_endpoints.h"
-#include "tests/project/workbench_gate_fixture.h"
+#include "tests/preview/preview_page_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,43 +17,10 @@ namespace {
 constexpr const char* kTimelinePattern =
     "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/episodes/{episodeId}/timeline";
 
-class PreviewStepEntryTest : public testing::WorkbenchGateFixture {
+class PreviewStepEntryTest : public testing::PreviewPageFixture {
 public:
-    // A project at the preview step whose copy's storyboards were generated; clips gives the
-    // first shots their videos.
-    std::int64_t seedPreviewProject(const std::vector<standin::StandinClip>& clips = {}) {
-        const auto projectId = seedProject([](auto& project) {
-            project.progressStep = 4;
-            project.resumeStep = 4;
-        });
-        seedCopies(projectId, 1);
-        const auto copyId = copyIdsOf(projectId).front();
-        for (const auto& clip : clips) standin::standinClipBytes(clip);  // made before any player asks
-        const auto lock = standin().lockState();
-        auto& copies = standin().state<standin::StandinScriptCopies>();
-        copies.markCurrent(*standin().state<standin::StandinWorkbenchProjects>().find(projectId, kUserId), copyId);
-        auto& copy = copies.copies.at(copyId);
-        standin::seedGeneratedStoryboards(standin(), copy);
-        auto& boards = standin().state<standin::StandinStoryboards>();
-        std::size_t i = 0;
-        for (const auto& shot : copy.episodes[0]["shots"]) {
-            if (i >= clips.size()) break;
-            auto& board = boards.of(shot["shotId"].get<std::int64_t>());
-            board.status = "done";
-            board.videoPath = standin::standinClipPath(clips[i++]);
-        }
-        return projectId;
-    }
     WorkbenchPreviewPage* openFrame(std::int64_t projectId, int width = 1440, int height = 900) {
-        makeActive(projectId);
-        open(projectId, width, height);
-        EXPECT_TRUE(waitForFrame()) << shownTexts().join(u'|').toStdString();
-        WorkbenchPreviewPage* frame = nullptr;
-        EXPECT_TRUE(testing::waitUntil([&] {
-            frame = gate->findChild<WorkbenchPreviewPage*>();
-            return frame && !frame->player()->inputs().clips.empty();
-        }));
-        return frame;
+        return openPage(projectId, width, height);
     }
     void saveShot(const QString& name) {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

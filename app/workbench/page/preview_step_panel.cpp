@@ -55,6 +55,7 @@ void openExportDialog(platform::ProviderRef ref, std::int64_t sessionKey, QWidge
                       const std::vector<ExportEpisodeCandidate>& candidates) {
     const auto controller = ref.read(workbenchControllerProvider, sessionKey);
     const std::weak_ptr<WorkbenchController> page = controller;
+    controller->offerExportEpisodes(candidates);
     ExportDialogInputs inputs{
         .state = controller->currentState().copyWith({.exportEpisodes = candidates}),
         .onSelectAll = [page](bool selected) {

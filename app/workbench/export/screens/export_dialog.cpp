@@ -107,8 +107,16 @@ void ExportEpisodeCheckboxRow::setTicked(bool ticked) {
 }
 
 void ExportEpisodeCheckboxRow::animate() {
-    m_tick->animateTo(isChecked() ? 1.0 : 0.0);
-    m_tint->animateTo((isChecked() || (m_hovered && isEnabled())) ? 1.0 : 0.0);
+    const double tick = isChecked() ? 1.0 : 0.0;
+    const double tint = (isChecked() || (m_hovered && isEnabled())) ? 1.0 : 0.0;
+    // A row not yet shown starts in its look; only a change the user sees moves.
+    if (!isVisible()) {
+        m_tick->jumpTo(tick);
+        m_tint->jumpTo(tint);
+        return;
+    }
+    m_tick->animateTo(tick);
+    m_tint->animateTo(tint);
 }
 
 QSize ExportEpisodeCheckboxRow::sizeHint() const {
@@ -258,6 +266,8 @@ ExportDialogBody::ExportDialogBody(platform::ProviderRef ref, ExportDialogInputs
     column->addSpacing(14);
     column->addWidget(new ExportRuleNotice(narrow, this));
     if (narrow) column->addSpacing(14);
+    // The full-screen form is taller than its content: the room left stays below it.
+    column->addStretch(1);
 
     m_cancel = new AppButton(QStringLiteral("取消"), AppButtonVariant::text, AppButtonSize::medium);
     m_cancel->setObjectName(QString::fromLatin1(kExportCancelKey));
