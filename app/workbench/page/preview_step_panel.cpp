@@ -112,19 +112,11 @@ PreviewStepPanel::PreviewStepPanel(platform::ProviderRef ref, std::int64_t sessi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
     connect(m_controller.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
-    if (const auto supervisor = m_supervisor.lock()) {
-        QPointer self(this);
-        m_supervisorListener = supervisor->addChangeListener([self] {
-            if (self) self->follow();
-        });
-    }
+    m_tasks = std::make_unique<WorkbenchTaskListFollower>(m_supervisor, [this] { follow(); });
     follow();
 }
 
-PreviewStepPanel::~PreviewStepPanel() {
-    if (const auto supervisor = m_supervisor.lock(); supervisor && m_supervisorListener)
-        supervisor->removeChangeListener(m_supervisorListener);
-}
+PreviewStepPanel::~PreviewStepPanel() = default;
 
 void PreviewStepPanel::follow() {
     if (m_controller->isDisposed()) return;

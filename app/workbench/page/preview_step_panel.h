@@ -12,6 +12,7 @@ namespace corvane {
 
 class WorkbenchController;
 class WorkbenchPreviewPage;
+class WorkbenchTaskListFollower;
 class WorkbenchTaskSupervisorState;
 
 // Opens the download-by-episode dialog over context; none leaves "下载" disabled.
@@ -35,7 +36,7 @@ public:
 private:
     std::shared_ptr<WorkbenchController> m_controller;
     std::weak_ptr<WorkbenchTaskSupervisorState> m_supervisor;
-    int m_supervisorListener = 0;
+    std::unique_ptr<WorkbenchTaskListFollower> m_tasks;
     WorkbenchPreviewPage* m_page = nullptr;
 };
 

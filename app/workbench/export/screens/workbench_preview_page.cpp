@@ -576,6 +576,7 @@ QWidget* WorkbenchPreviewPage::buildNarrow() {
     list->addWidget(previewStageHeader(content));
     list->addSpacing(14);
     auto* stage = new QWidget(content);
+    m_stage = stage;
     stage->setObjectName(QStringLiteral("preview-mobile-player-stage"));
     stage->installEventFilter(this);
     auto* stageLayout = new QVBoxLayout(stage);
@@ -643,10 +644,9 @@ bool WorkbenchPreviewPage::eventFilter(QObject* watched, QEvent* event) {
             m_shortcuts->setFocus(Qt::MouseFocusReason);
         return false;
     }
-    if (event->type() == QEvent::Resize && watched->objectName() == QStringLiteral("preview-mobile-player-stage")) {
-        auto* stage = static_cast<QWidget*>(watched);
-        const int height = stage->width() * 9 / 16;
-        if (stage->height() != height) stage->setFixedHeight(height);
+    if (event->type() == QEvent::Resize && m_stage && watched == m_stage) {
+        const int height = m_stage->width() * 9 / 16;
+        if (m_stage->height() != height) m_stage->setFixedHeight(height);
     }
     return false;
 }

@@ -190,6 +190,7 @@ private:
     QPointer<QStackedLayout> m_mainStack;
     QPointer<QWidget> m_mainView;
     QPointer<QWidget> m_failureView;
+    QPointer<QWidget> m_stage;  // the narrow layout's 16:9 player stage
     QPointer<PreviewEpisodeStrip> m_strip;
     QPointer<QAbstractButton> m_export;
     QPointer<QAbstractButton> m_download;
