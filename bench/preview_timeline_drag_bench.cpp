@@ -6,7 +6,7 @@
 //
 //   preview_timeline_drag_bench [moves]      (default 600)
 
-#include "app/workbench/media/preview/preview_timeline_view.h"
+#include "app/workbench/kit/preview_timeline_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

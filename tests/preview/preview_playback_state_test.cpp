@@ -1,4 +1,4 @@
-#include "app/workbench/media/preview/preview_playback_state.h"
+#include "app/workbench/export/screens/preview_playback_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/workbench/core/workbench_controller.h"
 #include "app/workbench/media/player/shot_preview_player_view.h"
-#include "app/workbench/media/preview/preview_playback_state.h"
-#include "app/workbench/media/preview/preview_step_frame.h"
+#include "app/workbench/export/screens/preview_playback_state.h"
+#include "app/workbench/export/screens/workbench_preview_page.h"
+#include "app/workbench/media/preview/preview_clip_player.h"
 #include "standin/media_endpoints.h"
 #include "tests/media/media_test_support.h"
 #include "standin/storyboard_endpoints.h"
-#include "tests/project/workbench_gate_fixture.h"
+#include "tests/preview/preview_page_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,43 +17,10 @@ namespace {
 constexpr const char* kTimelinePattern =
     "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/episodes/{episodeId}/timeline";
 
-class PreviewStepEntryTest : public testing::WorkbenchGateFixture {
+class PreviewStepEntryTest : public testing::PreviewPageFixture {
 public:
-    // A project at the preview step whose copy's storyboards were generated; clips gives the
-    // first shots their videos.
-    std::int64_t seedPreviewProject(const std::vector<standin::StandinClip>& clips = {}) {
-        const auto projectId = seedProject([](auto& project) {
-            project.progressStep = 4;
-            project.resumeStep = 4;
-        });
-        seedCopies(projectId, 1);
-        const auto copyId = copyIdsOf(projectId).front();
-        for (const auto& clip : clips) standin::standinClipBytes(clip);  // made before any player asks
-        const auto lock = standin().lockState();
-        auto& copies = standin().state<standin::StandinScriptCopies>();
-        copies.markCurrent(*standin().state<standin::StandinWorkbenchProjects>().find(projectId, kUserId), copyId);
-        auto& copy = copies.copies.at(copyId);
-        standin::seedGeneratedStoryboards(standin(), copy);
-        auto& boards = standin().state<standin::StandinStoryboards>();
-        std::size_t i = 0;
-        for (const auto& shot : copy.episodes[0]["shots"]) {
-            if (i >= clips.size()) break;
-            auto& board = boards.of(shot["shotId"].get<std::int64_t>());
-            board.status = "done";
-            board.videoPath = standin::standinClipPath(clips[i++]);
-        }
-        return projectId;
-    }
-    PreviewStepFrame* openFrame(std::int64_t projectId, int width = 1440, int height = 900) {
-        makeActive(projectId);
-        open(projectId, width, height);
-        EXPECT_TRUE(waitForFrame()) << shownTexts().join(u'|').toStdString();
-        PreviewStepFrame* frame = nullptr;
-        EXPECT_TRUE(testing::waitUntil([&] {
-            frame = gate->findChild<PreviewStepFrame*>();
-            return frame && !frame->player()->inputs().clips.empty();
-        }));
-        return frame;
+    WorkbenchPreviewPage* openFrame(std::int64_t projectId, int width = 1440, int height = 900) {
+        return openPage(projectId, width, height);
     }
     void saveShot(const QString& name) {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -96,8 +64,10 @@ TEST_F(PreviewStepEntryTest, AProjectOpenedAtThePreviewStepFoldsItsCopysPreview)
 TEST_F(PreviewStepEntryTest, StepFourPlaysTheStandinsClipsInTurnAfterAClickWithThePlayheadFollowing) {
     testing::ScopedLibmpvPlayback playback;
     const auto projectId = seedPreviewProject({{.colour = "red", .seconds = 1}, {.colour = "blue", .seconds = 1}});
-    PreviewStepFrame* frame = openFrame(projectId);
+    WorkbenchPreviewPage* frame = openFrame(projectId);
     ASSERT_NE(frame, nullptr);
+    auto* player = dynamic_cast<PreviewClipPlayer*>(frame->player());
+    ASSERT_NE(player, nullptr);
     EXPECT_EQ(frame->objectName(), QStringLiteral("workbench-preview-%1").arg(projectId));
     EXPECT_TRUE(frame->isWide());
     EXPECT_EQ(frame->timeline()->inputs().clips.size(), 3u);
@@ -110,13 +80,13 @@ TEST_F(PreviewStepEntryTest, StepFourPlaysTheStandinsClipsInTurnAfterAClickWithT
     ASSERT_TRUE(testing::waitUntil([&] { return frame->playback().state().playing; }));
     ASSERT_TRUE(testing::waitUntil([&] { return frame->playback().state().index == 1; }))
         << "the first clip played to its end and the second followed";
-    EXPECT_FALSE(frame->player()->frame()->view()->model().noVideo);
+    EXPECT_FALSE(player->frame()->view()->model().noVideo);
     EXPECT_GE(frame->timeline()->playheadX(), frame->timeline()->scale().clipStart(1))
         << "the playhead follows into the second clip";
     saveShot(QStringLiteral("preview-step-playing-1440x900.png"));
     ASSERT_TRUE(testing::waitUntil([&] { return frame->playback().state().index == 2; }))
         << "the second clip played to its end and the third, without video, followed";
-    EXPECT_TRUE(frame->player()->frame()->view()->model().noVideo);
+    EXPECT_TRUE(player->frame()->view()->model().noVideo);
 
     m_window->resize(500, 800);
     ASSERT_TRUE(testing::waitUntil([&] { return !frame->isWide(); }));

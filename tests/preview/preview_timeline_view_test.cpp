@@ -1,7 +1,7 @@
-#include "app/workbench/media/preview/preview_timeline_view.h"
+#include "app/workbench/kit/preview_timeline_view.h"
 
 #include "app/ui/app_theme.h"
-#include "app/workbench/media/preview/timeline_scale.h"
+#include "app/workbench/kit/timeline_scale.h"
 #include "tests/ui/shell_test_support.h"
 #include "tests/support/wait_until.h"
 

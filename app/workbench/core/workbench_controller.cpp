@@ -308,6 +308,12 @@ void WorkbenchController::setAllExportEpisodesSelected(bool selected) {
     });
 }
 
+void WorkbenchController::offerExportEpisodes(std::vector<ExportEpisodeCandidate> candidates) {
+    m_target->newCommandTicket().commitIfLive([candidates = std::move(candidates)](const WorkbenchState& state) {
+        return state.copyWith({.exportEpisodes = candidates});
+    });
+}
+
 void WorkbenchController::selectPreviewOption(const WorkbenchPreviewChoice& option) {
     m_target->newCommandTicket().commitIfLive([option](const WorkbenchState& state) {
         return state.copyWith({.selectedPreviewItem = option, .notice = QStringLiteral("已选择") + option.name});

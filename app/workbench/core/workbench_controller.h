@@ -152,6 +152,9 @@ public:
     // mark is cleared. Through a ticket, so a page that moved on changes nothing.
     void setExportEpisodeSelected(std::int64_t episodeNo, bool selected);
     void setAllExportEpisodesSelected(bool selected);
+    // The episodes an export dialog offers become the state's export rows, so that the dialog's
+    // ticks, mirrored through the two operations above, describe its own list.
+    void offerExportEpisodes(std::vector<ExportEpisodeCandidate> candidates);
     // Remembers the option and says so in the notice ("已选择" + its name).
     void selectPreviewOption(const WorkbenchPreviewChoice& option);
     // For the state's project only: busy `kind` ends, the running flag is cleared when asked, and

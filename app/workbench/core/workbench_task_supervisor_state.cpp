@@ -108,4 +108,14 @@ void WorkbenchTaskSupervisorState::notify() {
     }
 }
 
+WorkbenchTaskListFollower::WorkbenchTaskListFollower(std::weak_ptr<WorkbenchTaskSupervisorState> supervisor,
+                                                     std::function<void()> onChange)
+    : m_supervisor(std::move(supervisor)) {
+    if (const auto state = m_supervisor.lock()) m_listener = state->addChangeListener(std::move(onChange));
+}
+
+WorkbenchTaskListFollower::~WorkbenchTaskListFollower() {
+    if (const auto state = m_supervisor.lock(); state && m_listener) state->removeChangeListener(m_listener);
+}
+
 }  // namespace corvane

@@ -65,4 +65,18 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
+// Hears every change of the supervisor's tasks for as long as it lives; a screen holds one as a
+// member, so nothing reaches it once it is gone.
+class WorkbenchTaskListFollower final {
+public:
+    WorkbenchTaskListFollower(std::weak_ptr<WorkbenchTaskSupervisorState> supervisor, std::function<void()> onChange);
+    ~WorkbenchTaskListFollower();
+    WorkbenchTaskListFollower(const WorkbenchTaskListFollower&) = delete;
+    WorkbenchTaskListFollower& operator=(const WorkbenchTaskListFollower&) = delete;
+
+private:
+    std::weak_ptr<WorkbenchTaskSupervisorState> m_supervisor;
+    int m_listener = 0;
+};
+
 }  // namespace corvane

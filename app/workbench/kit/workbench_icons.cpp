@@ -139,6 +139,12 @@ void draw(QPainter& p, WorkbenchGlyph glyph, const QColor& color) {
         p.drawLine(QPointF(12.0, 4.0), QPointF(12.0, 15.5));
         p.drawPolyline(QPolygonF({{8.0, 11.5}, {12.0, 15.5}, {16.0, 11.5}}));
         break;
+    case WorkbenchGlyph::downloadFile:
+        p.drawPolygon(QPolygonF({{6.0, 3.5}, {14.0, 3.5}, {18.5, 8.0}, {18.5, 20.5}, {6.0, 20.5}}));
+        p.drawPolyline(QPolygonF({{14.0, 3.5}, {14.0, 8.0}, {18.5, 8.0}}));
+        p.drawLine(QPointF(12.25, 10.5), QPointF(12.25, 17.5));
+        p.drawPolyline(QPolygonF({{8.25, 13.5}, {12.25, 17.5}, {16.25, 13.5}}));
+        break;
     case WorkbenchGlyph::history:
         p.drawArc(QRectF(4.0, 4.0, 16.0, 16.0), 200 * 16, -300 * 16);
         p.drawPolyline(QPolygonF({{12.0, 8.0}, {12.0, 12.0}, {15.0, 14.0}}));

@@ -31,6 +31,7 @@ enum class WorkbenchGlyph {
     grid,          // four squares
     refresh,       // a circling arrow
     download,      // an arrow into a tray
+    downloadFile,  // a page with an arrow down
     history,       // a clock with a turning arrow
     tune,          // three sliders
     inventory,     // an open box

@@ -208,19 +208,11 @@ WorkbenchStoryboardStepHost::WorkbenchStoryboardStepHost(platform::ProviderRef r
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
     connect(m_controller.get(), &platform::NotifierBase::changed, this, [this] { follow(); });
-    if (const auto supervisor = m_supervisor.lock()) {
-        QPointer self(this);
-        m_supervisorListener = supervisor->addChangeListener([self] {
-            if (self) self->follow();
-        });
-    }
+    m_tasks = std::make_unique<WorkbenchTaskListFollower>(m_supervisor, [this] { follow(); });
     new WorkbenchSettingsFollower(m_controller, m_models, this);
 }
 
-WorkbenchStoryboardStepHost::~WorkbenchStoryboardStepHost() {
-    if (const auto supervisor = m_supervisor.lock(); supervisor && m_supervisorListener)
-        supervisor->removeChangeListener(m_supervisorListener);
-}
+WorkbenchStoryboardStepHost::~WorkbenchStoryboardStepHost() = default;
 
 StoryboardStepView WorkbenchStoryboardStepHost::viewNow() const {
     const WorkbenchState state = m_controller->currentState();

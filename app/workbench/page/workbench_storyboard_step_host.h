@@ -15,6 +15,7 @@ namespace corvane {
 class StoryboardStepPage;
 class WorkbenchController;
 class WorkbenchModelOptionsStore;
+class WorkbenchTaskListFollower;
 class WorkbenchTaskSupervisorState;
 
 // The storyboard step of the workbench page: follows every state the page's controller
@@ -43,7 +44,7 @@ private:
     std::shared_ptr<WorkbenchController> m_controller;
     std::shared_ptr<WorkbenchModelOptionsStore> m_models;
     std::weak_ptr<WorkbenchTaskSupervisorState> m_supervisor;
-    int m_supervisorListener = 0;
+    std::unique_ptr<WorkbenchTaskListFollower> m_tasks;
     StoryboardStepView m_view;
     StoryboardPanelActions m_actions;
     StoryboardStepPage* m_page = nullptr;

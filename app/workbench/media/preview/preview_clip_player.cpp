@@ -82,7 +82,7 @@ std::optional<ClipSourceKey> previewClipSourceKey(const PreviewClipPlayerInputs&
 PreviewClipPlayer::PreviewClipPlayer(ClipPreviewController::PlayerFactory playerFactory,
                                      ClipPreviewController::StandbyFactory standbyFactory, MediaUrlResolver resolver,
                                      platform::Clock& clock, QWidget* parent)
-    : QWidget(parent),
+    : PreviewPlayerSurface(parent),
       m_controller(std::make_unique<ClipPreviewController>(std::move(playerFactory), std::move(standbyFactory),
                                                            std::move(resolver), clock)),
       m_clock(clock) {

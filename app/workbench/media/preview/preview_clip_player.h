@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workbench/core/workbench_preview_state.h"
+#include "app/workbench/kit/preview_player_surface.h"
 #include "app/workbench/media/player/clip_preview_controller.h"
 #include "platform/clock.h"
 
@@ -18,31 +18,13 @@ namespace corvane {
 
 class ShotPreviewPlayerFrame;
 
-struct PreviewClipPlayerInputs {
-    std::vector<WorkbenchPreviewClip> clips;
-    std::optional<int> selectedIndex;
-    bool playing = false;
-    std::int64_t episodePositionMs = 0;  // the clips before the selected one plus the position in it
-    std::optional<std::int64_t> seekPositionMs;  // a seek inside the selected clip the page asks for
-    int sourceVersion = 0;  // part of every source key: a new one reloads the same URL
-
-    bool operator==(const PreviewClipPlayerInputs&) const = default;
-};
-
-struct PreviewClipPlayerCallbacks {
-    std::function<void()> onTap;
-    std::function<void()> onEnded;
-    std::function<void(int index, std::int64_t ms)> onPosition;
-    std::function<void()> onSeekApplied;
-};
-
 // The source key of the selected clip; none without a selection in the list or a video URL.
 std::optional<ClipSourceKey> previewClipSourceKey(const PreviewClipPlayerInputs& inputs);
 
 // Plays the selected clip of the episode: a clip with video through its ClipPreviewController,
 // one without on a 50 ms ticker over its duration, so the playhead and captions run on as if a
 // video played. Positions and ends go to the owner, which keeps the selection.
-class PreviewClipPlayer final : public QWidget {
+class PreviewClipPlayer final : public PreviewPlayerSurface {
     Q_OBJECT
 
 public:
@@ -54,9 +36,9 @@ public:
                       platform::Clock& clock, QWidget* parent = nullptr);
     ~PreviewClipPlayer() override;
 
-    void setCallbacks(PreviewClipPlayerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
-    void setInputs(PreviewClipPlayerInputs inputs);
-    const PreviewClipPlayerInputs& inputs() const { return m_inputs; }
+    void setCallbacks(PreviewClipPlayerCallbacks callbacks) override { m_callbacks = std::move(callbacks); }
+    void setInputs(PreviewClipPlayerInputs inputs) override;
+    const PreviewClipPlayerInputs& inputs() const override { return m_inputs; }
 
     // Clamped to 0..1; a value equal to the current one changes nothing.
     void setVolume(double volume);

@@ -1,4 +1,4 @@
-#include "app/workbench/media/preview/timeline_scale.h"
+#include "app/workbench/kit/timeline_scale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "app/workbench/core/workbench_preview_state.h"
 #include "app/workbench/core/workbench_records.h"
-#include "app/workbench/media/preview/timeline_scale.h"
+#include "app/workbench/kit/timeline_scale.h"
 
 #include <QPointF>
 #include <QPointer>

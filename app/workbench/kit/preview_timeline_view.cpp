@@ -1,4 +1,4 @@
-#include "app/workbench/media/preview/preview_timeline_view.h"
+#include "app/workbench/kit/preview_timeline_view.h"
 
 #include "app/ui/app_theme.h"
 #include "app/ui/minutes_seconds.h"
