@@ -4,7 +4,11 @@
 // event sent until the window has painted what it made dirty. Goal: the timeline's median move at
 // most 2 x the plain one, and every move of the timeline within 16 ms.
 //
-//   preview_timeline_drag_bench [moves]      (default 600)
+//   preview_timeline_drag_bench [moves] [picture.png]      (default 600)
+//
+// With a picture path it also saves the timeline with a selection, a dimmed clip, a failed
+// dialogue and a two-line subtitle, so that a change to its drawing can be compared by eye and by
+// pixel.
 
 #include "app/workbench/kit/preview_timeline_view.h"
 
@@ -12,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -140,5 +146,31 @@ int main(int argc, char** argv) {
     std::printf("  plain:    median %.3f ms, worst %.3f ms\n", bare.median, bare.worst);
     std::printf("  ratio of medians %.2f (goal <= 2), worst move %s 16 ms\n", timeline.median / bare.median,
                 timeline.worst <= 16.0 ? "within" : "past");
+
+    if (argc > 2) {
+        inputs.clips[1].dialogueFailed = true;
+        inputs.clips[2].subtitleText = QStringLiteral("这是一句很长的字幕，它要折成两行，第二行放不下的部分以省略号结束。这是一句很长的字幕，它要折成两行，第二行放不下的部分以省略号结束");
+        inputs.clips[1].dubbingText = QStringLiteral("   ");
+        inputs.busyIds = {inputs.clips[0].key};
+        inputs.selectedIndex = 2;
+        inputs.positionInClipMs = 700;
+        view->setInputs(inputs);
+        view->scrollArea()->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        // A drag back over the start repaints strips only: what the window holds then must be what
+        // a whole repaint draws.
+        drag(window, view->content(), corvane::PreviewTimelineView::kRulerHeight + 10, 150, 1300);
+        inputs.selectedIndex = 2;
+        inputs.positionInClipMs = 700;
+        view->setInputs(inputs);
+        QApplication::processEvents();
+        const QImage held = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::printf("  after a drag the window %s a whole repaint\n", held == fresh ? "matches" : "DIFFERS FROM");
+        if (!fresh.save(QString::fromLocal8Bit(argv[2]))) {
+            std::fprintf(stderr, "could not save %s\n", argv[2]);
+            return 1;
+        }
+    }
     return 0;
 }

@@ -4,11 +4,17 @@
 // handle, the render context, loadfile, the first frame rendered. Runs alternate between the
 // two; the table gives the median and the spread of each and the ratio of the medians.
 //
+// Then the preview step's case: a PreviewClipPlayer playing one clip is moved to the next, as the
+// page does when a clip ends, and timed until the next clip is the one shown and its first frame
+// is drawn; against AppVideoController alone opening that clip. Goal: at most 1.2 x.
+//
 //   video_first_frame_bench [runs]          (default 41: single runs vary by a factor of two)
 
 #include "app/core/startup_media_layer.h"
 #include "app/ui/media/app_video_controller.h"
 #include "app/ui/media/video_player_factory.h"
+#include "app/workbench/media/preview/preview_clip_player.h"
+#include "platform/clock.h"
 #include "platform/libmpv/libmpv_backend.h"
 #include "standin/media_endpoints.h"
 #include "standin/service_endpoints.h"
@@ -20,6 +26,8 @@
 #include <QApplication>
 #include <QCoroSignal>
 #include <QEventLoop>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -114,6 +122,47 @@ double bareRun(const QByteArray& url) {
     return elapsed;
 }
 
+QCoro::Task<QString> resolveNow(QString url) { co_return url.trimmed(); }
+
+// The preview step's player in a shown window, on the layer's own factory, as the page builds it.
+class PreviewStage {
+public:
+    PreviewStage(std::vector<WorkbenchPreviewClip> clips) : m_clips(std::move(clips)) {
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_player = new PreviewClipPlayer(
+            [](const QString& url) { return std::make_shared<AppVideoController>(createVideoPlayerController(url)); },
+            [](const QString& url) { return createVideoPlayerController(url); },
+            [](QString url) { return resolveNow(std::move(url)); }, m_clock, &m_window);
+        layout->addWidget(m_player);
+        m_window.resize(640, 360);
+        m_window.show();
+    }
+
+    // Selects the clip at index, playing, and returns the time until it is the one shown with its
+    // first frame drawn.
+    double show(int index) {
+        const auto start = Clock::now();
+        m_player->setInputs({.clips = m_clips, .selectedIndex = index, .playing = true});
+        const auto key = previewClipSourceKey(m_player->inputs());
+        QEventLoop loop;
+        for (;;) {
+            const AppVideoController* current = m_player->controller()->currentPlayer();
+            if (current && m_player->controller()->state().loadedClip == key &&
+                current->controller()->renderedFrameCount() > 0)
+                break;
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        return millisSince(start);
+    }
+
+private:
+    std::vector<WorkbenchPreviewClip> m_clips;
+    platform::QtClock m_clock;
+    QWidget m_window;
+    PreviewClipPlayer* m_player = nullptr;
+};
+
 struct Figures {
     double median = 0;
     double low = 0;
@@ -157,5 +206,34 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10.1f %10.1f %10.1f\n", "AppVideoController", through.median, through.low, through.high);
     std::printf("%-28s %10.1f %10.1f %10.1f\n", "bare libmpv", alone.median, alone.low, alone.high);
     std::printf("ratio of medians: %.2f (goal: at most 1.20, and under 300 ms)\n", through.median / alone.median);
+
+    // The preview step: two clips of their own address, played in turn.
+    const standin::StandinClip second{.colour = "red", .seconds = 2};
+    standin::standinClipBytes(second);
+    const QString secondUrl = QString::fromStdString(server.baseUrl() + standin::standinClipPath(second));
+    const std::vector<WorkbenchPreviewClip> clips = {
+        {.key = QStringLiteral("1"), .videoUrl = url, .position = 1, .durationMs = 2000, .subtitleText = {},
+         .dubbingText = {}, .dialogueFailed = false},
+        {.key = QStringLiteral("2"), .videoUrl = secondUrl, .position = 2, .durationMs = 2000, .subtitleText = {},
+         .dubbingText = {}, .dialogueFailed = false}};
+    std::vector<double> next;
+    std::vector<double> single;
+    {
+        PreviewStage stage(clips);
+        stage.show(0);
+        layerRun(secondUrl);  // warm, as above
+        for (int i = 0; i < runs; ++i) {
+            const int index = (i + 1) % 2;  // the other clip each time: a new player every run
+            next.push_back(stage.show(index));
+            single.push_back(layerRun(index == 0 ? url : secondUrl));
+        }
+    }
+    const auto preview = figures(next);
+    const auto player = figures(single);
+    std::printf("\nthe next clip's first frame in the preview step, %d runs each\n", runs);
+    std::printf("%-28s %10s %10s %10s\n", "", "median ms", "min ms", "max ms");
+    std::printf("%-28s %10.1f %10.1f %10.1f\n", "PreviewClipPlayer", preview.median, preview.low, preview.high);
+    std::printf("%-28s %10.1f %10.1f %10.1f\n", "AppVideoController", player.median, player.low, player.high);
+    std::printf("ratio of medians: %.2f (goal: at most 1.20)\n", preview.median / player.median);
     return 0;
 }

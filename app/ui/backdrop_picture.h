@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QSize>
 
+#include <future>
+
 namespace corvane {
 
 // The picture behind the home page (a 1600×1000 PNG). Decoding it whole takes ~30 ms, so start-up
@@ -18,8 +20,11 @@ void prefetchBackdropPicture();
 QImage backdropPicture();
 
 // The picture covering a surface of size (scaled to fill it, aligned to the top, centred across)
-// under a layer of dim, drawn once into a pixmap so that a paint copies it without scaling.
-QPixmap coveredBackdrop(const QImage& picture, QSize size, qreal devicePixelRatio, const QColor& fill,
-                        const QColor& dim);
+// under a layer of dim, drawn once into an image so that a paint copies it without scaling.
+QImage coveredBackdrop(const QImage& picture, QSize size, qreal devicePixelRatio, const QColor& fill,
+                       const QColor& dim);
+// The same of the shipped picture, made on a worker once its decode is done: the page starts it
+// when it has its size, and its first paint (a few ms later) finds it made.
+std::shared_future<QImage> coveredBackdropOnWorker(QSize size, qreal devicePixelRatio, QColor fill, QColor dim);
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace corvane {
@@ -105,24 +106,14 @@ public:
         return lerpPixel(top, bottom, ty);
     }
 
-    // The pixel at (x + tx/256, y + ty/256) between its four neighbours, in wide lanes.
-    uint64_t blendWide(int x, int y, uint32_t tx, uint32_t ty) const {
-        uint32_t tl, tr, bl, br;
-        if (x >= 0 && y >= 0 && x + 1 < m_width && y + 1 < m_height) {
-            const auto* top = reinterpret_cast<const uint32_t*>(m_bits + qsizetype(y) * m_stride) + x;
-            const auto* bottom = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(top) + m_stride);
-            tl = top[0];
-            tr = top[1];
-            bl = bottom[0];
-            br = bottom[1];
-        } else {
-            tl = at(x, y);
-            tr = at(x + 1, y);
-            bl = at(x, y + 1);
-            br = at(x + 1, y + 1);
-        }
-        if ((tl | tr | bl | br) == 0) return 0;
-        return lerpWide(lerpWide(widen(tl), widen(tr), tx), lerpWide(widen(bl), widen(br), tx), ty);
+    // Row y between columns x and x + 1 at tx/256, in wide lanes; outside the picture is transparent.
+    uint64_t rowBlendWide(int x, int y, uint32_t tx) const {
+        if (y < 0 || y >= m_height) return 0;
+        const auto* row = reinterpret_cast<const uint32_t*>(m_bits + qsizetype(y) * m_stride);
+        const uint32_t left = x >= 0 && x < m_width ? row[x] : 0;
+        const uint32_t right = x + 1 >= 0 && x + 1 < m_width ? row[x + 1] : 0;
+        if ((left | right) == 0) return 0;
+        return lerpWide(widen(left), widen(right), tx);
     }
 
 private:
@@ -214,6 +205,11 @@ void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, 
     int32_t* rows = sourceRow.data();
     const int32_t* steps = rowStep.data();
     const int count = last - first + 1;
+    // A column reads its source rows in order, mostly one new row per target row: each column keeps
+    // the horizontal blends of the two rows it stands between, and makes only the row it moves to.
+    std::vector<int> cachedRow(size_t(count), std::numeric_limits<int>::min());
+    std::vector<uint64_t> upper(size_t(count), 0);
+    std::vector<uint64_t> lower(size_t(count), 0);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride) + area.left() + first;
         for (int i = 0; i < count; ++i) {
@@ -222,7 +218,17 @@ void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, 
             if (sv <= below || sv >= beyond) continue;
             const int whole = sv >> 16;  // floor, also below zero
             const auto weight = uint32_t(((sv & 0xffff) + 128) >> 8);
-            const uint64_t pixel = pixels.blendWide(column[i], whole, columnWeight[i], weight);
+            if (whole != cachedRow[size_t(i)]) {
+                if (whole == cachedRow[size_t(i)] + 1) {
+                    upper[size_t(i)] = lower[size_t(i)];
+                } else {
+                    upper[size_t(i)] = pixels.rowBlendWide(column[i], whole, columnWeight[i]);
+                }
+                lower[size_t(i)] = pixels.rowBlendWide(column[i], whole + 1, columnWeight[i]);
+                cachedRow[size_t(i)] = whole;
+            }
+            // The same sums as blending the four neighbours at once: rows first, then between them.
+            const uint64_t pixel = lerpWide(upper[size_t(i)], lower[size_t(i)], weight);
             if (pixel == 0) continue;
             if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
                 blendOver(row[i], shade.apply<mode>(narrow(pixel)));

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -257,6 +258,62 @@ TEST_F(PreviewTimelineViewTest, ItShowsTheRowsTextsRulerAndPlayheadAsTheInputsSa
     EXPECT_EQ(m_view->playheadX(), 0);
     QTest::mouseClick(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(50, PreviewTimelineView::kRulerHeight + 10));
     EXPECT_TRUE(seeks.empty()) << "nothing to seek without clips";
+}
+
+
+// A drag repaints only the strips the playhead leaves and enters, and a long episode keeps the
+// tiles far from the viewport hidden: neither may change what the user sees.
+TEST_F(PreviewTimelineViewTest, StripRepaintsAndAScrolledLongEpisodeShowWhatAWholeRepaintDraws) {
+    for (int i = 0; i < 60; ++i)
+        m_inputs.clips.push_back(clip(QByteArray::number(100 + i).constData(), 2000, i % 2 ? "字幕" : ""));
+    m_inputs.selectedIndex = 0;
+    m_view->setInputs(m_inputs);
+    // The owner moves the playhead to every seek, as the preview page does.
+    m_view->setCallbacks({.onSelectClip = {}, .onSelectDialogueClip = {}, .onSeek = [this](std::int64_t t) {
+                              std::int64_t start = 0;
+                              for (std::size_t i = 0; i < m_inputs.clips.size(); ++i) {
+                                  if (start + m_inputs.clips[i].durationMs >= t || i + 1 == m_inputs.clips.size()) {
+                                      m_inputs.selectedIndex = int(i);
+                                      m_inputs.positionInClipMs = t - start;
+                                      break;
+                                  }
+                                  start += m_inputs.clips[i].durationMs;
+                              }
+                              m_view->setInputs(m_inputs);
+                          }, .onZoomIn = {}, .onZoomOut = {}});
+    const auto held = [this] {
+        QCoreApplication::processEvents();
+        return m_window.screen()->grabWindow(m_window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto whole = [this] { return m_window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    const int y = PreviewTimelineView::kRulerHeight + PreviewTimelineView::kRowHeight + 10;
+    QTest::mousePress(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(30, y));
+    for (int x = 40; x <= 640; x += 7) {
+        QTest::mouseMove(m_window.windowHandle(), inWindow(x, y));
+        QCoreApplication::processEvents();  // a frame after each move, not one for the whole drag
+    }
+    QTest::mouseRelease(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(640, y));
+    EXPECT_EQ(m_inputs.selectedIndex, 3) << "the drag went through the clips";
+    const QColor dubbing(0x6B, 0x4E, 0x2E);
+    const auto middleOf = [this](const char* key) {
+        auto* tile = m_view->findChild<QWidget*>(QString::fromLatin1(key));
+        return tile ? tile->mapTo(&m_window, QPoint(tile->width() / 2, 3)) : QPoint(-1, -1);
+    };
+    QImage shown = held();
+    EXPECT_EQ(shown.pixelColor(middleOf("preview-timeline-voice-11")), dubbing) << "the first clip is drawn";
+    EXPECT_TRUE(shown == whole()) << "a strip repaint left something else than a whole one draws";
+
+    // Far along the episode, as a user scrolls there.
+    QScrollBar* bar = m_view->scrollArea()->horizontalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        const int before = bar->value();
+        wheelAt(inWindow(bar->value() + 100, y), QPoint(0, -480), Qt::ShiftModifier);
+        ASSERT_GT(bar->value(), before);
+    }
+    shown = held();
+    EXPECT_TRUE(shown == whole());
+    EXPECT_EQ(shown.pixelColor(middleOf("preview-timeline-voice-159")), dubbing) << "the last clip is drawn";
 }
 
 }  // namespace

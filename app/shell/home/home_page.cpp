@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 
@@ -130,7 +131,7 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     // The carousel's stage draws the backdrop under its posters itself, so a frame of its turn
     // repaints the stage alone.
     m_carousel->setBackdrop([this](QPainter& painter, const QWidget* onto) {
-        painter.drawPixmap(-onto->mapTo(this, QPoint(0, 0)), coveredBackdropPicture());
+        painter.drawImage(-onto->mapTo(this, QPoint(0, 0)), coveredBackdropPicture());
     });
     // The first frame shows the feed loading; its requests (and, for the first HTTPS request of
     // the run, the TLS back-end's set-up on this thread) start once that frame is on screen.
@@ -167,27 +168,46 @@ void HomePage::openInspirationSquare() {
     if (m_entries.openCommercial) m_entries.openCommercial();
 }
 
-const QPixmap& HomePage::coveredBackdropPicture() {
+const QImage& HomePage::coveredBackdropPicture() {
+    const qreal ratio = devicePixelRatioF();
+    if (!m_covered.isNull() && m_covered.deviceIndependentSize().toSize() == size() &&
+        m_covered.devicePixelRatio() == ratio)
+        return m_covered;
+    if (m_firstCover.valid()) {
+        const auto first = std::exchange(m_firstCover, {});
+        if (m_firstCoverSize == size() && m_firstCoverRatio == ratio) {
+            m_covered = first.get();
+            return m_covered;
+        }
+    }
     // Taken at the first paint, so the decode started with the app has the most time to finish.
     if (!m_backdropTaken) {
         m_backdrop = backdropPicture();
         m_backdropTaken = true;
     }
-    const qreal ratio = devicePixelRatioF();
-    if (m_covered.isNull() || m_covered.deviceIndependentSize().toSize() != size() ||
-        m_covered.devicePixelRatio() != ratio) {
-        m_covered = coveredBackdrop(m_backdrop, size(), ratio, appColor(AppPalette::kBackground),
-                                    appColor(AppPalette::kBackground, 0.68));
-    }
+    m_covered = coveredBackdrop(m_backdrop, size(), ratio, appColor(AppPalette::kBackground),
+                                appColor(AppPalette::kBackground, 0.68));
     return m_covered;
 }
 
+void HomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Only the first size: it is the one the first frame waits for. Later sizes are made at their
+    // paint, as a window being resized asks for many.
+    if (m_firstCoverRatio == 0 && !size().isEmpty()) {
+        m_firstCoverSize = size();
+        m_firstCoverRatio = devicePixelRatioF();
+        m_firstCover = coveredBackdropOnWorker(m_firstCoverSize, m_firstCoverRatio, appColor(AppPalette::kBackground),
+                                               appColor(AppPalette::kBackground, 0.68));
+    }
+}
+
 void HomePage::paintEvent(QPaintEvent* event) {
-    const QPixmap& covered = coveredBackdropPicture();
+    const QImage& covered = coveredBackdropPicture();
     // A repaint under the translucent content copies the part it covers (the painter clips to it).
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawPixmap(QPoint(0, 0), covered);
+    painter.drawImage(QPoint(0, 0), covered);
 }
 
 }  // namespace corvane

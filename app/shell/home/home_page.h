@@ -9,11 +9,11 @@
 
 #include <QCoroTask>
 #include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class QScrollArea;
@@ -63,10 +63,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The backdrop at the page's size under its dimming layer, made again when the size changes.
-    const QPixmap& coveredBackdropPicture();
+    const QImage& coveredBackdropPicture();
     void showFeed();
 
     platform::ProviderRef m_ref;
@@ -75,7 +76,11 @@ private:
     std::shared_ptr<HomeFeedController> m_feed;
     QImage m_backdrop;
     bool m_backdropTaken = false;
-    QPixmap m_covered;  // the backdrop at the page's size, under its dimming layer
+    QImage m_covered;  // the backdrop at the page's size, under its dimming layer
+    // The first size's, made on a worker between the page's first layout and its first paint.
+    std::shared_future<QImage> m_firstCover;
+    QSize m_firstCoverSize;
+    qreal m_firstCoverRatio = 0;
     QScrollArea* m_scroll = nullptr;
     HomeBannerCarousel* m_carousel = nullptr;
     HomeInspirationSection* m_section = nullptr;

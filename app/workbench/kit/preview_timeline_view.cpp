@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTouchEvent>
 #include <QVBoxLayout>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace corvane {
 
@@ -66,12 +69,15 @@ QFont heavyFont(int pixelSize) {
     return font;
 }
 
-// One clip on one row; the content underneath takes its pointer events.
+// One clip on one row; the content underneath takes its pointer events. A drag repaints the
+// strip under the playhead on every move, so the text is laid out once per size, not per paint.
 class ClipTile final : public QWidget {
 public:
     ClipTile(PreviewTrackType type, const WorkbenchPreviewClip& clip, bool selected, QWidget* parent)
         : QWidget(parent), m_type(type), m_selected(selected), m_text(type == PreviewTrackType::video ? QString() : rowText(type, clip)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Its fill covers it: what lies under it is not painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     void setSelected(bool selected) {
@@ -81,40 +87,102 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void resizeEvent(QResizeEvent*) override { m_layout.reset(); }
+
+    // A drag repaints a strip of the tile: what lies outside it is not drawn at all.
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect dirty = event->rect();
+        m_dirty = dirty;
         const QRgb fill = m_type == PreviewTrackType::video ? kVideoFill
                           : m_type == PreviewTrackType::voice ? kDubbingFill
                                                               : kSubtitleFill;
-        painter.fillRect(rect(), QColor::fromRgba(fill));
+        painter.fillRect(dirty, QColor::fromRgba(fill));
         if (!m_text.isEmpty()) {
-            painter.setFont(heavyFont(13));
-            painter.setPen(appColor(AppPalette::kMainText));
-            const QRect box = rect().adjusted(10, 0, -10, 0);
-            const QFontMetrics metrics(painter.font());
-            // At most two lines, the second elided.
-            QString first = m_text;
-            QString second;
-            if (metrics.horizontalAdvance(m_text) > box.width()) {
-                int cut = m_text.size();
-                while (cut > 0 && metrics.horizontalAdvance(m_text.left(cut)) > box.width()) --cut;
-                first = m_text.left(cut);
-                second = metrics.elidedText(m_text.mid(cut), Qt::ElideRight, box.width());
+            if (!m_layout) layOut();
+            if (m_textBounds.intersects(dirty)) {
+                painter.setPen(appColor(AppPalette::kMainText));
+                m_layout->draw(&painter, m_textAt);
             }
-            const QString shown = second.isEmpty() ? first : first + QLatin1Char('\n') + second;
-            painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
         }
-        const double border = m_selected ? 1.5 : 1.0;
-        painter.setPen(QPen(m_selected ? appColor(AppPalette::kLightAccent) : appColor(AppPalette::kWhite, 0.28), border));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2));
+        // The border as whole-pixel strips, with the coverage Qt's antialiased stroke of its width
+        // gives them: 1 px, or 1.5 px selected (a full ring, its corners at three quarters, and a
+        // half-covered ring inside it whose corners are full).
+        if (m_selected) {
+            const QColor edge = appColor(AppPalette::kLightAccent);
+            paintRing(painter, rect(), edge, withAlpha(edge, 0.75));
+            paintRing(painter, rect().adjusted(1, 1, -1, -1), withAlpha(edge, 0.5), edge);
+        } else {
+            const QColor edge = appColor(AppPalette::kWhite, 0.28);
+            paintRing(painter, rect(), edge, edge);
+        }
     }
 
 private:
+    static QColor withAlpha(QColor colour, double factor) {
+        colour.setAlphaF(float(colour.alphaF() * factor));
+        return colour;
+    }
+
+    // A 1 px ring just inside r, each pixel covered once; its four corners in their own colour.
+    void paintRing(QPainter& painter, const QRect& r, const QColor& sides, const QColor& corners) const {
+        const auto fill = [&](const QRect& part, const QColor& colour) {
+            if (part.intersects(m_dirty)) painter.fillRect(part, colour);
+        };
+        if (r.width() < 2 || r.height() < 2) {
+            fill(r, sides);
+            return;
+        }
+        fill(QRect(r.left() + 1, r.top(), r.width() - 2, 1), sides);
+        fill(QRect(r.left() + 1, r.bottom(), r.width() - 2, 1), sides);
+        fill(QRect(r.left(), r.top() + 1, 1, r.height() - 2), sides);
+        fill(QRect(r.right(), r.top() + 1, 1, r.height() - 2), sides);
+        for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            fill(QRect(corner, QSize(1, 1)), corners);
+    }
+
+    // At most two lines, the second elided, centred in the height as QPainter::drawText centres them.
+    void layOut() {
+        const QFont font = heavyFont(13);
+        const QRect box = rect().adjusted(10, 0, -10, 0);
+        const QFontMetrics metrics(font);
+        QString first = m_text;
+        QString second;
+        if (metrics.horizontalAdvance(m_text) > box.width()) {
+            int cut = int(m_text.size());
+            while (cut > 0 && metrics.horizontalAdvance(m_text.left(cut)) > box.width()) --cut;
+            first = m_text.left(cut);
+            second = metrics.elidedText(m_text.mid(cut), Qt::ElideRight, box.width());
+        }
+        const QString shown = second.isEmpty() ? first : first + QChar(QChar::LineSeparator) + second;
+        m_layout = std::make_unique<QTextLayout>(shown, font);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        m_layout->setTextOption(option);
+        m_layout->setCacheEnabled(true);
+        const qreal leading = metrics.leading();
+        qreal height = -leading;
+        m_layout->beginLayout();
+        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+            line.setLineWidth(qMax<qreal>(0, box.width()));
+            height += leading;
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        m_layout->endLayout();
+        m_textAt = QPointF(box.x(), box.y() + (box.height() - height) / 2);
+        // Where its glyphs may reach, with room for their overhang.
+        m_textBounds = m_layout->boundingRect().translated(m_textAt).toAlignedRect().adjusted(-4, -4, 4, 4);
+    }
+
     PreviewTrackType m_type;
     bool m_selected;
     QString m_text;
+    std::unique_ptr<QTextLayout> m_layout;
+    QPointF m_textAt;
+    QRect m_textBounds;
+    QRect m_dirty;  // of the paint under way
 };
 
 class Playhead final : public QWidget {
@@ -126,18 +194,29 @@ public:
     }
 
 protected:
+    // The arrow is drawn once per pixel ratio: the playhead is repainted on every move of a drag.
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor gold = appColor(AppPalette::kAccent);
-        QPainterPath arrow;
-        arrow.moveTo(3, 4);
-        arrow.lineTo(15, 4);
-        arrow.lineTo(9, 13);
-        arrow.closeSubpath();
-        painter.fillPath(arrow, gold);
-        painter.fillRect(QRectF(8, 13, 2, height() - 13), gold);
+        const qreal ratio = devicePixelRatioF();
+        if (m_arrow.isNull() || m_arrow.devicePixelRatio() != ratio) {
+            m_arrow = QPixmap(QSize(18, 13) * ratio);
+            m_arrow.setDevicePixelRatio(ratio);
+            m_arrow.fill(Qt::transparent);
+            QPainter arrowPainter(&m_arrow);
+            arrowPainter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath arrow;
+            arrow.moveTo(3, 4);
+            arrow.lineTo(15, 4);
+            arrow.lineTo(9, 13);
+            arrow.closeSubpath();
+            arrowPainter.fillPath(arrow, appColor(AppPalette::kAccent));
+        }
+        painter.drawPixmap(0, 0, m_arrow);
+        painter.fillRect(QRect(8, 13, 2, height() - 13), appColor(AppPalette::kAccent));
     }
+
+private:
+    QPixmap m_arrow;
 };
 
 class ZoomButton final : public QAbstractButton {
@@ -167,6 +246,25 @@ private:
     bool m_plus;
 };
 
+// The owner hands the same clips again on every move of a drag, mostly as copies sharing their
+// texts: those compare by their data before their characters.
+bool sameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+bool sameClips(const std::vector<WorkbenchPreviewClip>& a, const std::vector<WorkbenchPreviewClip>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const WorkbenchPreviewClip& x = a[i];
+        const WorkbenchPreviewClip& y = b[i];
+        if (x.position != y.position || x.durationMs != y.durationMs || x.dialogueFailed != y.dialogueFailed ||
+            !sameText(x.key, y.key) || !sameText(x.videoUrl, y.videoUrl) || !sameText(x.subtitleText, y.subtitleText) ||
+            !sameText(x.dubbingText, y.dubbingText))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString toString(PreviewTrackType type) { return QStringLiteral("PreviewTrackType.") + typeWord(type); }
@@ -176,6 +274,7 @@ class PreviewTimelineContent final : public QWidget {
 public:
     explicit PreviewTimelineContent(PreviewTimelineView* view) : QWidget(nullptr), m_view(view) {
         setAttribute(Qt::WA_AcceptTouchEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(false);
     }
 
@@ -185,9 +284,16 @@ public:
     std::vector<Tick> ticks;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    // The timeline's black and the ticks, which stand in x order: only those in the repainted
+    // strip are drawn. Opaque, so that nothing under the scrolled area is painted on a move.
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        for (const Tick& tick : ticks) painter.fillRect(QRectF(tick.x, 2, 1, 9), appColor(AppPalette::kWhite, 0.65));
+        const QRect dirty = event->rect();
+        painter.fillRect(dirty, QColor::fromRgba(kTimelineBlack));
+        const QColor mark = appColor(AppPalette::kWhite, 0.65);
+        auto tick = std::lower_bound(ticks.begin(), ticks.end(), double(dirty.left() - 1),
+                                     [](const Tick& t, double x) { return t.x < x; });
+        for (; tick != ticks.end() && tick->x <= dirty.right() + 1; ++tick) painter.fillRect(QRectF(tick->x, 2, 1, 9), mark);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -294,7 +400,9 @@ PreviewTimelineView::PreviewTimelineView(QWidget* parent) : QWidget(parent) {
     // The wheel lands on the content under the pointer, or on the viewport beside it.
     m_scroll->viewport()->installEventFilter(this);
     m_content->installEventFilter(this);
-    m_playhead = new Playhead(m_content);
+    // Over the content, not in it: moving a child of the content would make Qt gather its
+    // hundreds of opaque tiles again on every move of a drag.
+    m_playhead = new Playhead(m_scroll->viewport());
     row->addWidget(m_scroll, 1);
     column->addWidget(body, 1);
     rebuild();
@@ -307,7 +415,7 @@ QWidget* PreviewTimelineView::content() const { return m_content; }
 void PreviewTimelineView::setInputs(PreviewTimelineInputs inputs) {
     // A drag changes the selection and the position on every move: those restyle two tiles and
     // move the playhead; anything else builds the rows again.
-    const bool sameRows = inputs.clips == m_inputs.clips && inputs.storyboards == m_inputs.storyboards &&
+    const bool sameRows = sameClips(inputs.clips, m_inputs.clips) && inputs.storyboards == m_inputs.storyboards &&
                           inputs.pixelsPerSecond == m_inputs.pixelsPerSecond && inputs.busyIds == m_inputs.busyIds &&
                           inputs.showZoomControls == m_inputs.showZoomControls && inputs.labelWidth == m_inputs.labelWidth;
     const std::optional<int> previous = m_inputs.selectedIndex;
@@ -354,8 +462,9 @@ void PreviewTimelineView::rebuild() {
 
     // Everything of the old build goes but the playhead.
     m_tiles.clear();
+    m_rulerLabels.clear();
     for (QObject* child : m_content->children()) {
-        if (child != m_playhead && child->isWidgetType()) delete child;
+        if (child->isWidgetType()) delete child;
     }
     const int available = std::max(0, m_scroll->viewport()->width());
     const int width = std::max(available, int(std::ceil(m_scale.totalWidth())));
@@ -366,17 +475,21 @@ void PreviewTimelineView::rebuild() {
     m_content->ticks.clear();
     const std::int64_t seconds = rulerSeconds(m_scale.totalDurationMs());
     QFont tickFont = heavyFont(9);
+    // A palette, not a style sheet: the playhead repaints these labels as it passes them.
+    QPalette tickPalette = m_content->palette();
+    tickPalette.setColor(QPalette::WindowText, Qt::white);
     for (const std::int64_t second : rulerTicks(seconds, chooseRulerStep(seconds, m_inputs.pixelsPerSecond))) {
         const double x = m_scale.xAtTime(second * 1000);
         m_content->ticks.push_back({x});
         auto* label = new QLabel(formatMinutesSeconds(second), m_content);
         label->setObjectName(QStringLiteral("preview-timeline-ruler-label-%1").arg(second));
         label->setFont(tickFont);
-        label->setStyleSheet(QStringLiteral("color: white;"));
+        label->setPalette(tickPalette);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->adjustSize();
         label->move(int(std::round(x)), 14);
-        label->show();
+        label->hide();
+        m_rulerLabels.push_back(label);
     }
 
     // The rows.
@@ -411,21 +524,44 @@ void PreviewTimelineView::rebuild() {
                 }
             }
             if (m_inputs.busyIds.contains(clip.key)) {
+                tile->setAttribute(Qt::WA_OpaquePaintEvent, false);  // the content shows through it
                 auto* dim = new QGraphicsOpacityEffect(tile);
                 dim->setOpacity(kBusyOpacity);
                 tile->setGraphicsEffect(dim);
             }
-            tile->show();
+            tile->hide();
         }
     }
+    m_shownFrom = m_shownTo = -1;  // every tile and label is new
+    showAroundViewport();
     m_playhead->raise();
     placePlayhead();
     m_content->update();
     applyZoomAnchor();
 }
 
+void PreviewTimelineView::showAroundViewport() {
+    // A screen's width either side of what is seen is shown; the rest of a long episode's tiles
+    // and labels stay hidden, so that a repaint under the playhead walks a few widgets, not all.
+    const int seen = std::max(1, m_scroll->viewport()->width());
+    const int from = std::max(0, -m_content->x() - seen);
+    const int to = -m_content->x() + 2 * seen;
+    // The shown span moves once the view has scrolled half a screen beyond it.
+    if (m_shownFrom >= 0 && from >= m_shownFrom && to <= m_shownTo) return;
+    m_shownFrom = std::max(0, from - seen / 2);
+    m_shownTo = to + seen / 2;
+    const auto place = [this](QWidget* widget) {
+        const bool shown = widget->x() + widget->width() >= m_shownFrom && widget->x() <= m_shownTo;
+        if (shown != widget->isVisibleTo(m_content)) widget->setVisible(shown);
+    };
+    for (QWidget* tile : m_tiles) place(tile);
+    for (QWidget* label : m_rulerLabels) place(label);
+}
+
 void PreviewTimelineView::placePlayhead() {
-    m_playhead->setGeometry(int(std::round(playheadX())) - 9, 0, 18, m_content->height());
+    // In the viewport, where the scrolled content stands.
+    const QPoint origin = m_content->pos();
+    m_playhead->setGeometry(origin.x() + int(std::round(playheadX())) - 9, origin.y(), 18, m_content->height());
 }
 
 void PreviewTimelineView::resizeEvent(QResizeEvent* event) {
@@ -575,6 +711,11 @@ void PreviewTimelineView::applyZoomAnchor() {
 }
 
 bool PreviewTimelineView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placePlayhead();
+        showAroundViewport();
+    }
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) showAroundViewport();
     if ((watched == m_scroll->viewport() || watched == m_content) && event->type() == QEvent::Wheel) {
         auto* wheelEvent = static_cast<QWheelEvent*>(event);
         const QPointF inViewport =

@@ -83,6 +83,7 @@ protected:
 private:
     void rebuild();
     void placePlayhead();
+    void showAroundViewport();
     void seekTo(QPointF contentPos);
     void pinch();
     void zoomAt(double viewportX, bool in);
@@ -102,6 +103,9 @@ private:
     PreviewTimelineContent* m_content = nullptr;
     QWidget* m_playhead = nullptr;
     std::vector<QWidget*> m_tiles;  // row by row, clip by clip
+    std::vector<QWidget*> m_rulerLabels;
+    int m_shownFrom = -1;  // the content's x span whose tiles and labels are shown
+    int m_shownTo = -1;
 
     std::map<int, QPointF> m_pointers;  // by id, in arrival order of ids
     std::vector<int> m_pointerOrder;
