@@ -2,6 +2,7 @@
 #include "app/ui/widgets/app_icon_button.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/workbench/export/screens/export_dialog.h"
+#include "app/workbench/export/screens/export_episode_download_dialog.h"
 #include "app/workbench/export/screens/preview_playback_state.h"
 #include "app/workbench/page/workbench_task_overlay.h"
 #include "standin/export_endpoints.h"
@@ -9,9 +10,13 @@
 #include "tests/media/media_test_support.h"
 #include "tests/preview/preview_page_support.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -153,7 +158,7 @@ TEST_F(PreviewExportPageTest, ThePageIsWideFrom600PxAndShowsEveryKeyOfItsLayout)
         }
         EXPECT_EQ(m_page->strip()->buttons()[1]->accessibleName(), QStringLiteral("选择第2集"));
         EXPECT_TRUE(m_page->exportButton()->isEnabled());
-        EXPECT_FALSE(m_page->downloadButton()->isEnabled()) << "no download opener is bound";
+        EXPECT_TRUE(m_page->downloadButton()->isEnabled());
         if (!c.wide) {
             auto* stage = shown(QStringLiteral("preview-mobile-player-stage"));
             EXPECT_EQ(stage->height(), stage->width() * 9 / 16);
@@ -451,6 +456,44 @@ TEST_F(PreviewExportPageTest, AnExportRunsFromTheDialogThroughTheOverlayToTheSuc
         m_window.reset();
         settle();
     }
+}
+
+// "下载" after an export opens "按集下载" over the page: the exported episodes ready and ticked, the others not.
+TEST_F(PreviewExportPageTest, DownloadAfterAnExportListsTheExportedEpisodesReady) {
+    testing::ScopedReducedMotion motion;
+    openProject();
+    setExports([](auto& exports) { exports.readsUntilDone = 0; });
+    openExportDialog();
+    clickInWindow(dialogBody()->confirmButton());
+    ASSERT_TRUE(drive([&] { return scaffold()->exportSuccessRoute() != nullptr; }));
+    clickInWindow(scaffold()->exportSuccessRoute()->findChild<AppButton*>(
+        QString::fromLatin1(kWorkbenchExportSuccessConfirmKey)));
+    ASSERT_TRUE(drive([&] { return scaffold()->exportSuccessRoute() == nullptr && scaffold()->pageOverlay() == nullptr; },
+                      0ms));
+    letEventsRun();
+
+    auto* download = m_page->downloadButton();
+    ASSERT_TRUE(download && download->isEnabled());
+    clickInWindow(download);
+    const auto dialog = [&]() -> ExportEpisodeDownloadDialog* {
+        auto* route = AppDialogRoute::topOf(m_window.get());
+        return route ? qobject_cast<ExportEpisodeDownloadDialog*>(route->content()) : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->isLoaded(); }));
+    const auto sent = standin().requestsMatching("POST", kExportsPattern);
+    ASSERT_EQ(sent.size(), 1u);
+    std::set<std::int64_t> exported;
+    const auto body = nlohmann::json::parse(sent[0].body);
+    for (const auto& id : body.at("episodeIds")) exported.insert(id.get<std::int64_t>());
+    ASSERT_FALSE(exported.empty());
+    for (const auto id : episodeIds()) {
+        auto* row = dialog()->rowOf(id);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(row->isRowEnabled(), exported.contains(id)) << id;
+        EXPECT_EQ(row->isTicked(), exported.contains(id)) << id;
+    }
+    EXPECT_EQ(dialog()->countLabel()->text(), QStringLiteral("已选择 %1 集").arg(exported.size()));
+    saveShot(QStringLiteral("preview-download-dialog-1440x900.png"));
 }
 
 TEST_F(PreviewExportPageTest, AFailedExportEndsWithItsToastAndNoSuccessDialog) {

@@ -1,6 +1,7 @@
 #include "app/workbench/page/workbench_step_bodies.h"
 
 #include "app/ui/app_theme.h"
+#include "app/workbench/export/screens/export_episode_download_dialog.h"
 #include "app/workbench/page/preview_step_panel.h"
 #include "app/workbench/page/workbench_assets_step_host.h"
 #include "app/workbench/page/workbench_script_step_host.h"
@@ -14,8 +15,10 @@ namespace corvane {
 
 namespace {
 
-// What "下载" on step 4 opens over the page; without an opener the button is disabled.
-PreviewDownloadOpener previewDownloadOpener(platform::ProviderRef, std::int64_t) { return {}; }
+// What "下载" on step 4 opens over the page.
+PreviewDownloadOpener previewDownloadOpener(platform::ProviderRef ref, std::int64_t sessionKey) {
+    return [ref, sessionKey](QWidget* context) { showExportEpisodeDownloadDialog(context, ref, sessionKey); };
+}
 
 }  // namespace
 
