@@ -6,6 +6,7 @@
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_image.h"
+#include "app/ui/widgets/app_scroll_style.h"
 #include "app/workbench/assets/library/asset_library_providers.h"
 #include "app/workbench/assets/library/personal_asset_editor.h"
 #include "app/workbench/core/workbench_providers.h"
@@ -258,6 +259,7 @@ AssetLibraryPage::AssetLibraryPage(platform::ProviderRef ref, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    followPointerWhileScrolling(m_scroll);
     auto* holder = new QWidget(m_scroll);
     auto* holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, 8, 0, 8);
