@@ -2,6 +2,8 @@
 
 #include "runner/generated_plugin_registrant.h"
 
+#include "app/shell/app_window_size.h"
+
 #include <QVBoxLayout>
 
 namespace corvane::runner {
@@ -10,7 +12,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("main-window"));
     setWindowTitle(QStringLiteral("澜鸢"));
     resize(kInitialWidth, kInitialHeight);
-    setMinimumSize(360, 480);
+    setMinimumSize(kAppMinimumWindowSize);
 }
 
 void MainWindow::awake(platform::ServiceRegistry& registry) {

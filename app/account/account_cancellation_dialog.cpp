@@ -3,6 +3,7 @@
 #include "app/core/crash_report_zone.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_check_box.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_icon_button.h"
 #include "app/ui/widgets/app_inline_notice.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -95,13 +95,11 @@ AccountCancellationDialog::AccountCancellationDialog(AccountActions actions, pla
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* stackHost = new QWidget(body());
-    m_steps = new QStackedLayout(stackHost);
+    // Only the shown step takes room, so the dialog is as tall as the step it shows.
     m_warning = buildWarningStep();
     m_codeStep = buildCodeStep();
-    m_steps->addWidget(m_warning);
-    m_steps->addWidget(m_codeStep);
-    column->addWidget(stackHost);
+    column->addWidget(m_warning);
+    column->addWidget(m_codeStep);
 
     m_notice = new AppInlineNotice(QString(), AppInlineNoticeTone::danger, AppInlineNoticeSize::regular, body());
     m_notice->setObjectName(QString::fromLatin1(kNoticeKey));
@@ -127,7 +125,7 @@ QWidget* AccountCancellationDialog::buildWarningStep() {
         QStringLiteral("历史订单、发票、佣金和客服记录会脱敏保留，用于财务、审计和合规追溯。"),
         QStringLiteral("注销完成后手机号释放，可重新注册；重新注册时使用原 UID，但历史数据不恢复。")};
     for (int i = 0; i < notes.size(); ++i) column->addWidget(new AppNumberedNote(i + 1, notes.at(i), step));
-    m_acknowledge = new QCheckBox(QStringLiteral("我已了解注销影响，并确认继续申请注销账号。"), step);
+    m_acknowledge = new AppCheckBox(QStringLiteral("我已了解注销影响，并确认继续申请注销账号。"), step);
     m_acknowledge->setObjectName(QString::fromLatin1(kAcknowledgeKey));
     connect(m_acknowledge, &QCheckBox::toggled, this, [this](bool checked) {
         m_acknowledged = checked;
@@ -150,12 +148,18 @@ QWidget* AccountCancellationDialog::buildCodeStep() {
     column->setSpacing(10);
     column->addWidget(wrapped(QStringLiteral("验证码将发送到当前账号绑定的手机号："),
                               theme.text.body.withColor(theme.status.lightText()), step));
-    m_phoneLabel = appLabel(QString(), theme.text.label.withColor(theme.status.lightText()), step);
+    // A styled label ignores its margins: the frame is a box of its own around the number.
+    auto* phoneBox = new QWidget(step);
+    phoneBox->setObjectName(QStringLiteral("account-cancellation-phone-box"));
+    phoneBox->setAttribute(Qt::WA_StyledBackground);
+    phoneBox->setStyleSheet(QStringLiteral("#account-cancellation-phone-box { border: 1px solid %1; border-radius: 8px; }")
+                                .arg(theme.status.border().name(QColor::HexArgb)));
+    auto* phoneRow = new QHBoxLayout(phoneBox);
+    phoneRow->setContentsMargins(14, 12, 14, 12);
+    m_phoneLabel = appLabel(QString(), theme.text.label.withColor(theme.status.lightText()), phoneBox);
     m_phoneLabel->setObjectName(QString::fromLatin1(kPhoneKey));
-    m_phoneLabel->setContentsMargins(14, 12, 14, 12);
-    m_phoneLabel->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px;")
-                                    .arg(theme.status.border().name(QColor::HexArgb)));
-    column->addWidget(m_phoneLabel);
+    phoneRow->addWidget(m_phoneLabel);
+    column->addWidget(phoneBox);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -176,20 +180,47 @@ QWidget* AccountCancellationDialog::buildCodeStep() {
         }
     });
     row->addWidget(m_code, 1);
+    // The field's floating label sits above its box and its error below: the button follows the
+    // box (alignSendButton), at a width that holds "60秒后重发" as well as "发送验证码".
+    auto* sendColumn = new QVBoxLayout;
+    sendColumn->setContentsMargins(0, 0, 0, 0);
+    sendColumn->setSpacing(0);
+    m_sendOffset = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    sendColumn->addItem(m_sendOffset);
     m_sendCode = actionButton(QStringLiteral("发送验证码"), AppButtonVariant::secondary, kSendCodeKey);
     m_sendCode->setParent(step);
+    m_sendCode->setLabel(QStringLiteral("60秒后重发"));
+    m_sendCode->setMinimumWidth(m_sendCode->sizeHint().width());
+    m_sendCode->setLabel(QStringLiteral("发送验证码"));
     connect(m_sendCode, &AppButton::clicked, this, [this] { runInZone(sendCode()); });
-    row->addWidget(m_sendCode, 0, Qt::AlignTop);
+    sendColumn->addWidget(m_sendCode);
+    sendColumn->addStretch(1);
+    row->addLayout(sendColumn);
     column->addLayout(row);
+    m_code->box()->installEventFilter(this);
     return step;
 }
 
+bool AccountCancellationDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_code->box() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        alignSendButton();
+    return AppDialog::eventFilter(watched, event);
+}
+
+void AccountCancellationDialog::alignSendButton() {
+    const QRect box = m_code->box()->geometry();
+    if (m_sendOffset->sizeHint().height() == box.y() && m_sendCode->height() == box.height()) return;
+    m_sendOffset->changeSize(0, box.y(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_sendCode->setFixedHeight(box.height());
+    if (auto* layout = m_codeStep->layout()) layout->invalidate();
+    // Called while the field is laid out: the dialog takes its new height once that pass ends.
+    if (auto* route = AppDialogRoute::of(this))
+        QMetaObject::invokeMethod(route, &AppDialogRoute::updatePlacement, Qt::QueuedConnection);
+}
+
 void AccountCancellationDialog::refresh() {
-    m_steps->setCurrentWidget(m_onCodeStep ? m_codeStep : m_warning);
-    for (QWidget* view : {m_warning, m_codeStep}) {
-        const auto policy = view == m_steps->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        view->setSizePolicy(policy, policy);
-    }
+    m_warning->setVisible(!m_onCodeStep);
+    m_codeStep->setVisible(m_onCodeStep);
     m_acknowledge->setEnabled(!m_loadingPhone);
     m_loading->setVisible(m_loadingPhone);
 

@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QLabel;
-class QStackedLayout;
+class QSpacerItem;
 
 namespace corvane {
 
@@ -64,8 +64,12 @@ public:
     AppButton* cancelButton() const { return m_cancel; }
     AppInlineNotice* notice() const { return m_notice; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildWarningStep();
+    void alignSendButton();
     QWidget* buildCodeStep();
     void refresh();
     void closeWith(bool cancelled);
@@ -84,7 +88,6 @@ private:
     QString m_phone;
     std::optional<QString> m_error;
 
-    QStackedLayout* m_steps = nullptr;
     QWidget* m_warning = nullptr;
     QWidget* m_codeStep = nullptr;
     QCheckBox* m_acknowledge = nullptr;
@@ -93,6 +96,7 @@ private:
     QLabel* m_phoneLabel = nullptr;
     AppTextField* m_code = nullptr;
     AppButton* m_sendCode = nullptr;
+    QSpacerItem* m_sendOffset = nullptr;
     AppButton* m_cancel = nullptr;
     AppButton* m_continue = nullptr;
     AppButton* m_confirm = nullptr;

@@ -2,6 +2,9 @@
 
 #include "app/ui/widgets/app_confirm_dialog.h"
 #include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_dropdown.h"
+#include "app/ui/widgets/app_option_menu.h"
+#include "app/ui/widgets/app_pressable.h"
 #include "app/workbench/assets/library/asset_library_page.h"
 #include "app/workbench/assets/library/asset_library_providers.h"
 #include "app/workbench/assets/library/personal_asset_editor.h"
@@ -257,7 +260,19 @@ TEST_F(AssetLibraryPageTest, ANewCharacterAndAnExistingPropReadAsTheyShould) {
     EXPECT_FALSE(find("asset-library-editor-category-characters")->isVisible());
     EXPECT_FALSE(find("asset-library-editor-voice")->isVisible());
     EXPECT_EQ(textOf("asset-library-editor-save"), "保存修改");
-    ASSERT_TRUE(waitUntil([&] { return find<QComboBox>("asset-library-editor-model-dropdown")->count() == 3; }));
+    // The model choice is the kit's drop-down, chosen through its menu.
+    auto* models = find<AppDropdown>("asset-library-editor-model-dropdown");
+    ASSERT_NE(models, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return models->items().size() == 3; }));
+    EXPECT_EQ(models->shownText(), models->items().front().label);
+    saveShot(QStringLiteral("asset_library_editor_models_1440.png"));
+    click("asset-library-editor-model-dropdown");
+    ASSERT_TRUE(waitUntil([&] { return models->menu() && models->menu()->isVisible(); }));
+    saveShot(QStringLiteral("asset_library_editor_models_open_1440.png"));
+    clickInWindow(models->menu()->row(1));
+    const auto chosen = models->items().at(1);
+    ASSERT_TRUE(waitUntil([&] { return editor->controller()->state().selectedModelId == chosen.value.toLongLong(); }));
+    EXPECT_EQ(models->shownText(), chosen.label);
     EXPECT_TRUE(editor->generateEnabled());
     EXPECT_TRUE(textOf("asset-library-editor-generate-image").endsWith("生成图片"));
 }

@@ -30,11 +30,6 @@
 
 namespace corvane::testing {
 
-QCoro::Task<std::optional<QStringList>> ScriptedFilePicker::pickFiles(platform::FilePickRequest request, QWidget*) {
-    requests.append(request);
-    co_return answer;
-}
-
 namespace {
 
 QCoro::Task<WorkbenchSessionTakeoverResult> answerEntry(std::shared_ptr<HookJournal> journal, QString name, QString userId) {

@@ -9,6 +9,7 @@
 #include "platform/manual_clock.h"
 #include "platform/provider_scope.h"
 #include "tests/support/root_scope_harness.h"
+#include "tests/support/scripted_file_picker.h"
 #include "standin/auth_endpoints.h"
 #include "standin/chat_server.h"
 #include "tests/support/standin_fixture.h"
@@ -39,15 +40,6 @@ class Router;
 }  // namespace corvane
 
 namespace corvane::testing {
-
-// A file picker that answers what the test put in it and notes what it was asked.
-class ScriptedFilePicker : public platform::FilePicker {
-public:
-    QCoro::Task<std::optional<QStringList>> pickFiles(platform::FilePickRequest request, QWidget* parent) override;
-
-    std::optional<QStringList> answer;  // none: the user cancels
-    QList<platform::FilePickRequest> requests;
-};
 
 // What the shell and the home page asked of the workbench, the chat and the other features.
 struct HookJournal {

@@ -5,6 +5,7 @@
 #include "app/core/app_version.h"
 #include "app/shell/pages/app_settings_page.h"
 #include "app/shell/routes.h"
+#include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_confirm_dialog.h"
 #include "app/ui/widgets/app_inline_notice.h"
@@ -242,6 +243,61 @@ TEST_F(SettingsPageTest, TheCancellationRunsBothStepsAgainstTheService) {
     EXPECT_EQ(openDialogCount(), 0);
     auto lock = standin().lockState();
     EXPECT_FALSE(standin().state<standin::StandinAccounts>().accounts().contains(user.toStdString()));
+}
+
+// The dialog as the user sees it: the kit's check box, the send button on the code input's line, and a dialog
+// that keeps its place and height while the code is sent and counted down.
+TEST_F(SettingsPageTest, TheAcknowledgementIsTheKitsBoxAndTheCodeStepSendsBesideTheInputAtOneHeight) {
+    signIn();
+    auto* page = openSettings();
+    ASSERT_NE(page, nullptr);
+    const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOTS");
+    const auto save = [&](const QString& name) {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+        if (!folder.isEmpty()) m_window.grab().save(QDir(folder).filePath(name));
+    };
+    clickOn(entry(AppSettingsPage::kCancelAccountEntryKey));
+    AccountCancellationDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = topDialog<AccountCancellationDialog>()) != nullptr; }));
+    // The acknowledgement is the kit's box, not the platform's white square: gold once ticked.
+    const auto accentShare = [&] {
+        const QImage image = dialog->acknowledgeBox()->grab(QRect(2, (dialog->acknowledgeBox()->height() - 20) / 2 + 2, 16, 16)).toImage();
+        const QColor accent = appTheme().status.accent();
+        int near = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                near += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue()) < 40;
+            }
+        return double(near) / (image.width() * image.height());
+    };
+    EXPECT_LT(accentShare(), 0.1);
+    clickOn(dialog->acknowledgeBox());
+    ASSERT_TRUE(dialog->acknowledgeBox()->isChecked());
+    EXPECT_GT(accentShare(), 0.5);
+    save(QStringLiteral("cancellation-warning.png"));
+    clickOn(dialog->continueButton());
+    ASSERT_TRUE(eventually([&] { return dialog->onCodeStep(); }));
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    save(QStringLiteral("cancellation-code-step.png"));
+
+    const auto boxOf = [&](QWidget* widget) { return QRect(widget->mapTo(&m_window, QPoint()), widget->size()); };
+    const QRect input = boxOf(dialog->codeField()->box());
+    const QRect send = boxOf(dialog->sendCodeButton());
+    EXPECT_EQ(send.center().y(), input.center().y()) << "the button sits on the input's line, not on its label";
+    EXPECT_EQ(send.height(), input.height());
+    EXPECT_GT(send.left(), input.right());
+    const QRect before = boxOf(dialog);
+
+    clickOn(dialog->sendCodeButton());
+    ASSERT_TRUE(eventually([&] { return dialog->codeRequested(); }));
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    save(QStringLiteral("cancellation-code-sent.png"));
+    EXPECT_EQ(boxOf(dialog), before) << "sending the code moved or resized the dialog";
+    EXPECT_EQ(boxOf(dialog->sendCodeButton()).center().y(), input.center().y());
+    m_clock.advance(std::chrono::seconds(1));
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(boxOf(dialog), before) << "the countdown moved or resized the dialog";
 }
 
 TEST_F(SettingsPageTest, AFailedPhoneLookupStaysOnTheWarningWithRetry) {

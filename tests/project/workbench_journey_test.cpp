@@ -1,10 +1,16 @@
 #include "app/discover/drama_work_card.h"
 #include "app/shell/navigation/workbench_entry.h"
+#include "app/shell/home/home_start_actions.h"
+#include "app/shell/home/script_import.h"
 #include "app/shell/pages/my_dramas_page.h"
 #include "app/shell/routes.h"
 #include "app/ui/widgets/app_button.h"
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_icon_button.h"
+#include "app/ui/widgets/app_option_menu.h"
+#include "app/ui/widgets/app_pressable.h"
+#include "app/ui/widgets/app_text_field.h"
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/workbench/assets/screens/asset_create_dialog.h"
 #include "app/workbench/core/workbench_controller_providers.h"
@@ -17,10 +23,14 @@
 #include "standin/ai_task_route.h"
 #include "standin/script_copy_endpoints.h"
 #include "tests/project/workbench_scope_support.h"
+#include "tests/support/scripted_file_picker.h"
 #include "tests/ui/shell_test_support.h"
 #include "tests/support/wait_until.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -47,7 +57,8 @@ protected:
         auto toasts = m_toasts;
         buildSignedInRootScope(m_backend, m_user,
                                {shellToastPresenterProvider.overrideWithValue(std::make_shared<const ToastPresenter>(
-                                   [toasts](QWidget*, AppToastMessage toast) { toasts->push_back(toast.message); }))});
+                                    [toasts](QWidget*, AppToastMessage toast) { toasts->push_back(toast.message); })),
+                                scriptFilePickerProvider.overrideWithValue(m_picker)});
         {
             const auto lock = standin().lockState();
             standin().state<standin::StandinScriptCopies>().setClock(m_clock.now());
@@ -140,7 +151,7 @@ protected:
     void reopenFromMyDramas(std::int64_t projectId) {
         clickInWindow(waitForShown(QString::fromLatin1(kWorkbenchBackHomeKey)));
         ASSERT_TRUE(waitUntil([&] { return m_router->state().location() == kHomeRoutePath; }));
-        clickInWindow(waitForShown(QStringLiteral("home-sidebar-item-") + kMyDramasRoutePath));
+        goToMyDramas();
         auto* card = waitForShown<DramaWorkCard>(DramaWorkCard::keyFor(projectId));
         ASSERT_NE(card, nullptr);
         for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
@@ -150,6 +161,17 @@ protected:
         }));
     }
 
+    // The wide header's title as the user reads it.
+    QString headerTitle() {
+        auto* title = shown<WorkbenchTitleButton>(QString::fromLatin1(WorkbenchTitleButton::kKey));
+        return title ? title->text() : QStringLiteral("(no title shown)");
+    }
+    void goToMyDramas() {
+        clickInWindow(waitForShown(QStringLiteral("home-sidebar-item-") + kMyDramasRoutePath));
+        ASSERT_TRUE(waitUntil([&] { return m_router->state().location() == kMyDramasRoutePath; }));
+    }
+
+    std::shared_ptr<testing::ScriptedFilePicker> m_picker = std::make_shared<testing::ScriptedFilePicker>();
     std::shared_ptr<platform::InMemoryPreferencesBackend> m_backend = std::make_shared<platform::InMemoryPreferencesBackend>();
     QString m_user = QString::fromLatin1(kUserId);
     std::shared_ptr<QStringList> m_toasts = std::make_shared<QStringList>();
@@ -242,6 +264,69 @@ TEST_F(WorkbenchJourneyTest, APropAddedOnTheBoardIsThereAfterThePreviewAndBack) 
     ASSERT_TRUE(waitUntil([&] { return controller(0)->currentState().currentStep == WorkbenchStep::assets; }))
         << m_toasts->join(u'|').toStdString();
     EXPECT_TRUE(waitUntil([&] { return shown(card) != nullptr; })) << "the new prop is gone";
+}
+
+// An imported script names its project after the file: the header says so as soon as the
+// workbench opens, not "未命名短剧".
+TEST_F(WorkbenchJourneyTest, AnImportedScriptsWorkbenchIsHeadedWithTheFilesName) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("雨夜来信.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("第一场 夜 外\n林夏拾起一封旧信。");
+    }
+    m_picker->answer = QStringList{path};
+    m_router->go(kHomeRoutePath);
+    clickScrolledInWindow(waitForShown(QString::fromLatin1(HomeStartActions::kUploadScriptKey)));
+    ASSERT_NE(waitForFrame(), nullptr);
+    const auto projectId = controller(0)->currentState().projectId;
+    ASSERT_TRUE(projectId);
+    ASSERT_TRUE(waitUntil([&] { return storedProject(*projectId).title == "雨夜来信"; })) << "the service holds the name";
+    EXPECT_TRUE(waitUntil([&] { return headerTitle() == QStringLiteral("雨夜来信"); })) << headerTitle().toStdString();
+}
+
+// A project renamed in 我的短剧 opens under its new name, whichever earlier page of it is kept.
+TEST_F(WorkbenchJourneyTest, AProjectRenamedInMyDramasOpensUnderItsNewName) {
+    const auto projectId = seedProject([](auto& project) { project.title = "雾港夜行"; });
+    m_router->go(kHomeRoutePath);
+    goToMyDramas();
+    auto* card = waitForShown<DramaWorkCard>(DramaWorkCard::keyFor(projectId));
+    ASSERT_NE(card, nullptr);
+    clickInWindow(card);
+    ASSERT_NE(waitForFrame(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return headerTitle() == QStringLiteral("雾港夜行"); })) << headerTitle().toStdString();
+
+    clickInWindow(waitForShown(QString::fromLatin1(kWorkbenchBackHomeKey)));
+    ASSERT_TRUE(waitUntil([&] { return m_router->state().location() == kHomeRoutePath; }));
+    goToMyDramas();
+    card = waitForShown<DramaWorkCard>(DramaWorkCard::keyFor(projectId));
+    ASSERT_NE(card, nullptr);
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    clickInWindow(card->actionsButton());
+    ASSERT_TRUE(waitUntil([&] { return card->actionsMenu() && card->actionsMenu()->isVisible(); }));
+    AppOptionMenu* menu = card->actionsMenu();
+    int rename = -1;
+    for (int i = 0; i < menu->count(); ++i)
+        if (menu->row(i)->accessibleLabel() == QStringLiteral("重命名")) rename = i;
+    ASSERT_GE(rename, 0);
+    clickInWindow(menu->row(rename));
+    auto* field = waitForShown<AppTextField>(QStringLiteral("my-dramas-rename-input"));
+    ASSERT_NE(field, nullptr);
+    clickInWindow(field->editor());
+    QTest::keyClick(field->editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field->editor(), Qt::Key_Backspace);
+    testing::typeText(field->editor(), QStringLiteral("雾港夜行（终）"));
+    clickInWindow(waitForShown(QStringLiteral("my-dramas-rename-save")));
+    ASSERT_TRUE(waitUntil([&] { return storedProject(projectId).title == "雾港夜行（终）"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        card = shown<DramaWorkCard>(DramaWorkCard::keyFor(projectId));
+        return card && card->item().name == QStringLiteral("雾港夜行（终）") && !AppDialogRoute::topOf(m_window.get());
+    }));
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    clickInWindow(card);
+    ASSERT_NE(waitForFrame(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return headerTitle() == QStringLiteral("雾港夜行（终）"); })) << headerTitle().toStdString();
 }
 
 }  // namespace

@@ -163,42 +163,89 @@ TEST_F(ShotDubbingPanelTest, TheDetailCacheRefreshesAnItemOfAnotherVersionFirst)
     EXPECT_LT(detailAt, historiesAt) << "the item is refreshed before the detail is read";
 }
 
-TEST_F(ShotDubbingPanelTest, ThePanelOpensWideAndNarrowWithNoLinesAndRegenerateOff) {
+// The stand-in sends a shot's dialogue as its spoken text: the panel shows it as the shot's line
+// (and, wide, as the subtitle over the picture); a shot without dialogue shows the empty box.
+TEST_F(ShotDubbingPanelTest, ThePanelShowsTheShotsSpokenLineWideAndNarrowAndRegenerateStaysOff) {
+    struct Case {
+        const char* name;
+        std::size_t shot;
+        QString line;  // empty: the shot has no dialogue
+    };
+    const std::vector<Case> cases = {
+        {"a shot with a line", 1, QStringLiteral("这是……给我的？")},
+        {"a shot without one", 2, QString()},
+    };
     for (const QSize size : {QSize(1440, 900), QSize(500, 800)}) {
-        SCOPED_TRACE(size.width());
-        m_window.resize(size);
-        // The second shot has no video: the preview shows only its image.
-        awaitTask(openShotDubbingPanelForStoryboard(&m_window, services(), shot(1)));
-        ShotDubbingPanel* panel = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (panel = shownPanel()) && panel->isVisible() && panel->preview(); }));
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-        EXPECT_EQ(panel->isWide(), size.width() >= 600);
-        EXPECT_TRUE(shown(QStringLiteral("voice-subtitle-lines-empty")));
-        EXPECT_EQ(static_cast<QLabel*>(shown(QStringLiteral("voice-subtitle-lines-empty")))->text(),
-                  QStringLiteral("暂无配音与字幕数据"));
-        EXPECT_FALSE(panel->regenerateButton()->isEnabled()) << "no lines to regenerate with";
-        EXPECT_TRUE(shown(QStringLiteral("voice-subtitle-preview-image")));
-        EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("voice-subtitle-preview-video")));
-        if (!panel->isWide()) {
-            EXPECT_TRUE(shown(QStringLiteral("voice-subtitle-mobile-layout")));
-            const auto* title = static_cast<QLabel*>(shown(QStringLiteral("voice-subtitle-mobile-shot")));
-            ASSERT_TRUE(title);
-            EXPECT_EQ(title->text(), QStringLiteral("镜头 %1 · ").arg(shot(1).shotNo, 2, 10, QLatin1Char('0')) + shot(1).title);
-            clickInWindow(shown(QStringLiteral("voice-subtitle-mobile-history")));
-            ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("voice-subtitle-history-empty")); }));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + c.name);
+            ASSERT_EQ(shot(c.shot).dialogue, c.line) << "the stand-in's seeded shot";
+            m_window.resize(size);
+            // Neither shot has a video: the preview shows only its image.
+            awaitTask(openShotDubbingPanelForStoryboard(&m_window, services(), shot(c.shot)));
+            ShotDubbingPanel* panel = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (panel = shownPanel()) && panel->isVisible() && panel->preview(); }));
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            EXPECT_EQ(panel->isWide(), size.width() >= 600);
+            const auto* row = static_cast<QLabel*>(shown(QStringLiteral("storyboard-%1-line-0").arg(shot(c.shot).id)));
+            const auto* subtitle = static_cast<QLabel*>(shown(QStringLiteral("voice-subtitle-preview-subtitle")));
+            if (c.line.isEmpty()) {
+                EXPECT_FALSE(row);
+                ASSERT_TRUE(shown(QStringLiteral("voice-subtitle-lines-empty")));
+                EXPECT_EQ(static_cast<QLabel*>(shown(QStringLiteral("voice-subtitle-lines-empty")))->text(),
+                          QStringLiteral("暂无配音与字幕数据"));
+                EXPECT_FALSE(subtitle);
+            } else {
+                ASSERT_TRUE(row);
+                EXPECT_EQ(row->text(), c.line);
+                EXPECT_FALSE(shown(QStringLiteral("voice-subtitle-lines-empty")));
+                EXPECT_EQ(static_cast<bool>(shown(QStringLiteral("voice-subtitle-mobile-note"))), !panel->isWide());
+                if (panel->isWide()) {
+                    ASSERT_TRUE(subtitle);
+                    EXPECT_EQ(subtitle->text(), c.line);
+                } else {
+                    EXPECT_FALSE(subtitle) << "the narrow preview carries no subtitle";
+                }
+            }
+            EXPECT_FALSE(panel->regenerateButton()->isEnabled()) << "no dialogue record to regenerate with";
+            EXPECT_TRUE(shown(QStringLiteral("voice-subtitle-preview-image")));
+            EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("voice-subtitle-preview-video")));
+            if (!panel->isWide()) {
+                EXPECT_TRUE(shown(QStringLiteral("voice-subtitle-mobile-layout")));
+                const auto* title = static_cast<QLabel*>(shown(QStringLiteral("voice-subtitle-mobile-shot")));
+                ASSERT_TRUE(title);
+                EXPECT_EQ(title->text(),
+                          QStringLiteral("镜头 %1 · ").arg(shot(c.shot).shotNo, 2, 10, QLatin1Char('0')) + shot(c.shot).title);
+                clickInWindow(shown(QStringLiteral("voice-subtitle-mobile-history")));
+                ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("voice-subtitle-history-empty")); }));
+            }
+            EXPECT_TRUE(waitUntil([&] {
+                for (auto* image : m_window.findChildren<AppImage*>())
+                    if (image->isVisible() && image->state() == AppImageState::loading) return false;
+                return true;
+            }));
+            m_window.grab().save(testing::screenshotPath(
+                QStringLiteral("dubbing-panel-%1-shot%2.png").arg(size.width()).arg(c.shot)));
+            while (auto* route = AppDialogRoute::topOf(&m_window)) route->pop();
+            ASSERT_TRUE(waitUntil([&] { return !AppDialogRoute::topOf(&m_window); }));
         }
-        EXPECT_TRUE(waitUntil([&] {
-            for (auto* image : m_window.findChildren<AppImage*>())
-                if (image->isVisible() && image->state() == AppImageState::loading) return false;
-            return true;
-        }));
-        m_window.grab().save(testing::screenshotPath(QStringLiteral("dubbing-panel-%1.png").arg(size.width())));
-        while (auto* route = AppDialogRoute::topOf(&m_window)) route->pop();
-        ASSERT_TRUE(waitUntil([&] { return !AppDialogRoute::topOf(&m_window); }));
     }
 }
 
-// With a dialogue record and lines (which the service does not send yet) the control regenerates
+// Dialogue text that holds broken line objects says so in the line box; it is never shown as a line.
+TEST_F(ShotDubbingPanelTest, UnreadableLineObjectsShowTheirReasonInsteadOfALine) {
+    StoryboardItem item = shot(1);
+    item.dialogueRaw = QStringLiteral(R"([{"role":"甲"}])");
+    item.dialogue = *item.dialogueRaw;
+    ASSERT_TRUE(AppDialogRoute::push(&m_window, new ShotDubbingPanel(item, m_projectId, item.id.toLongLong(),
+                                                                      std::nullopt, services())));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("voice-subtitle-lines-unreadable")); }));
+    EXPECT_EQ(static_cast<QLabel*>(shown(QStringLiteral("voice-subtitle-lines-unreadable")))->text(),
+              QStringLiteral("台词数据缺少内容字段"));
+    EXPECT_FALSE(shown(QStringLiteral("storyboard-%1-line-0").arg(item.id)));
+    EXPECT_FALSE(shown(QStringLiteral("voice-subtitle-preview-subtitle")));
+}
+
+// With a dialogue record and lines the control regenerates
 // once with the edited lines: applied closes the panel, a refusal or a failure shows its text.
 TEST_F(ShotDubbingPanelTest, RegeneratingSendsTheEditedLinesOnceAndTellsARefusal) {
     struct Case {

@@ -14,6 +14,7 @@
 #include "tests/support/toast_test_support.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -48,6 +49,32 @@ TEST_F(StoryboardPageTest, TheStepShowsItsCardsWideAndTheShotRailNarrow) {
     ASSERT_TRUE(waitUntil([&] { return page()->mobileLayout() && page()->mobileLayout()->isVisible(); }));
     EXPECT_FALSE(wide->isVisible());
     saveShot(QStringLiteral("storyboard-narrow-500"));
+}
+
+// The stand-in's shots carry their dialogue as spoken text: a shot chosen on the narrow rail
+// opens "配音字幕" with that text as its line, not the empty box.
+TEST_F(StoryboardPageTest, TheNarrowDubbingButtonShowsTheShotsSpokenLine) {
+    const auto projectId = openAt(500, 800);
+    ASSERT_TRUE(waitUntil([&] { return page()->mobileLayout() && page()->mobileLayout()->isVisible(); }));
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    const auto spoken = std::find_if(shots.begin(), shots.end(), [](const auto& shot) { return !shot.dialogue.isEmpty(); });
+    ASSERT_NE(spoken, shots.end()) << "the stand-in seeds shots with dialogue";
+    const auto visible = [&](const QString& key) -> QWidget* {
+        for (auto* widget : m_window->findChildren<QWidget*>(key))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("storyboard-mobile-rail-item-") + spoken->id); }));
+    clickScrolledInWindow(visible(QStringLiteral("storyboard-mobile-rail-item-") + spoken->id));
+    const QString dubbing = QStringLiteral("storyboard-mobile-dubbing-") + spoken->id;
+    ASSERT_TRUE(waitUntil([&] { return visible(dubbing); }));
+    clickScrolledInWindow(visible(dubbing));
+    const QString row = QStringLiteral("storyboard-%1-line-0").arg(spoken->id);
+    ASSERT_TRUE(waitUntil([&] { return visible(row); })) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(static_cast<QLabel*>(visible(row))->text(), spoken->dialogue);
+    EXPECT_FALSE(visible(QStringLiteral("voice-subtitle-lines-empty")));
+    ASSERT_TRUE(waitUntil([&] { return AppDialogRoute::of(visible(row))->transitionValue() >= 1.0; }));
+    saveShot(QStringLiteral("storyboard-narrow-dubbing-panel"));
 }
 
 TEST_F(StoryboardPageTest, TheNarrowSettingsSheetSetsTheRatioAtOnceAndClosesOnSave) {

@@ -152,6 +152,40 @@ TEST_F(AppButtonTest, HoverShiftsOnlyAnActiveStandardButton) {
     EXPECT_EQ(active->hoverOffset(), QPointF());
 }
 
+// Hovered and then pressed under the pointer, a button moves only as far as its column lets
+// it: a full-width one (登录, 提交) stays put, one with a little room moves into that room alone.
+TEST(AppButtonColumnTest, TheHoverShiftStaysInsideTheButtonsColumn) {
+    ScopedReducedMotion motion;
+    struct Case {
+        const char* name;
+        std::optional<int> room;  // none: the button keeps its own width, left in the column
+    };
+    const std::vector<Case> cases = {{"full width", 0}, {"five pixels of room", 5}, {"a short button", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window(420, 200);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(24, 20, 24, 20);
+        auto* button = new AppButton(QStringLiteral("登录"), AppButtonVariant::primary, AppButtonSize::large);
+        if (c.room) button->setFixedWidth(420 - 48 - *c.room);
+        column->addWidget(button, 0, Qt::AlignLeft);
+        column->addStretch(1);
+        window.show();
+        ASSERT_TRUE(waitUntilExposed(&window));
+        const QPoint centre = button->mapTo(&window, button->rect().center());
+        QTest::mouseMove(window.windowHandle(), centre);
+        ASSERT_TRUE(waitUntil([&] { return button->isHovered(); }));
+        QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(button->isDown());
+        const qreal shift = button->hoverOffset().x();
+        const int columnRight = window.width() - 24 - 1;
+        EXPECT_LE(button->geometry().right() + shift, columnRight + 0.01) << "painted past the column";
+        if (c.room) EXPECT_NEAR(shift, *c.room, 0.01) << "all the room there is, and no more";
+        else EXPECT_NEAR(shift, 0.035 * button->width(), 0.01) << "a button with room moves its full 3.5 %";
+        QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, centre);
+    }
+}
+
 TEST_F(AppButtonTest, ColoursFollowVariantAndState) {
     const auto& c = appTheme().status;
     const auto swatch = appAccentSwatch();

@@ -136,7 +136,9 @@ TEST(AppControlInDialogTest, AHoveredControlThatClosesItsOwnDialogDeletesNothing
             hiding = false;
         });
         auto* content = new QWidget;
-        (new QVBoxLayout(content))->addWidget(control);
+        // Left in a wider column, so the button has room for its hover shift.
+        (new QVBoxLayout(content))->addWidget(control, 0, Qt::AlignLeft);
+        content->setMinimumWidth(320);
         QPointer<AppDialogRoute> route = AppDialogRoute::push(&window, content);
         ASSERT_TRUE(route);
         ASSERT_TRUE(waitUntil([&] { return control->isVisible(); }));

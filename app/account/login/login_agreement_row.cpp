@@ -3,13 +3,12 @@
 #include "app/account/agreement_detail_dialog.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_button.h"
+#include "app/ui/widgets/app_check_box.h"
 #include "app/ui/widgets/app_wrap_layout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStackedLayout>
 
 namespace corvane {
@@ -25,39 +24,6 @@ QLabel* rowText(const QString& text, QWidget* parent) {
     label->setPalette(palette);
     return label;
 }
-
-// A 16 px box in the app's colours: gold with a check mark when ticked.
-class ConsentCheckBox : public QCheckBox {
-public:
-    explicit ConsentCheckBox(QWidget* parent) : QCheckBox(parent) { setFixedSize(20, 20); }
-
-    QSize sizeHint() const override { return {20, 20}; }
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto& status = appTheme().status;
-        const QRectF box = QRectF(2, 2, 16, 16).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(box, 4, 4);
-        if (isChecked()) {
-            painter.fillPath(path, status.accent());
-            paintGlyph(painter, AppGlyph::check, box.adjusted(2, 2, -2, -2), status.onAccent());
-        } else {
-            painter.fillPath(path, appColor(AppPalette::kInputFill));
-            painter.setPen(QPen(underMouse() ? status.lightText() : status.mutedText(), 1.0));
-            painter.drawPath(path);
-        }
-        if (hasFocus()) {
-            painter.setPen(QPen(withOpacity(status.accent(), 0.6), 1.0));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        }
-    }
-};
 
 // Parameters by value: the coroutine outlives the click that started it.
 QCoro::Task<void> showAndReport(QPointer<LoginAgreementRow> row, platform::ProviderRef ref, AgreementCode code) {
@@ -76,7 +42,7 @@ LoginAgreementRow::LoginAgreementRow(platform::ProviderRef ref, bool accepted, s
       m_loading(new QWidget(this)),
       m_failure(new QWidget(this)),
       m_loaded(new QWidget(this)),
-      m_check(new ConsentCheckBox(m_loaded)),
+      m_check(new AppCheckBox({}, m_loaded)),
       m_follower(this, [this] { return m_ref.read(agreementsPreloadProvider); }, [this] { refresh(); }) {
     setObjectName(QString::fromLatin1(kKey));
 
@@ -101,7 +67,6 @@ LoginAgreementRow::LoginAgreementRow(platform::ProviderRef ref, bool accepted, s
     loaded->setSpacing(6);
     m_check->setObjectName(QString::fromLatin1(kCheckKey));
     m_check->setChecked(accepted);
-    m_check->setCursor(Qt::PointingHandCursor);
     connect(m_check, &QCheckBox::stateChanged, this, [this](int state) {
         // An undetermined box counts as not accepted.
         if (m_onChanged) m_onChanged(state == Qt::Checked);

@@ -10,6 +10,7 @@
 #include "app/shell/home/home_start_actions.h"
 #include "app/shell/home/script_import.h"
 #include "app/ui/shell_clock.h"
+#include "app/ui/widgets/app_scroll_style.h"
 #include "app/shell/navigation/workbench_entry.h"
 #include "app/shell/routes.h"
 #include "platform/frame_callbacks.h"
@@ -124,6 +125,7 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setStyleSheet(scrollBarStyle());
+    followPointerWhileScrolling(m_scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);

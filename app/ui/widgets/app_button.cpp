@@ -6,6 +6,7 @@
 #include "app/ui/widgets/desktop_style_scope.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -88,8 +89,7 @@ AppButton::AppButton(const QString& label, AppButtonVariant variant, AppButtonSi
             update();
         });
     }
-    connect(m_shift, &AppTween::valueChanged, this,
-            [this] { m_effect.setOffset(QPointF(m_shift->as<qreal>() * width(), 0)); });
+    connect(m_shift, &AppTween::valueChanged, this, &AppButton::placeShift);
     connect(this, &QAbstractButton::pressed, this, &AppButton::refreshLook);
     connect(this, &QAbstractButton::released, this, &AppButton::refreshLook);
     m_desktop = DesktopStyleScope::appliesTo(this);
@@ -339,7 +339,22 @@ void AppButton::changeEvent(QEvent* event) {
 void AppButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     placeSpinner();
-    if (!m_effect.offset().isNull()) m_effect.setOffset(QPointF(m_shift->as<qreal>() * width(), 0));
+    placeShift();
+}
+
+void AppButton::moveEvent(QMoveEvent* event) {
+    QAbstractButton::moveEvent(event);
+    placeShift();
+}
+
+void AppButton::placeShift() {
+    qreal shift = m_shift->as<qreal>() * width();
+    // Never past the column the button stands in: a full-width button has no room to move into.
+    if (auto* parent = parentWidget(); parent && shift > 0) {
+        const QRect column = parent->layout() ? parent->layout()->contentsRect() : parent->rect();
+        shift = std::clamp<qreal>(column.right() - geometry().right(), 0.0, shift);
+    }
+    if (m_effect.offset() != QPointF(shift, 0)) m_effect.setOffset(QPointF(shift, 0));
 }
 
 void AppButton::keyPressEvent(QKeyEvent* event) {

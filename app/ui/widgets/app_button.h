@@ -92,6 +92,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
@@ -113,6 +114,7 @@ private:
     void refreshStyle();
     void refreshLook();
     void placeSpinner();
+    void placeShift();
 
     AppIcon m_icon;
     AppButtonVariant m_variant;

@@ -2,10 +2,41 @@
 
 #include "app/ui/app_theme.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace corvane {
+namespace {
+
+void resendPointer(QWidget* within) {
+    QWindow* window = within->window()->windowHandle();
+    // A press under way belongs to its drag; a pointer outside the window hovers nothing here.
+    if (!window || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    const QPointF global = QCursor::pos();
+    const QPointF local = window->mapFromGlobal(global);
+    if (!QRectF(QPointF(), window->size()).contains(local)) return;
+    QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton,
+                     QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(window, &move);
+}
+
+}  // namespace
+
+void followPointerWhileScrolling(QAbstractScrollArea* area) {
+    if (!area || area->property("corvaneFollowsPointer").toBool()) return;
+    area->setProperty("corvaneFollowsPointer", true);
+    for (auto* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        // Queued: the content has moved by the time the pointer is given again.
+        QObject::connect(bar, &QScrollBar::valueChanged, area, [area = QPointer(area)] {
+            if (area) resendPointer(area);
+        }, Qt::QueuedConnection);
+    }
+}
 
 void applyAppScrollStyle(QAbstractScrollArea* area) {
     if (!area) return;
@@ -30,6 +61,7 @@ void applyAppScrollStyle(QAbstractScrollArea* area) {
                                  "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
                                  .arg(appColor(AppPalette::kOutlineStrong).name());
     area->horizontalScrollBar()->setStyleSheet(sideways);
+    followPointerWhileScrolling(area);
 }
 
 QScrollArea* appVerticalScrollArea(QWidget* content) {

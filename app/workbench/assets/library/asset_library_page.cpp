@@ -6,12 +6,14 @@
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_image.h"
+#include "app/ui/widgets/app_scroll_style.h"
 #include "app/workbench/assets/library/asset_library_providers.h"
 #include "app/workbench/assets/library/personal_asset_editor.h"
 #include "app/workbench/core/workbench_providers.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,8 @@
 namespace corvane {
 
 namespace {
+
+constexpr int kNarrowBelow = 600;  // the grid's two columns and the search's own row
 
 const QString kPageStyle = QStringLiteral(R"(
 corvane--AssetLibraryPage { background: #171512; }
@@ -139,7 +143,7 @@ public:
     const QList<QWidget*>& cells() const { return m_cells; }
 
     void relayout() {
-        const bool compact = width() < 600;
+        const bool compact = width() < kNarrowBelow;
         const int columns = compact ? 2 : 4;
         const int spacing = compact ? 10 : 20;
         const double aspect = compact ? 0.78 : 0.92;
@@ -191,6 +195,7 @@ AssetLibraryPage::AssetLibraryPage(platform::ProviderRef ref, QWidget* parent)
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(24);
+    bar->setContentsMargins(0, 0, 0, 0);
     for (auto category : {AssetLibraryCategory::characters, AssetLibraryCategory::scenes, AssetLibraryCategory::props}) {
         auto* tab = new QPushButton(this);
         tab->setObjectName(QStringLiteral("asset-library-tab-") + kindName(kindOf(category)));
@@ -202,15 +207,18 @@ AssetLibraryPage::AssetLibraryPage(platform::ProviderRef ref, QWidget* parent)
         m_tabs.append(tab);
     }
     bar->addStretch(1);
+    m_toolbar = new QGridLayout;
+    m_toolbar->setContentsMargins(0, 0, 0, 0);
+    m_toolbar->setHorizontalSpacing(24);
+    m_toolbar->setVerticalSpacing(10);
+    m_toolbar->addLayout(bar, 0, 0);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("asset-library-search"));
     m_search->setPlaceholderText(QStringLiteral("搜索资产名称"));
     m_search->setMaxLength(32);
-    m_search->setMinimumWidth(160);
-    m_search->setMaximumWidth(280);
     connect(m_search, &QLineEdit::textChanged, this, &AssetLibraryPage::onSearchText);
-    bar->addWidget(m_search);
-    column->addLayout(bar);
+    placeSearch();
+    column->addLayout(m_toolbar);
 
     m_content = new QStackedWidget(this);
     m_loadingView = textLabel(QStringLiteral("加载中…"), m_content, "muted");
@@ -251,6 +259,7 @@ AssetLibraryPage::AssetLibraryPage(platform::ProviderRef ref, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    followPointerWhileScrolling(m_scroll);
     auto* holder = new QWidget(m_scroll);
     auto* holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, 8, 0, 8);
@@ -287,7 +296,23 @@ AssetLibraryPage::~AssetLibraryPage() {
 
 void AssetLibraryPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeSearch();
     m_grid->relayout();
+}
+
+void AssetLibraryPage::placeSearch() {
+    // Beside the tabs the field would run past a narrow window: there it takes a row of its own.
+    const bool narrow = width() < kNarrowBelow;
+    if (m_searchPlaced && *m_searchPlaced == narrow) return;
+    m_searchPlaced = narrow;
+    m_toolbar->removeWidget(m_search);
+    m_search->setMinimumWidth(narrow ? 0 : 160);
+    m_search->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : 280);
+    if (narrow) {
+        m_toolbar->addWidget(m_search, 1, 0);
+    } else {
+        m_toolbar->addWidget(m_search, 0, 1);
+    }
 }
 
 void AssetLibraryPage::selectTab(AssetLibraryCategory category) {

@@ -63,6 +63,7 @@ private:
     void onSearchText(const QString& text);
     void refresh();
     void rebuildGrid();
+    void placeSearch();
 
     platform::ProviderRef m_ref;
     std::shared_ptr<AssetLibraryRepository> m_repository;
@@ -84,6 +85,8 @@ private:
 
     QList<QPushButton*> m_tabs;
     QLineEdit* m_search = nullptr;
+    QGridLayout* m_toolbar = nullptr;
+    std::optional<bool> m_searchPlaced;  // whether the search has its own row
     QStackedWidget* m_content = nullptr;
     QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;

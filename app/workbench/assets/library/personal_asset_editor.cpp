@@ -5,10 +5,10 @@
 #include "app/ui/toast/app_toast.h"
 #include "app/ui/widgets/app_confirm_dialog.h"
 #include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/app_image.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -27,7 +27,7 @@ QLabel { color: #F4F0E6; background: transparent; }
 QLabel[role="muted"] { color: #B9B1A3; }
 QLabel[role="tag"] { color: #C9A56A; border: 1px solid #C9A56A; border-radius: 4px; padding: 0 4px; }
 QLabel[role="title"] { font-size: 20px; font-weight: 700; }
-QLineEdit, QPlainTextEdit, QComboBox { background: #28251F; color: #F4F0E6; border: 1px solid #3C372E;
+QLineEdit, QPlainTextEdit { background: #28251F; color: #F4F0E6; border: 1px solid #3C372E;
     border-radius: 6px; padding: 6px 8px; }
 QPushButton { background: #302C25; color: #F4F0E6; border: 1px solid #3C372E; border-radius: 6px; padding: 7px 14px; }
 QPushButton:disabled { color: #837C70; background: #28251F; }
@@ -205,12 +205,14 @@ PersonalAssetEditor::PersonalAssetEditor(PersonalAssetEditorInput input, QWidget
     m_image->addWidget(m_pickedView);
     frameLayout->addWidget(m_image);
     preview->addWidget(frame, 1);
-    m_models = new QComboBox(m_preview);
+    m_models = new AppDropdown(m_preview);
     m_models->setObjectName(QStringLiteral("asset-library-editor-model-dropdown"));
-    connect(m_models, &QComboBox::activated, this, [this](int index) {
-        if (!m_controller || index < 0) return;
-        if (m_controller->selectModel(m_models->itemData(index).toLongLong())) refresh();
-        else refresh();
+    m_models->setSemanticLabel(QStringLiteral("图片模型"));
+    connect(m_models, &AppDropdown::changed, this, [this](const QVariant& value) {
+        if (!m_controller) return;
+        // A refused choice shows the model still in use again.
+        m_controller->selectModel(value.toLongLong());
+        refresh();
     });
     preview->addWidget(m_models);
     auto* previewActions = new QHBoxLayout;
@@ -355,14 +357,14 @@ void PersonalAssetEditor::refresh() {
     m_models->setVisible(withModels);
     if (withModels) {
         const auto& generation = m_controller->state();
-        const QSignalBlocker quiet(m_models);
-        m_models->clear();
-        int selected = 0;
+        AppSelectOptions options;
+        QVariant selected;
         for (const auto& option : generation.options) {
-            m_models->addItem(option.name, QVariant::fromValue(qlonglong(option.imageModelId)));
-            if (generation.selectedModelId == option.imageModelId) selected = m_models->count() - 1;
+            options.append({.value = QVariant::fromValue(qlonglong(option.imageModelId)), .label = option.name});
+            if (generation.selectedModelId == option.imageModelId) selected = options.back().value;
         }
-        m_models->setCurrentIndex(selected);
+        m_models->setItems(options);
+        m_models->setValue(selected.isValid() ? selected : options.front().value);
         m_models->setEnabled(!m_imageBusy);
     }
     m_generate->setVisible(!isNew());

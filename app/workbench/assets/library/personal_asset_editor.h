@@ -14,7 +14,6 @@
 #include <optional>
 
 class QBoxLayout;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,6 +21,8 @@ class QPushButton;
 class QStackedWidget;
 
 namespace corvane {
+
+class AppDropdown;
 
 class AppImage;
 
@@ -138,7 +139,7 @@ private:
     QStackedWidget* m_image = nullptr;
     QLabel* m_pickedView = nullptr;
     AppImage* m_mainImage = nullptr;
-    QComboBox* m_models = nullptr;
+    AppDropdown* m_models = nullptr;
     QPushButton* m_previewUpload = nullptr;
     QPushButton* m_generate = nullptr;
 };

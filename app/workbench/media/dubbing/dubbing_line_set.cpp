@@ -2,7 +2,20 @@
 
 #include "platform/json_nesting.h"
 
+#include <QStringList>
+
 namespace corvane {
+namespace {
+
+// A list or an object (or text nested past the bound) is meant as line objects; any other text,
+// a bare number included, is the spoken line itself.
+bool holdsJsonLines(const std::string& text) {
+    if (platform::jsonNestsDeeperThan(text)) return true;
+    const nlohmann::json parsed = platform::parseBoundedJson(text);
+    return parsed.is_array() || parsed.is_object();
+}
+
+}  // namespace
 
 bool DubbingLineSet::matches(std::size_t count) const { return !error && lines.size() == count; }
 
@@ -34,6 +47,17 @@ DubbingLineSet parseDubbingLines(const QString& text) {
     for (const auto& element : parsed)
         if (!element.contains("line")) return {.lines = {}, .error = QString::fromUtf8(kDubbingLinesWithoutText)};
     return {.lines = parsed.get<std::vector<nlohmann::json>>(), .error = std::nullopt};
+}
+
+DubbingLineSet dubbingLinesOfDialogue(const QString& dialogue) {
+    const QString text = dialogue.trimmed();
+    if (text.isEmpty() || holdsJsonLines(text.toStdString())) return parseDubbingLines(text);
+    DubbingLineSet set;
+    for (const QString& row : text.split(u'\n')) {
+        const QString line = row.trimmed();
+        if (!line.isEmpty()) set.lines.push_back({{"line", line.toStdString()}});
+    }
+    return set;
 }
 
 }  // namespace corvane

@@ -33,4 +33,9 @@ struct DubbingLineSet final {
 // object without "line": 台词数据缺少内容字段; otherwise the objects in order.
 DubbingLineSet parseDubbingLines(const QString& text);
 
+// A storyboard's dialogue as the service sends it: mostly the spoken text itself, one line per
+// non-blank row; text that holds a JSON list or object is read by parseDubbingLines, so a broken
+// one reports its reason instead of showing as a line.
+DubbingLineSet dubbingLinesOfDialogue(const QString& dialogue);
+
 }  // namespace corvane

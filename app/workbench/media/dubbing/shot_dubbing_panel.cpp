@@ -241,7 +241,7 @@ ShotDubbingPanel::ShotDubbingPanel(StoryboardItem item, std::int64_t projectId, 
       m_storyboardId(storyboardId),
       m_dialogue(std::move(dialogue)),
       m_services(std::move(services)),
-      m_lines(parseDubbingLines(m_item.dialogueRaw.value_or(m_item.dialogue))),
+      m_lines(dubbingLinesOfDialogue(m_item.dialogueRaw.value_or(m_item.dialogue))),
       m_player(std::make_unique<VoiceSamplePlayer>(m_services.players)),
       m_layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("voice-subtitle-panel"));
@@ -290,9 +290,12 @@ QWidget* ShotDubbingPanel::buildLineList(bool compact) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(compact ? 6 : 10);
     if (m_lines.lines.empty()) {
-        // The storyboard detail carries no dialogue, so this is what the list shows.
-        auto* empty = label(QStringLiteral("暂无配音与字幕数据"), 14, 500, appColor(AppPalette::kMutedText));
-        empty->setObjectName(QStringLiteral("voice-subtitle-lines-empty"));
+        // A shot without dialogue has nothing to show; dialogue that could not be read says why.
+        const bool unreadable = m_lines.error && *m_lines.error != QString::fromUtf8(kDubbingLinesEmpty);
+        auto* empty = label(unreadable ? *m_lines.error : QStringLiteral("暂无配音与字幕数据"), 14, 500,
+                            appColor(unreadable ? AppPalette::kError : AppPalette::kMutedText));
+        empty->setObjectName(unreadable ? QStringLiteral("voice-subtitle-lines-unreadable")
+                                        : QStringLiteral("voice-subtitle-lines-empty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setFixedHeight(kLineBoxHeight);
         column->addWidget(empty);
