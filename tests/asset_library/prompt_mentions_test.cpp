@@ -3,7 +3,11 @@
 #include "app/ui/widgets/app_spinner.h"
 #include "app/workbench/assets/library/prompt_asset_candidates.h"
 #include "app/workbench/kit/mention_autocomplete_controller.h"
+#include "app/workbench/kit/mention_field_decorator.h"
 #include "app/workbench/kit/prompt_asset_picker.h"
+#include "app/workbench/kit/prompt_editor.h"
+#include "app/ui/widgets/app_text_area.h"
+#include "app/ui/widgets/app_text_controller.h"
 #include "app/workbench/kit/workbench_chips.h"
 #include "app/workbench/kit/workbench_picker_chip.h"
 #include "standin/fault.h"
@@ -14,6 +18,7 @@
 #include "tests/ui/shell_test_support.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -349,6 +354,203 @@ TEST_F(PromptAssetPickerTest, APickerChipFollowsThePointerOnlyWithATapAction) {
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(inert->isPressed());
     EXPECT_EQ(live->height(), 34);
+}
+
+
+// An editor over the copy's prompt assets in a 1440 by 900 window, with what it told its host.
+class PromptEditorTest : public PromptAssetPickerTest {
+protected:
+    PromptEditor* openEditor(AssetMentionCandidateSourceKind kind, const QString& text = {}, int width = 1440,
+                             int height = 900) {
+        m_window = std::make_unique<TestWindow>(width, height);
+        auto* layout = new QVBoxLayout(m_window.get());
+        m_host.setText(text);
+        MentionCandidateLoader loader = this->loader();
+        if (kind == AssetMentionCandidateSourceKind::personalAssets) {
+            loader = [repository = std::weak_ptr<AssetLibraryRepository>(m_repository)](MentionCandidateRequest request) {
+                return loadPersonalMentionCandidates(repository, std::move(request));
+            };
+        }
+        m_editor = new PromptEditor(std::move(loader),
+                                    {.host = &m_host,
+                                     .query = {.sourceKind = kind, .projectId = m_projectId, .scriptCopyId = m_copyId},
+                                     .onChanged =
+                                         [this](const QString& plain, const std::vector<json>& references) {
+                                             told.emplace_back(plain, references);
+                                         },
+                                     .hint = QStringLiteral("输入 @ 引用资产")});
+        layout->addWidget(m_editor);
+        layout->addStretch();
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(waitUntilExposed(m_window.get()));
+        m_editor->field()->editor()->setFocus();
+        m_controller = m_editor->autocomplete();
+        return m_editor;
+    }
+    void type(const QString& text) { typeText(m_editor->field()->editor(), text); }
+    void key(Qt::Key key) { QTest::keyClick(m_window->windowHandle(), key); }
+    bool listShown() { return waitUntil([this] { return m_editor->overlay() && !m_editor->candidates().isEmpty(); }); }
+    QString fieldText() const { return m_editor->field()->plainTextEdit()->toPlainText(); }
+
+    AppTextController m_host;
+    PromptEditor* m_editor = nullptr;
+    std::vector<std::pair<QString, std::vector<json>>> told;
+};
+
+TEST_F(PromptEditorTest, AtListsTheCopysAssetsAndArrowsAndEnterInsertAMentionThatBackspaceRemovesWhole) {
+    openEditor(AssetMentionCandidateSourceKind::projectPromptAssets);
+    type(QStringLiteral("雨夜 @"));
+    ASSERT_TRUE(listShown());
+    EXPECT_EQ(lastSent().queryValue("source"), "script_copy");
+    const auto candidates = m_editor->candidates();
+    ASSERT_GE(candidates.size(), 2);
+    auto* list = m_window->findChild<PromptAssetCandidateList*>("prompt-asset-candidate-list-scriptCopy");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->rows().size(), candidates.size());
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(m_editor->highlighted(), 1);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(m_editor->highlighted(), candidates.size() - 1) << "up from the first wraps to the last";
+    EXPECT_TRUE(list->rows().back()->isHighlighted());
+    key(Qt::Key_Down);
+    EXPECT_EQ(m_editor->highlighted(), 0);
+    key(Qt::Key_Return);
+
+    const auto& chosen = candidates[0];
+    EXPECT_EQ(m_editor->overlay(), nullptr);
+    EXPECT_EQ(m_host.text(), QStringLiteral("雨夜 @") + chosen.name);
+    EXPECT_EQ(fieldText(), QStringLiteral("雨夜 @") + chosen.name + QChar(kMentionPlaceholder));
+    ASSERT_EQ(m_editor->references().size(), 1u);
+    EXPECT_EQ(m_editor->references()[0].value("assetId", 0), *chosen.assetId);
+    EXPECT_EQ(m_editor->references()[0].value("canonicalRefKey", std::string()),
+              "script_copy_asset:" + std::to_string(*chosen.assetId) + ":");
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().first, m_host.text());
+    EXPECT_EQ(told.back().second, m_editor->references());
+    ASSERT_EQ(m_editor->decorator()->images().size(), 1u);
+    EXPECT_EQ(m_editor->decorator()->images()[0]->objectName(),
+              "asset-mention-inline-image-scriptCopy:" + QString::number(*chosen.assetId));
+
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(m_host.text(), QStringLiteral("雨夜 ")) << "the mention goes as one unit";
+    EXPECT_TRUE(m_editor->references().empty());
+    EXPECT_TRUE(told.back().second.empty());
+    EXPECT_EQ(m_editor->overlay(), nullptr);
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(m_host.text(), QStringLiteral("雨夜 \n")) << "Enter with the list closed adds a line";
+}
+
+TEST_F(PromptEditorTest, EscapeASpaceOrAnAtAfterAnAtCloseTheList) {
+    openEditor(AssetMentionCandidateSourceKind::projectPromptAssets);
+    type(QStringLiteral("@"));
+    ASSERT_TRUE(listShown());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(m_editor->overlay(), nullptr);
+    EXPECT_FALSE(m_editor->activeQuery().has_value());
+    EXPECT_EQ(m_host.text(), "@") << "Escape only closes the list";
+
+    type(QStringLiteral(" @林"));
+    ASSERT_TRUE(waitUntil([&] { return m_editor->activeQuery() && m_editor->activeQuery()->text == "林"; }));
+    ASSERT_TRUE(waitUntil([&] { return m_editor->overlay() != nullptr; }));
+    type(QStringLiteral(" "));
+    EXPECT_EQ(m_editor->overlay(), nullptr) << "a space ends the query";
+    type(QStringLiteral("@@夏"));
+    EXPECT_FALSE(m_editor->activeQuery().has_value()) << "two @ in a row open nothing";
+}
+
+TEST_F(PromptEditorTest, MentionsOfTheHostsTextAreReadBackFromItsReferences) {
+    m_window.reset();
+    const std::vector<json> references{
+        {{"assetId", 7}, {"kind", "person"}, {"nameSnapshot", "林夏"}, {"canonicalRefKey", "script_copy_asset:7:"}}};
+    m_window = std::make_unique<TestWindow>(800, 600);
+    auto* layout = new QVBoxLayout(m_window.get());
+    m_host.setText(QStringLiteral("@林夏 在雨里"));
+    m_editor = new PromptEditor(loader(), {.host = &m_host,
+                                           .initialReferences = references,
+                                           .query = {.sourceKind = AssetMentionCandidateSourceKind::projectPromptAssets,
+                                                     .projectId = m_projectId, .scriptCopyId = m_copyId}});
+    layout->addWidget(m_editor);
+    m_window->show();
+    ASSERT_TRUE(waitUntilExposed(m_window.get()));
+    ASSERT_EQ(m_editor->document().segments.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<PromptMention>(m_editor->document().segments[0]));
+    EXPECT_EQ(fieldText(), QStringLiteral("@林夏") + QChar(kMentionPlaceholder) + QStringLiteral(" 在雨里"));
+    EXPECT_EQ(m_editor->references().size(), 1u);
+    // Text set by the host from outside is read again, its mentions with it.
+    m_host.setText(QStringLiteral("改写：@林夏"));
+    EXPECT_EQ(fieldText(), QStringLiteral("改写：@林夏") + QChar(kMentionPlaceholder));
+    EXPECT_EQ(m_host.text(), QStringLiteral("改写：@林夏"));
+}
+
+TEST_F(PromptEditorTest, APersonalEditorListsTheLibraryOnlyAndClosesWhenNothingMatches) {
+    seedAsset("person", "林夏");
+    seedAsset("scene", "雨夜邮局");
+    openEditor(AssetMentionCandidateSourceKind::personalAssets);
+    standin().clearLog();
+    type(QStringLiteral("@"));
+    ASSERT_TRUE(listShown());
+    EXPECT_TRUE(standin().requestsMatching("GET", kCandidates).empty()) << "the copy's candidates are not asked";
+    EXPECT_EQ(m_window->findChild<WorkbenchChoiceChip*>("prompt-asset-source-scriptCopy"), nullptr);
+    for (const auto& candidate : m_editor->candidates())
+        EXPECT_EQ(candidate.source, PromptAssetCandidateSource::personalLibrary);
+    EXPECT_EQ(m_editor->candidates().size(), 2);
+    EXPECT_NE(m_window->findChild<PromptAssetCandidateList*>("prompt-asset-candidate-list-personalLibrary"), nullptr);
+    clickInWindow(m_window->findChild<PromptAssetCandidateList*>("prompt-asset-candidate-list-personalLibrary")->rows()[0]);
+    EXPECT_EQ(m_editor->overlay(), nullptr);
+    ASSERT_EQ(m_editor->references().size(), 1u);
+    EXPECT_TRUE(m_editor->references()[0].contains("sourceAssetId"));
+    EXPECT_TRUE(m_editor->field()->editor()->hasFocus()) << "a click in the list leaves the caret in the field";
+
+    type(QStringLiteral(" @无此资产"));
+    ASSERT_TRUE(waitUntil([&] { return m_controller->isLoaded() && m_controller->keyword() == "无此资产"; }));
+    EXPECT_TRUE(waitUntil([&] { return m_editor->overlay() == nullptr; })) << "nothing matches: the list closes";
+}
+
+TEST(MentionOverlayGeometry, StaysOnScreenAndGoesAboveWhenBelowDoesNotFit) {
+    struct Case {
+        const char* name;
+        QRect caret;
+        QSize box;
+        QRect expected;
+    };
+    const std::vector<Case> cases{
+        {"below the caret", {100, 100, 2, 20}, {1440, 900}, {100, 124, 320, 320}},
+        {"x at least 8", {2, 100, 2, 20}, {1440, 900}, {8, 124, 320, 320}},
+        {"x at most width − 228", {1400, 100, 2, 20}, {1440, 900}, {1212, 124, 220, 320}},
+        {"above near the bottom", {100, 700, 2, 20}, {1440, 900}, {100, 376, 320, 320}},
+        {"narrow screen", {300, 100, 2, 20}, {500, 800}, {272, 124, 220, 320}},
+        {"no room above either", {100, 200, 2, 20}, {500, 400}, {100, 0, 320, 320}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mentionOverlayGeometry(c.caret, c.box), c.expected);
+    }
+}
+
+TEST(MentionQueryRules, FindTheWordAfterAnAtInText) {
+    const PromptDocument text = promptDocumentOfText(QStringLiteral("x@林 a@@b"));
+    const auto spans = promptSpans(text);
+    const auto at = [&](int caret) {
+        return detectMentionQuery({.text = renderPromptDocument(text), .selection = PromptTextSelection::collapsed(caret)}, spans);
+    };
+    EXPECT_EQ(at(3), (MentionQuery{.start = 1, .end = 3, .text = QStringLiteral("林")}));
+    EXPECT_EQ(at(2), (MentionQuery{.start = 1, .end = 2, .text = QString()}));
+    EXPECT_FALSE(at(4).has_value()) << "a space ends the query";
+    EXPECT_FALSE(at(8).has_value()) << "after @@ there is none";
+    EXPECT_FALSE(at(0).has_value());
+    const auto shot = detectShotMentionQuery({.text = renderPromptDocument(text), .selection = PromptTextSelection::collapsed(8)}, spans);
+    EXPECT_EQ(shot, (MentionQuery{.start = 6, .end = 8, .text = QStringLiteral("b")})) << "the shot editor takes the last @";
+    PromptMention mention{.mentionId = QStringLiteral("m"), .scriptAssetId = QStringLiteral("3"), .nameSnapshot = QStringLiteral("林夏")};
+    const PromptDocument withMention = promptDocumentOf({mention});
+    EXPECT_FALSE(detectMentionQuery({.text = renderPromptDocument(withMention), .selection = PromptTextSelection::collapsed(3)},
+                                    promptSpans(withMention))
+                     .has_value())
+        << "a mention's own @ opens nothing";
 }
 
 }  // namespace
