@@ -94,6 +94,9 @@ PromptEditor::PromptEditor(MentionCandidateLoader loader, PromptEditorConfig con
     column->addWidget(m_field);
     m_references = readPromptAssetReferences(nlohmann::json(m_config.initialReferences));
     // The loader gets the ids of the query in force when it is called, not of the one at start.
+    if (!loader) loader = [](MentionCandidateRequest) -> QCoro::Task<PromptAssetCandidatePages> {
+        co_return PromptAssetCandidatePages::empty();
+    };
     QPointer<PromptEditor> self(this);
     m_autocomplete = new MentionAutocompleteController(
         [self, loader = std::move(loader)](MentionCandidateRequest request) {
