@@ -56,4 +56,19 @@ struct ShotPromptDraft final {
 // ArgumentError naming it with "must not be negative".
 ShotPromptDraft checkedShotPromptDraft(ShotPromptDraft draft);
 
+// What an editor changes of a draft; a field left out stays.
+struct ShotPromptDraftChanges final {
+    std::optional<QString> title;
+    std::optional<std::optional<QString>> sceneAssetId;  // a present none clears the scene
+    std::optional<std::vector<QString>> characterAssetIds;
+    std::optional<std::vector<QString>> propAssetIds;
+    std::optional<ShotVideoConfig> videoConfig;
+    std::optional<PromptDocument> promptDocument;
+    std::optional<std::set<QString>> linkedAssetIds;
+};
+
+// The draft with the changes that differ from it, each marking its field touched, and the
+// revision one up; the same draft when nothing differs.
+ShotPromptDraft withShotPromptDraftChanges(const ShotPromptDraft& draft, const ShotPromptDraftChanges& changes);
+
 }  // namespace corvane
