@@ -17,7 +17,9 @@
 #include "tests/support/wait_until.h"
 #include "tests/ui/shell_test_support.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -28,6 +30,13 @@ namespace corvane::testing {
 namespace {
 
 using nlohmann::json;
+
+// Where a test leaves a picture to look at: CORVANE_SCREENSHOTS when set, else a folder of this run.
+QString screenshotPath(const QString& name) {
+    static const QTemporaryDir run(QDir::temp().filePath(QStringLiteral("corvane-mentions-XXXXXX")));
+    const QString chosen = qEnvironmentVariable("CORVANE_SCREENSHOTS");
+    return QDir(chosen.isEmpty() ? run.path() : chosen).filePath(name + QStringLiteral(".png"));
+}
 
 constexpr const char* kCandidates = "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/prompt-asset-candidates";
 
@@ -409,6 +418,7 @@ TEST_F(PromptEditorTest, AtListsTheCopysAssetsAndArrowsAndEnterInsertAMentionTha
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->rows().size(), candidates.size());
+    EXPECT_TRUE(m_window->grab().save(screenshotPath(QStringLiteral("prompt-mention-list-1440"))));
 
     key(Qt::Key_Down);
     EXPECT_EQ(m_editor->highlighted(), 1);
@@ -490,10 +500,12 @@ TEST_F(PromptEditorTest, MentionsOfTheHostsTextAreReadBackFromItsReferences) {
 TEST_F(PromptEditorTest, APersonalEditorListsTheLibraryOnlyAndClosesWhenNothingMatches) {
     seedAsset("person", "林夏");
     seedAsset("scene", "雨夜邮局");
-    openEditor(AssetMentionCandidateSourceKind::personalAssets);
+    openEditor(AssetMentionCandidateSourceKind::personalAssets, {}, 500, 800);
     standin().clearLog();
     type(QStringLiteral("@"));
     ASSERT_TRUE(listShown());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(m_window->grab().save(screenshotPath(QStringLiteral("prompt-mention-list-personal-500"))));
     EXPECT_TRUE(standin().requestsMatching("GET", kCandidates).empty()) << "the copy's candidates are not asked";
     EXPECT_EQ(m_window->findChild<WorkbenchChoiceChip*>("prompt-asset-source-scriptCopy"), nullptr);
     for (const auto& candidate : m_editor->candidates())

@@ -148,7 +148,6 @@ ShotPromptEditor::ShotPromptEditor(platform::ProviderRef ref, std::int64_t sessi
         column->addWidget(m_field, 1);
         column->addWidget(references);
     } else {
-        column->addWidget(references);
         auto* panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("workbench-storyboard-prompt-panel"));
         panel->setAttribute(Qt::WA_StyledBackground);
@@ -174,6 +173,8 @@ ShotPromptEditor::ShotPromptEditor(platform::ProviderRef ref, std::int64_t sessi
         m_area->setFixedHeight(kCollapsedHeight);
         panelColumn->addWidget(m_area);
         column->addWidget(panel);
+        // Below the prompt, so a reference's preview has room above its tile.
+        column->addWidget(references);
         m_height.setDuration(220);
         m_height.setEasingCurve(QEasingCurve::OutCubic);
         connect(&m_height, &QVariantAnimation::valueChanged, this,
@@ -551,7 +552,6 @@ void ShotPromptEditor::rebuildReferences() {
                                                  [self, id] {
                                                      if (self) self->removeReference(id);
                                                  });
-        tile->setObjectName(QStringLiteral("storyboard-prompt-reference-") + view.id);
         m_tilesColumn->insertWidget(static_cast<int>(m_tiles.size()), tile);
         m_tiles.push_back(tile);
     }
