@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -52,6 +53,47 @@ std::optional<MentionQuery> detectShotMentionQuery(const PromptEditingValue& val
     if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) return std::nullopt;
     if (!insideTextSegment(spans, at)) return std::nullopt;
     return MentionQuery{.start = at, .end = *caret, .text = text};
+}
+
+WorkbenchAssetKind mentionKindOf(AssetLibraryAssetType kind) {
+    switch (kind) {
+    case AssetLibraryAssetType::scene: return WorkbenchAssetKind::scene;
+    case AssetLibraryAssetType::prop: return WorkbenchAssetKind::prop;
+    case AssetLibraryAssetType::character: break;
+    }
+    return WorkbenchAssetKind::character;
+}
+
+QString candidateCanonicalKey(const PromptAssetCandidate& candidate) {
+    if (candidate.source == PromptAssetCandidateSource::personalLibrary)
+        return QStringLiteral("personal::") + QString::number(candidate.sourceAssetId.value_or(0));
+    return QStringLiteral("script_copy_asset:") + QString::number(candidate.assetId.value_or(0)) + QStringLiteral(":");
+}
+
+QString nextMentionId(const PromptDocument& document, const QString& prefix, int& counter) {
+    const auto used = [&document](const QString& id) {
+        return std::any_of(document.segments.begin(), document.segments.end(), [&](const PromptSegment& segment) {
+            const auto* mention = std::get_if<PromptMention>(&segment);
+            return mention && mention->mentionId == id;
+        });
+    };
+    QString id;
+    do {
+        id = prefix + QString::number(counter++);
+    } while (used(id));
+    return id;
+}
+
+void MentionCandidateOverlay::showAtCaret(QPointer<MentionCandidateOverlay>& overlay, QPlainTextEdit* field,
+                                          MentionAutocompleteController* controller,
+                                          const PromptAssetPickerConfig& config) {
+    QWidget* box = field ? field->window() : nullptr;
+    if (!box) return;
+    if (!overlay) overlay = new MentionCandidateOverlay(controller, config, box);
+    else overlay->rebuild(config.query, config.highlighted);
+    const QRect local = field->cursorRect();
+    overlay->place(QRect(field->viewport()->mapTo(box, local.topLeft()), local.size()));
+    overlay->show();
 }
 
 QRect mentionOverlayGeometry(const QRect& caret, const QSize& box, int topInset, int bottomInset) {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/workbench/core/workbench_asset.h"
 #include "app/workbench/kit/prompt_asset_picker.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
 #include <optional>
+
+class QPlainTextEdit;
 
 namespace corvane {
 
@@ -38,6 +42,13 @@ inline constexpr int kMentionOverlayHeight = 320;
 // x within [8, width − 228], 220 to 320 wide.
 QRect mentionOverlayGeometry(const QRect& caret, const QSize& box, int topInset = 0, int bottomInset = 0);
 
+// The mention kind of a candidate's asset kind.
+WorkbenchAssetKind mentionKindOf(AssetLibraryAssetType kind);
+// "personal::" + the source asset id, else "script_copy_asset:" + the asset id + ":".
+QString candidateCanonicalKey(const PromptAssetCandidate& candidate);
+// prefix + the counter, counted up until no mention of the document has that id.
+QString nextMentionId(const PromptDocument& document, const QString& prefix, int& counter);
+
 // The candidate list's floating surface (dark, 10 px corners) in the window's overlay. Nothing in
 // it takes the focus, so the field keeps its caret while the user clicks a chip or a row.
 class MentionCandidateOverlay : public QFrame {
@@ -50,6 +61,10 @@ public:
     void rebuild(const QString& query, int highlighted);
     // Placed for the caret, given in the window's coordinates.
     void place(const QRect& caret);
+    // The overlay of a field: made on first use in the field's window, else rebuilt; then placed
+    // at the field's caret and shown.
+    static void showAtCaret(QPointer<MentionCandidateOverlay>& overlay, QPlainTextEdit* field,
+                            MentionAutocompleteController* controller, const PromptAssetPickerConfig& config);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

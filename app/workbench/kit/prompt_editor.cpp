@@ -31,32 +31,14 @@ QString changedPart(const QString& previous, const QString& next) {
     return next.mid(prefix, next.size() - prefix - suffix);
 }
 
-WorkbenchAssetKind mentionKindOf(AssetLibraryAssetType kind) {
-    switch (kind) {
-    case AssetLibraryAssetType::scene: return WorkbenchAssetKind::scene;
-    case AssetLibraryAssetType::prop: return WorkbenchAssetKind::prop;
-    case AssetLibraryAssetType::character: break;
-    }
-    return WorkbenchAssetKind::character;
-}
-
 PromptAssetReference referenceOf(const PromptAssetCandidate& candidate) {
     const bool personal = candidate.source == PromptAssetCandidateSource::personalLibrary;
     return {.assetId = personal ? std::nullopt : candidate.assetId,
             .sourceAssetId = personal ? candidate.sourceAssetId : std::nullopt,
             .kind = wireText(candidate.kind),
             .name = candidate.name,
-            .canonicalRefKey = personal ? QStringLiteral("personal::") + QString::number(candidate.sourceAssetId.value_or(0))
-                                        : QStringLiteral("script_copy_asset:") + QString::number(candidate.assetId.value_or(0)) +
-                                              QStringLiteral(":"),
+            .canonicalRefKey = candidateCanonicalKey(candidate),
             .imageUrl = candidate.imageUrl};
-}
-
-bool documentUsesId(const PromptDocument& document, const QString& id) {
-    return std::any_of(document.segments.begin(), document.segments.end(), [&](const PromptSegment& segment) {
-        const auto* mention = std::get_if<PromptMention>(&segment);
-        return mention && mention->mentionId == id;
-    });
 }
 
 }  // namespace
@@ -255,27 +237,16 @@ void PromptEditor::onAutocompleteChanged() {
 
 void PromptEditor::showOverlay() {
     if (!m_activeQuery) return;
-    QWidget* box = window();
-    if (!m_overlay) {
-        PromptAssetPickerConfig picker{.query = m_activeQuery->text,
-                                       .projectAssets = projectAssets(),
-                                       .highlighted = m_highlight,
-                                       .onPick = [this](const PromptAssetCandidate& candidate) { pick(candidate); },
-                                       .onHighlight = [this](int index) {
-                                           m_highlight = index;
-                                           if (m_overlay && m_activeQuery) m_overlay->rebuild(m_activeQuery->text, index);
-                                       }};
-        m_overlay = new MentionCandidateOverlay(m_autocomplete, std::move(picker), box);
-    } else {
-        m_overlay->rebuild(m_activeQuery->text, m_highlight);
-    }
-    QRect caret;
-    if (auto* edit = m_field->plainTextEdit()) {
-        const QRect local = edit->cursorRect();
-        caret = QRect(edit->viewport()->mapTo(box, local.topLeft()), local.size());
-    }
-    m_overlay->place(caret);
-    m_overlay->show();
+    MentionCandidateOverlay::showAtCaret(
+        m_overlay, m_field->plainTextEdit(), m_autocomplete,
+        {.query = m_activeQuery->text,
+         .projectAssets = projectAssets(),
+         .highlighted = m_highlight,
+         .onPick = [this](const PromptAssetCandidate& candidate) { pick(candidate); },
+         .onHighlight = [this](int index) {
+             m_highlight = index;
+             if (m_overlay && m_activeQuery) m_overlay->rebuild(m_activeQuery->text, index);
+         }});
 }
 
 void PromptEditor::closeList() {
@@ -297,10 +268,7 @@ void PromptEditor::pick(const PromptAssetCandidate& candidate) {
     if (!key) return;
     m_references[*key] = reference;
     // Ids the parse of the host's text gave ("shared:<key>:<n>") are skipped, so none repeats.
-    QString id;
-    do {
-        id = QStringLiteral("shared:") + *key + QStringLiteral(":") + QString::number(m_mentionCounter++);
-    } while (documentUsesId(m_model->document(), id));
+    const QString id = nextMentionId(m_model->document(), QStringLiteral("shared:") + *key + QStringLiteral(":"), m_mentionCounter);
     const bool personal = candidate.source == PromptAssetCandidateSource::personalLibrary;
     PromptMention mention{.mentionId = id,
                           .scriptAssetId = personal ? std::nullopt : std::optional(QString::number(candidate.assetId.value_or(0))),

@@ -33,22 +33,6 @@ namespace {
 constexpr auto kHoverGrace = std::chrono::milliseconds(150);
 const QColor kInlineMentionColor{0x82, 0xE6, 0xCA};
 
-WorkbenchAssetKind mentionKindOf(AssetLibraryAssetType kind) {
-    switch (kind) {
-    case AssetLibraryAssetType::scene: return WorkbenchAssetKind::scene;
-    case AssetLibraryAssetType::prop: return WorkbenchAssetKind::prop;
-    case AssetLibraryAssetType::character: break;
-    }
-    return WorkbenchAssetKind::character;
-}
-
-bool documentUsesId(const PromptDocument& document, const QString& id) {
-    return std::any_of(document.segments.begin(), document.segments.end(), [&](const PromptSegment& segment) {
-        const auto* mention = std::get_if<PromptMention>(&segment);
-        return mention && mention->mentionId == id;
-    });
-}
-
 // The document without the mentions drop picks, its neighbouring texts joined.
 PromptDocument withoutMentions(const PromptDocument& document, const std::function<bool(const PromptMention&)>& drop) {
     std::vector<PromptSegment> kept;
@@ -348,27 +332,16 @@ void ShotPromptEditor::onAutocompleteChanged() {
 
 void ShotPromptEditor::showOverlay() {
     if (!m_pickingQuery) return;
-    QWidget* box = window();
-    if (!m_overlay) {
-        PromptAssetPickerConfig picker{.query = m_pickingQuery->text,
-                                       .projectAssets = true,
-                                       .highlighted = m_highlight,
-                                       .onPick = [this](const PromptAssetCandidate& candidate) { pick(candidate); },
-                                       .onHighlight = [this](int index) {
-                                           m_highlight = index;
-                                           if (m_overlay && m_pickingQuery) m_overlay->rebuild(m_pickingQuery->text, index);
-                                       }};
-        m_overlay = new MentionCandidateOverlay(m_autocomplete, std::move(picker), box);
-    } else {
-        m_overlay->rebuild(m_pickingQuery->text, m_highlight);
-    }
-    QRect caret;
-    if (auto* edit = m_field->plainTextEdit()) {
-        const QRect local = edit->cursorRect();
-        caret = QRect(edit->viewport()->mapTo(box, local.topLeft()), local.size());
-    }
-    m_overlay->place(caret);
-    m_overlay->show();
+    MentionCandidateOverlay::showAtCaret(
+        m_overlay, m_field->plainTextEdit(), m_autocomplete,
+        {.query = m_pickingQuery->text,
+         .projectAssets = true,
+         .highlighted = m_highlight,
+         .onPick = [this](const PromptAssetCandidate& candidate) { pick(candidate); },
+         .onHighlight = [this](int index) {
+             m_highlight = index;
+             if (m_overlay && m_pickingQuery) m_overlay->rebuild(m_pickingQuery->text, index);
+         }});
 }
 
 void ShotPromptEditor::closeList() {
@@ -384,10 +357,8 @@ void ShotPromptEditor::pick(const PromptAssetCandidate& candidate) {
     if (!query || !m_model || !draft()) return;
     const bool personal = candidate.source == PromptAssetCandidateSource::personalLibrary;
     m_picked[candidateKey(candidate)] = candidate;
-    QString id;
-    do {
-        id = QStringLiteral("user:") + m_storyboardId + QStringLiteral(":") + QString::number(m_mentionCounter++);
-    } while (documentUsesId(m_model->document(), id));
+    const QString id = nextMentionId(m_model->document(), QStringLiteral("user:") + m_storyboardId + QStringLiteral(":"),
+                                     m_mentionCounter);
     const PromptMention mention{
         .mentionId = id,
         .scriptAssetId = candidate.assetId ? std::optional(QString::number(*candidate.assetId)) : std::nullopt,
@@ -395,9 +366,7 @@ void ShotPromptEditor::pick(const PromptAssetCandidate& candidate) {
         .kind = mentionKindOf(candidate.kind),
         .origin = personal ? MentionOrigin::userInserted : MentionOrigin::systemGenerated,
         .nameSnapshot = candidate.name,
-        .canonicalRefKey = personal ? QStringLiteral("personal::") + QString::number(candidate.sourceAssetId.value_or(0))
-                                    : QStringLiteral("script_copy_asset:") + QString::number(candidate.assetId.value_or(0)) +
-                                          QStringLiteral(":")};
+        .canonicalRefKey = candidateCanonicalKey(candidate)};
     m_model->applyEditedValue({.text = m_model->value().text, .selection = {.base = query->start, .extent = query->end}});
     m_model->replaceSelection(mention);
     setFieldValue(m_model->value());
