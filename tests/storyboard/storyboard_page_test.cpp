@@ -314,10 +314,15 @@ public:
         QTest::keyClick(m_window->windowHandle(), Qt::Key_End, Qt::ControlModifier);
         return editor;
     }
-    // Types " @" at the end of the prompt and picks the first candidate with Enter.
-    void mentionFirst(ShotPromptEditor* editor) {
+    // Types " @" at the end of the prompt and picks a candidate (the first unless one is named)
+    // with the arrow keys and Enter.
+    void mentionFirst(ShotPromptEditor* editor, const QString& name = {}) {
         testing::typeText(editor->field()->editor(), QStringLiteral(" @"));
         ASSERT_TRUE(waitUntil([&] { return editor->overlay() && !editor->candidates().isEmpty(); }));
+        for (int i = 0; !name.isEmpty() && editor->candidates()[editor->highlighted()].name != name; ++i) {
+            ASSERT_LT(i, editor->candidates().size()) << "no candidate " << name.toStdString();
+            QTest::keyClick(m_window->windowHandle(), Qt::Key_Down);
+        }
         QTest::keyClick(m_window->windowHandle(), Qt::Key_Return);
         ASSERT_EQ(editor->overlay(), nullptr);
     }
@@ -426,6 +431,50 @@ TEST_F(ShotPromptEditorPageTest, EscapeClosesTheListAndThenCollapsesTheExpandedP
     EXPECT_FALSE(editor->isExpanded());
     EXPECT_EQ(m_window->findChild<QWidget*>(QStringLiteral("storyboard-prompt-collapsed"))->height(),
               ShotPromptEditor::kCollapsedHeight);
+}
+
+TEST_F(ShotPromptEditorPageTest, AMentionAddedInThePanelChangesTheHashSoTheShotsVideoIsBlocked) {
+    m_projectId = openAt(1440, 900);
+    const auto shots = controller(m_projectId)->currentState().storyboardShots;
+    auto* wide = page()->wideLayout();
+    ASSERT_TRUE(waitUntil([&] { return !wide->grids().empty() && wide->grids().front()->card(shots[2].id); }));
+    clickInWindow(wide->grids().front()->card(shots[2].id));
+    ASSERT_TRUE(waitUntil([&] { return wide->selectedDetail() && wide->selectedDetail()->id == shots[2].id; }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* shown = qobject_cast<ShotPromptEditor*>(wide->promptEditor());
+        return shown && shown->storyboardId() == shots[2].id && shown->draft().has_value();
+    }));
+    auto* editor = qobject_cast<ShotPromptEditor*>(wide->promptEditor());
+    m_window->activateWindow();
+    clickInWindow(editor->field());
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+    // A character this shot does not refer to yet, so its references (and their hash) change.
+    const auto& characters = controller(m_projectId)->currentState().personAssets;
+    const auto unused = std::find_if(characters.begin(), characters.end(), [&](const WorkbenchAsset& asset) {
+        return std::find(shots[2].referencedAssetIds.begin(), shots[2].referencedAssetIds.end(), asset.id) ==
+               shots[2].referencedAssetIds.end();
+    });
+    ASSERT_NE(unused, characters.end());
+    mentionFirst(editor, unused->name);
+    ASSERT_TRUE(editor->draft()->touchedFields.contains(StoryboardDraftField::promptDocument));
+
+    settle();
+    auto* card = wide->grids().front()->card(shots[2].id);
+    auto* generate = card->findChild<QWidget*>(QStringLiteral("storyboard-card-generate-video-") + shots[2].id);
+    ASSERT_TRUE(generate && generate->isVisible());
+    const std::string videoGenerate =
+        "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}/video/generate";
+    ASSERT_TRUE(generate->isEnabled());
+    clickInWindow(generate);
+    // The scheduler's turns run on the workbench clock: a few of them, as an unblocked shot sends
+    // its request within the first (the test above of a card's video shows it).
+    for (int turn = 0; turn < 20; ++turn) {
+        if (m_api->httpClient().awaitingAnswerCount() == 0) m_clock.advance(std::chrono::milliseconds(0));
+        QCoreApplication::processEvents();
+    }
+    settle();
+    EXPECT_TRUE(standin().requestsMatching("POST", videoGenerate).empty())
+        << "the draft's references no longer match the shot's hash: nothing is sent";
 }
 
 TEST(ShotPromptDraftChanges, MarkOnlyWhatDiffersAndCountOneRevisionPerChange) {
