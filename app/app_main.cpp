@@ -21,6 +21,7 @@
 #include "app/workbench/core/workbench_draft_session_actions.h"
 #include "app/workbench/core/workbench_session_hooks.h"
 #include "app/workbench/media/dubbing/creation_catalog.h"
+#include "app/workbench/page/workbench_prompt_candidates.h"
 #include "app/workbench/page/workbench_recovered_task_appliers.h"
 #include "app/workbench/page/workbench_storyboard_detail_dialog.h"
 #include "app/workbench/page/workbench_storyboard_video_hooks.h"
@@ -195,6 +196,7 @@ std::vector<platform::ProviderOverride> rootScopeOverrides(const StartupContext&
     overrides.push_back(recoveredTaskAppliersFromSteps());
     overrides.push_back(storyboardVideoHooksFromSteps());
     overrides.push_back(storyboardDetailDialogFromSteps());
+    overrides.push_back(promptCandidateLoadersFromLibrary());
     for (auto& inspiration : inspirationRootOverrides()) overrides.push_back(std::move(inspiration));
     return overrides;
 }

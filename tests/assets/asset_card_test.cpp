@@ -1,6 +1,6 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/widgets/app_icon_button.h"
-#include "app/workbench/assets/prompt_mention_segments.h"
+#include "app/workbench/kit/prompt_mention_segments.h"
 #include "app/workbench/kit/asset_card.h"
 #include "app/workbench/kit/asset_status_chip.h"
 #include "app/workbench/kit/workbench_asset_image.h"

@@ -5,6 +5,7 @@
 #include "app/ui/widgets/app_pressable.h"
 #include "app/ui/widgets/app_select_field.h"
 #include "app/ui/widgets/app_text_area.h"
+#include "app/ui/widgets/app_text_controller.h"
 #include "app/ui/widgets/app_text_field.h"
 #include "app/workbench/assets/screens/assets_step_body.h"
 #include "app/workbench/core/active_session_providers.h"
@@ -24,6 +25,8 @@
 #include "app/workbench/page/workbench_task_recovery_hook.h"
 #include "app/workbench/script/script_step_body.h"
 #include "app/workbench/script/script_step_controller.h"
+#include "app/workbench/kit/prompt_editor.h"
+#include "standin/personal_asset_endpoints.h"
 #include "tests/media/media_test_support.h"
 #include "tests/project/workbench_gate_fixture.h"
 #include "tests/project/workbench_scope_support.h"
@@ -105,6 +108,43 @@ TEST_F(WorkbenchSessionGateTest, TheDraftPagesScriptStepWritesAnIdeaAndGenerates
     EXPECT_EQ(standin().requestsMatching("POST", "/api/mobile/v2/workbench/projects").size(), 1u)
         << "the draft became a project once";
     EXPECT_TRUE(controller(0)->currentState().projectId);
+}
+
+TEST_F(WorkbenchSessionGateTest, AnAtInTheIdeaListsThePersonalLibraryOnlyAndTheMentionGoesWithTheGeneration) {
+    std::int64_t sourceAssetId = 0;
+    {
+        const auto lock = standin().lockState();
+        sourceAssetId = standin().state<standin::StandinPersonalAssets>().addAsset(kUserId, "person", "林夏", "邮局职员").sourceAssetId;
+    }
+    ASSERT_EQ(awaitTask(store().startNewDraft(m_user)).kind, WorkbenchSessionTakeoverResult::Kind::takenOver);
+    open(std::nullopt);
+    ASSERT_TRUE(waitForFrame());
+    auto* idea = gate->findChild<AppTextArea*>(QStringLiteral("workbench-idea-input"));
+    ASSERT_NE(idea, nullptr);
+    auto* editor = qobject_cast<PromptEditor*>(idea->parentWidget());
+    ASSERT_NE(editor, nullptr) << "the idea is written in the @-mention editor";
+    clickInWindow(idea);
+    standin().clearLog();
+    testing::typeText(idea->plainTextEdit(), QStringLiteral("灯塔看守人遇见@"));
+    ASSERT_TRUE(testing::waitUntil([&] { return editor->overlay() && !editor->candidates().isEmpty(); }));
+    ASSERT_EQ(editor->candidates().size(), 1);
+    EXPECT_EQ(editor->candidates()[0].source, PromptAssetCandidateSource::personalLibrary);
+    EXPECT_EQ(editor->candidates()[0].sourceAssetId, sourceAssetId);
+    EXPECT_TRUE(standin().requestsMatching("GET", "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/prompt-asset-candidates").empty())
+        << "no copy exists yet: only the library is asked";
+    EXPECT_FALSE(standin().requestsMatching("GET", "/api/mobile/v2/workbench/personal-assets").empty());
+    QTest::keyClick(idea->window()->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(editor->overlay(), nullptr);
+    EXPECT_EQ(editor->host()->text(), QStringLiteral("灯塔看守人遇见@林夏"));
+
+    auto* generate = gate->findChild<AppButton*>(QStringLiteral("workbench-generate-script"));
+    ASSERT_TRUE(testing::waitUntil([&] { return generate->isEnabled(); }));
+    clickInWindow(generate);
+    ASSERT_TRUE(testing::waitUntil([&] { return !standin().requestsMatching("POST", kScriptGeneratePattern).empty(); }));
+    const auto body = nlohmann::json::parse(standin().requestsMatching("POST", kScriptGeneratePattern).back().body);
+    ASSERT_TRUE(body.contains("referencedAssets")) << body.dump();
+    ASSERT_EQ(body["referencedAssets"].size(), 1u) << body.dump();
+    EXPECT_EQ(body["referencedAssets"][0].value("sourceAssetId", 0), sourceAssetId);
 }
 
 // Opens a model picker of the script step and chooses its row at index.

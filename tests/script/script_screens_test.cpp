@@ -15,6 +15,7 @@
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/workbench/core/pending_edit_autosave.h"
+#include "app/workbench/kit/prompt_editor.h"
 #include "app/workbench/kit/asset_card.h"
 #include "app/workbench/kit/script_board.h"
 #include "app/workbench/kit/workbench_chips.h"
@@ -929,7 +930,9 @@ TEST_F(ScriptBoardTest, TheHistorySwitchesReplicatesAndKeepsTheDraftWhileBusy) {
     body->setState(state);
     settle();
     input = find<AppTextArea>(QStringLiteral("workbench-assets-regeneration-input"));
-    EXPECT_NE(input->controller(), &m_draft);
+    // The field holds the editor's own text; the editor's host is what swaps while busy.
+    const auto hostOf = [](AppTextArea* field) { return qobject_cast<PromptEditor*>(field->parentWidget())->host(); };
+    EXPECT_NE(hostOf(input), &m_draft);
     EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(input->editor())->isReadOnly());
     EXPECT_FALSE(find(QStringLiteral("workbench-assets-regenerate-script"))->isEnabled());
     EXPECT_FALSE(find(QStringLiteral("workbench-assets-add-primary"))->isEnabled());
@@ -938,7 +941,7 @@ TEST_F(ScriptBoardTest, TheHistorySwitchesReplicatesAndKeepsTheDraftWhileBusy) {
     state.busy = false;
     body->setState(state);
     settle();
-    EXPECT_EQ(find<AppTextArea>(QStringLiteral("workbench-assets-regeneration-input"))->controller(), &m_draft);
+    EXPECT_EQ(hostOf(find<AppTextArea>(QStringLiteral("workbench-assets-regeneration-input"))), &m_draft);
     EXPECT_EQ(m_draft.text(), QStringLiteral("更紧张"));
 
     EXPECT_EQ(find<AppButton>(QStringLiteral("workbench-assets-style-menu"))->label(), QStringLiteral("电影质感"));

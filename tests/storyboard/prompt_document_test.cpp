@@ -1,7 +1,7 @@
 #include "app/core/app_exceptions.h"
 #include "app/workbench/core/prompt_document.h"
-#include "app/workbench/storyboard/prompt/prompt_asset_references.h"
-#include "app/workbench/storyboard/prompt/prompt_document_editor.h"
+#include "app/workbench/kit/prompt_asset_references.h"
+#include "app/workbench/kit/prompt_document_editor.h"
 #include "tests/storyboard/storyboard_support.h"
 
 #include <gtest/gtest.h>

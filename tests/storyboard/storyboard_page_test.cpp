@@ -1,7 +1,13 @@
 #include "app/ui/widgets/app_dialog_route.h"
+#include "app/ui/widgets/app_text_area.h"
 #include "app/workbench/page/workbench_storyboard_step_host.h"
 #include "app/workbench/page/workbench_storyboard_video_hooks.h"
+#include "app/workbench/kit/mention_field_decorator.h"
+#include "app/workbench/kit/asset_mention_inline_image.h"
+#include "app/workbench/storyboard/prompt/shot_prompt_editor.h"
+#include "app/workbench/storyboard/records/storyboard_drafts.h"
 #include "app/workbench/storyboard/screens/storyboard_card.h"
+#include "app/workbench/storyboard/screens/storyboard_reference_tile.h"
 #include "app/workbench/storyboard/screens/storyboard_grid_view.h"
 #include "app/workbench/storyboard/screens/storyboard_mobile_layout.h"
 #include "app/workbench/storyboard/screens/storyboard_script_sections.h"
@@ -271,6 +277,217 @@ TEST_F(StoryboardPageTest, ARefusedReorderPutsTheOrderBackAndTellsWhyWhileADropI
     standin().clearFaults();
     drag(episode.shots[0], episode.shots[1]);
     ASSERT_TRUE(waitUntil([&] { return standin().requestsMatching("PUT", order).size() == 2; }));
+}
+
+
+// The reference panel's prompt editor of the selected shot, its draft made from the stored shot.
+class ShotPromptEditorPageTest : public StoryboardPageTest {
+public:
+    ShotPromptEditor* openEditor(int width = 1440, int height = 900) {
+        m_projectId = openAt(width, height);
+        EXPECT_TRUE(waitUntil([&] { return page()->wideLayout() && page()->wideLayout()->promptEditor(); }));
+        auto* editor = qobject_cast<ShotPromptEditor*>(page()->wideLayout()->promptEditor());
+        EXPECT_NE(editor, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return editor->draft().has_value(); })) << "the draft is made from the stored shot";
+        m_window->activateWindow();
+        clickInWindow(editor->field());
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+        return editor;
+    }
+    // Types " @" at the end of the prompt and picks a candidate (the first unless one is named)
+    // with the arrow keys and Enter.
+    void mentionFirst(ShotPromptEditor* editor, const QString& name = {}) {
+        testing::typeText(editor->field()->editor(), QStringLiteral(" @"));
+        ASSERT_TRUE(waitUntil([&] { return editor->overlay() && !editor->candidates().isEmpty(); }));
+        for (int i = 0; !name.isEmpty() && editor->candidates()[editor->highlighted()].name != name; ++i) {
+            ASSERT_LT(i, editor->candidates().size()) << "no candidate " << name.toStdString();
+            QTest::keyClick(m_window->windowHandle(), Qt::Key_Down);
+        }
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Return);
+        ASSERT_EQ(editor->overlay(), nullptr);
+    }
+    static std::vector<PromptMention> mentionsOf(const PromptDocument& document) {
+        std::vector<PromptMention> mentions;
+        for (const auto& segment : document.segments)
+            if (const auto* mention = std::get_if<PromptMention>(&segment)) mentions.push_back(*mention);
+        return mentions;
+    }
+
+    std::int64_t m_projectId = 0;
+};
+
+TEST_F(ShotPromptEditorPageTest, AnAtInTheShotsPromptPicksAMentionIntoTheDraftAndTwoPicksGetTwoUserIds) {
+    auto* editor = openEditor();
+    const ShotPromptDraft before = *editor->draft();
+    const std::size_t mentionsBefore = mentionsOf(before.promptDocument).size();
+    testing::typeText(editor->field()->editor(), QStringLiteral(" @"));
+    ASSERT_TRUE(waitUntil([&] { return editor->overlay() && !editor->candidates().isEmpty(); }));
+    EXPECT_NE(m_window->findChild<QWidget*>(QStringLiteral("prompt-asset-source-scriptCopy")), nullptr);
+    saveShot(QStringLiteral("storyboard-prompt-mention-list-1440"));
+    const PromptAssetCandidate first = editor->candidates().front();
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(editor->overlay(), nullptr);
+
+    const ShotPromptDraft once = *editor->draft();
+    const auto mentions = mentionsOf(once.promptDocument);
+    ASSERT_EQ(mentions.size(), mentionsBefore + 1);
+    const QString firstId = QStringLiteral("user:") + editor->storyboardId() + QStringLiteral(":0");
+    EXPECT_EQ(mentions.back().mentionId, firstId);
+    EXPECT_EQ(mentions.back().scriptAssetId, QString::number(*first.assetId));
+    EXPECT_TRUE(once.touchedFields.contains(StoryboardDraftField::promptDocument));
+    EXPECT_TRUE(once.linkedAssetIds.contains(QString::number(*first.assetId)));
+    EXPECT_GT(once.draftRevision, before.draftRevision);
+    EXPECT_NE(m_window->findChild<AssetMentionInlineImage*>(QStringLiteral("storyboard-inline-mention-image-") + firstId), nullptr);
+    EXPECT_NE(m_window->findChild<StoryboardReferenceTile*>(QStringLiteral("storyboard-reference-asset-") +
+                                                             QString::number(*first.assetId)),
+              nullptr);
+    saveShot(QStringLiteral("storyboard-prompt-reference-panel-1440"));
+
+    mentionFirst(editor);
+    const auto twice = mentionsOf(editor->draft()->promptDocument);
+    ASSERT_EQ(twice.size(), mentionsBefore + 2);
+    EXPECT_EQ(twice[twice.size() - 2].scriptAssetId, twice.back().scriptAssetId) << "the same asset twice";
+    EXPECT_NE(twice[twice.size() - 2].mentionId, twice.back().mentionId);
+    EXPECT_TRUE(twice.back().mentionId.startsWith(QStringLiteral("user:") + editor->storyboardId() + QStringLiteral(":")));
+
+    // Backspace takes the last mention whole, and the draft follows.
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Backspace);
+    EXPECT_EQ(mentionsOf(editor->draft()->promptDocument).size(), mentionsBefore + 1);
+}
+
+TEST_F(ShotPromptEditorPageTest, RemovingAScriptReferenceClearsItFromSceneCharactersAndPropsInOneRevision) {
+    auto* editor = openEditor();
+    // A draft that names one of the copy's characters in every field that can hold it.
+    const auto state = controller(m_projectId)->currentState();
+    ASSERT_FALSE(state.personAssets.empty());
+    const QString character = state.personAssets.front().id;
+    ShotPromptDraft named = *editor->draft();
+    named.characterAssetIds.push_back(character);
+    named.propAssetIds.push_back(character);
+    named.sceneAssetId = character;
+    named.linkedAssetIds.insert(character);
+    storeStoryboardDraft(controller(m_projectId)->commitTarget(), editor->storyboardId(), named);
+    const ShotPromptDraft before = *editor->draft();
+    auto* tile = m_window->findChild<StoryboardReferenceTile*>(QStringLiteral("storyboard-reference-asset-") + character);
+    ASSERT_NE(tile, nullptr);
+    clickScrolledInWindow(tile);
+    ASSERT_TRUE(waitUntil([&] { return tile->isPreviewShown(); }));
+    auto* remove = m_window->findChild<QWidget*>(QStringLiteral("storyboard-reference-remove-") + character);
+    ASSERT_NE(remove, nullptr);
+    clickInWindow(remove);
+    ASSERT_TRUE(waitUntil([&] { return editor->draft()->draftRevision != before.draftRevision; }));
+    const ShotPromptDraft after = *editor->draft();
+    EXPECT_EQ(after.draftRevision, before.draftRevision + 1) << "one change, one revision";
+    EXPECT_EQ(std::count(after.characterAssetIds.begin(), after.characterAssetIds.end(), character), 0);
+    EXPECT_EQ(std::count(after.propAssetIds.begin(), after.propAssetIds.end(), character), 0);
+    EXPECT_FALSE(after.sceneAssetId.has_value());
+    EXPECT_TRUE(after.touchedFields.contains(StoryboardDraftField::scene));
+    EXPECT_TRUE(after.touchedFields.contains(StoryboardDraftField::props));
+    EXPECT_FALSE(after.linkedAssetIds.contains(character));
+    EXPECT_TRUE(after.touchedFields.contains(StoryboardDraftField::characters));
+    EXPECT_TRUE(after.touchedFields.contains(StoryboardDraftField::linkedAssets));
+    for (const auto& mention : mentionsOf(after.promptDocument))
+        EXPECT_FALSE(mention.origin == MentionOrigin::systemGenerated && mention.scriptAssetId == character);
+    EXPECT_TRUE(waitUntil([&] {
+        return !m_window->findChild<StoryboardReferenceTile*>(QStringLiteral("storyboard-reference-asset-") + character);
+    }));
+}
+
+TEST_F(ShotPromptEditorPageTest, EscapeClosesTheListAndThenCollapsesTheExpandedPrompt) {
+    testing::ScopedReducedMotion still;
+    auto* editor = openEditor();
+    clickInWindow(m_window->findChild<QWidget*>(QStringLiteral("storyboard-prompt-toggle")));
+    EXPECT_TRUE(editor->isExpanded());
+    EXPECT_NE(m_window->findChild<QWidget*>(QStringLiteral("storyboard-prompt-expanded")), nullptr);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // the taller prompt is laid out
+    clickInWindow(editor->field());
+    testing::typeText(editor->field()->editor(), QStringLiteral("@"));
+    ASSERT_TRUE(waitUntil([&] { return editor->overlay() != nullptr; }));
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(editor->overlay(), nullptr);
+    EXPECT_TRUE(editor->isExpanded()) << "the first Escape only closes the list";
+    testing::typeText(editor->field()->editor(), QStringLiteral(" "));
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isExpanded());
+    EXPECT_EQ(m_window->findChild<QWidget*>(QStringLiteral("storyboard-prompt-collapsed"))->height(),
+              ShotPromptEditor::kCollapsedHeight);
+}
+
+TEST_F(ShotPromptEditorPageTest, AMentionAddedInThePanelChangesTheHashSoTheShotsVideoIsBlocked) {
+    m_projectId = openAt(1440, 900);
+    const auto shots = controller(m_projectId)->currentState().storyboardShots;
+    auto* wide = page()->wideLayout();
+    ASSERT_TRUE(waitUntil([&] { return !wide->grids().empty() && wide->grids().front()->card(shots[2].id); }));
+    clickInWindow(wide->grids().front()->card(shots[2].id));
+    ASSERT_TRUE(waitUntil([&] { return wide->selectedDetail() && wide->selectedDetail()->id == shots[2].id; }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* shown = qobject_cast<ShotPromptEditor*>(wide->promptEditor());
+        return shown && shown->storyboardId() == shots[2].id && shown->draft().has_value();
+    }));
+    auto* editor = qobject_cast<ShotPromptEditor*>(wide->promptEditor());
+    m_window->activateWindow();
+    clickInWindow(editor->field());
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+    // A character this shot does not refer to yet, so its references (and their hash) change.
+    const auto& characters = controller(m_projectId)->currentState().personAssets;
+    const auto unused = std::find_if(characters.begin(), characters.end(), [&](const WorkbenchAsset& asset) {
+        return std::find(shots[2].referencedAssetIds.begin(), shots[2].referencedAssetIds.end(), asset.id) ==
+               shots[2].referencedAssetIds.end();
+    });
+    ASSERT_NE(unused, characters.end());
+    mentionFirst(editor, unused->name);
+    ASSERT_TRUE(editor->draft()->touchedFields.contains(StoryboardDraftField::promptDocument));
+
+    settle();
+    auto* card = wide->grids().front()->card(shots[2].id);
+    auto* generate = card->findChild<QWidget*>(QStringLiteral("storyboard-card-generate-video-") + shots[2].id);
+    ASSERT_TRUE(generate && generate->isVisible());
+    const std::string videoGenerate =
+        "/api/mobile/v2/workbench/projects/{id}/script-copies/{copyId}/storyboards/{storyboardId}/video/generate";
+    ASSERT_TRUE(generate->isEnabled());
+    clickInWindow(generate);
+    // The scheduler's turns run on the workbench clock: a few of them, as an unblocked shot sends
+    // its request within the first (the test above of a card's video shows it).
+    for (int turn = 0; turn < 20; ++turn) {
+        if (m_api->httpClient().awaitingAnswerCount() == 0) m_clock.advance(std::chrono::milliseconds(0));
+        QCoreApplication::processEvents();
+    }
+    settle();
+    EXPECT_TRUE(standin().requestsMatching("POST", videoGenerate).empty())
+        << "the draft's references no longer match the shot's hash: nothing is sent";
+}
+
+TEST(ShotPromptDraftChanges, MarkOnlyWhatDiffersAndCountOneRevisionPerChange) {
+    const ShotPromptDraft draft{.title = QStringLiteral("开场"),
+                                .sceneAssetId = QStringLiteral("3"),
+                                .characterAssetIds = {QStringLiteral("1"), QStringLiteral("2")},
+                                .linkedAssetIds = {QStringLiteral("1")},
+                                .draftRevision = 4};
+    struct Case {
+        const char* name;
+        ShotPromptDraftChanges changes;
+        std::set<StoryboardDraftField> touched;
+    };
+    const std::vector<Case> cases{
+        {"nothing given", {}, {}},
+        {"equal values", {.title = QStringLiteral("开场"), .sceneAssetId = std::optional(QStringLiteral("3")),
+                          .characterAssetIds = std::vector{QStringLiteral("1"), QStringLiteral("2")},
+                          .promptDocument = PromptDocument{}, .linkedAssetIds = std::set{QStringLiteral("1")}}, {}},
+        {"a cleared scene", {.sceneAssetId = std::optional<QString>()}, {StoryboardDraftField::scene}},
+        {"characters in another order", {.characterAssetIds = std::vector{QStringLiteral("2"), QStringLiteral("1")}},
+         {StoryboardDraftField::characters}},
+        {"a new document and links", {.promptDocument = promptDocumentOfText(QStringLiteral("雨")),
+                                      .linkedAssetIds = std::set<QString>{}},
+         {StoryboardDraftField::promptDocument, StoryboardDraftField::linkedAssets}},
+        {"video settings", {.videoConfig = ShotVideoConfig{.durationSeconds = 5}}, {StoryboardDraftField::videoConfig}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShotPromptDraft next = copyShotPromptDraft(draft, c.changes);
+        EXPECT_EQ(next.touchedFields, c.touched);
+        EXPECT_EQ(next.draftRevision, c.touched.empty() ? 4 : 5);
+        if (c.touched.empty()) EXPECT_EQ(next, draft) << "an unchanged draft keeps its revision";
+    }
 }
 
 }  // namespace

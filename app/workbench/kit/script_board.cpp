@@ -15,6 +15,7 @@
 #include "app/workbench/kit/asset_card.h"
 #include "app/workbench/kit/workbench_chips.h"
 #include "app/workbench/kit/workbench_icons.h"
+#include "app/workbench/kit/prompt_editor.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -294,12 +295,19 @@ ScriptRevisionComposer::ScriptRevisionComposer(const ScriptBoardHandlers* handle
     m_history = new QVBoxLayout;
     m_history->setSpacing(8);
     m_column->addLayout(m_history);
-    m_input = new AppTextArea({.controller = m_draft, .hint = kHint, .minLines = 3, .maxLines = 6}, this);
-    m_input->setObjectName(QStringLiteral("workbench-assets-regeneration-input"));
-    connect(m_input, &AppTextField::changed, this, [this](const QString& text) {
-        // A plain input: its text carries no mentions.
-        if (!m_state.busy && m_handlers->revisionTextChanged) m_handlers->revisionTextChanged(text, {});
-    });
+    m_input = new PromptEditor(m_handlers->projectAssetCandidates,
+                               {.host = m_draft,
+                                .query = {.sourceKind = AssetMentionCandidateSourceKind::projectPromptAssets},
+                                .onChanged =
+                                    [this](const QString& text, const std::vector<nlohmann::json>& mentions) {
+                                        if (!m_state.busy && m_handlers->revisionTextChanged)
+                                            m_handlers->revisionTextChanged(text, mentions);
+                                    },
+                                .hint = kHint,
+                                .minLines = 3,
+                                .maxLines = 6},
+                               this);
+    m_input->field()->setObjectName(QStringLiteral("workbench-assets-regeneration-input"));
     m_column->addWidget(m_input);
     m_controls = new QWidget;
     m_column->addWidget(m_controls);
@@ -307,13 +315,18 @@ ScriptRevisionComposer::ScriptRevisionComposer(const ScriptBoardHandlers* handle
     rebuildControls();
 }
 
+AppTextArea* ScriptRevisionComposer::input() const { return m_input->field(); }
+
 void ScriptRevisionComposer::setState(const ScriptBoardState& state) {
     m_state = state;
+    m_input->setQuery({.sourceKind = AssetMentionCandidateSourceKind::projectPromptAssets,
+                       .projectId = state.projectId,
+                       .scriptCopyId = state.currentCopyId.value_or(0)});
     if (state.busy != m_shownBusy) {
         m_shownBusy = state.busy;
         if (state.busy) m_busyText->setText(m_draft->text());
-        m_input->setConfig(AppTextAreaConfig{.controller = state.busy ? m_busyText : m_draft, .hint = kHint, .readOnly = state.busy,
-                            .minLines = 3, .maxLines = 6});
+        m_input->setHost(state.busy ? m_busyText : m_draft);
+        m_input->setReadOnly(state.busy);
     }
     rebuildHistory();
     rebuildControls();
@@ -390,7 +403,7 @@ void ScriptRevisionComposer::rebuildControls() {
     regenerate->setIcon(AppIcon(workbenchIcon(WorkbenchGlyph::bolt)));
     regenerate->setEnabled(!busy);
     connect(regenerate, &QAbstractButton::clicked, this, [this] {
-        if (m_handlers->regenerate) runRegenerate(m_handlers->regenerate, m_input->controller()->text());
+        if (m_handlers->regenerate) runRegenerate(m_handlers->regenerate, m_input->host()->text());
     });
     row->addWidget(regenerate);
     delete m_column->replaceWidget(m_controls, controls);

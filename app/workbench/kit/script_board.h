@@ -3,6 +3,7 @@
 #include "app/workbench/core/workbench_asset.h"
 #include "app/workbench/core/workbench_model_options.h"
 #include "app/workbench/core/workbench_records.h"
+#include "app/workbench/kit/mention_autocomplete_controller.h"
 #include "app/workbench/kit/workbench_settings_dialog.h"
 
 #include <QCoroTask>
@@ -22,6 +23,8 @@
 class QVBoxLayout;
 
 namespace corvane {
+
+class PromptEditor;
 
 class AppButton;
 class AppTextArea;
@@ -76,6 +79,7 @@ struct ScriptBoardState final {
     std::vector<ScriptCopySummary> copies;
     std::vector<ScriptHistoryConversation> conversations;
     std::optional<std::int64_t> currentCopyId;
+    std::int64_t projectId = 0;  // with the current copy, whose assets the revision may mention
     bool busy = false;
     QString styleName;
     std::vector<WorkbenchModelOption> imageModels;
@@ -105,6 +109,7 @@ struct ScriptBoardState final {
 
 struct ScriptBoardHandlers {
     std::function<void(const QString& text, const std::vector<nlohmann::json>& mentions)> revisionTextChanged;
+    MentionCandidateLoader projectAssetCandidates;  // what "@" in the revision lists
     std::function<QCoro::Task<void>(QString text)> regenerate;
     std::function<void()> uploadScriptFile;  // the script import of the first step
     std::function<void(QWidget* context)> openStyleMenu;
@@ -133,7 +138,8 @@ public:
     ScriptRevisionComposer(const ScriptBoardHandlers* handlers, AppTextController* draft, QWidget* parent = nullptr);
 
     void setState(const ScriptBoardState& state);
-    AppTextArea* input() const { return m_input; }
+    AppTextArea* input() const;
+    PromptEditor* editor() const { return m_input; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -146,7 +152,7 @@ private:
     ScriptBoardState m_state;
     AppTextController* m_draft;
     AppTextController* m_busyText;  // shown read-only while busy, so the draft stays as typed
-    AppTextArea* m_input;
+    PromptEditor* m_input;
     QVBoxLayout* m_history;
     QWidget* m_controls = nullptr;
     QVBoxLayout* m_column;

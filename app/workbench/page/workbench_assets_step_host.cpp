@@ -1,3 +1,4 @@
+#include "app/workbench/kit/prompt_candidate_loaders.h"
 #include "app/workbench/page/workbench_assets_step_host.h"
 
 #include "app/ui/widgets/app_text_controller.h"
@@ -35,6 +36,7 @@ AssetsStepViewState viewStateOf(const WorkbenchState& state, const WorkbenchMode
     board.copies = state.scriptCopies;
     for (const auto& entry : state.scriptConversation) board.conversations.push_back(scriptHistoryConversationOf(entry));
     board.currentCopyId = state.scriptCopyId;
+    board.projectId = state.projectId.value_or(0);
     board.busy = state.busy != WorkbenchBusy::none || state.blockingTask.has_value();
     board.styleName = state.selectedStyle ? state.selectedStyle->name : QString();
     if (const auto& settings = state.generationSettings) {
@@ -155,6 +157,7 @@ WorkbenchAssetsStepHost::WorkbenchAssetsStepHost(platform::ProviderRef ref, std:
                             ref.read(workbenchDraftRegistryProvider, scope), scope, page->currentState().scriptCopyId,
                             std::move(text));
     };
+    actions.board.projectAssetCandidates = ref.read(promptCandidateLoadersProvider)->projectAssets;
     actions.board.revisionTextChanged = [self](const QString& text, const std::vector<nlohmann::json>&) {
         if (self) self->recordRegenerationText(text);
     };

@@ -6,6 +6,7 @@
 #include "app/workbench/core/workbench_model_options_store.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/core/workbench_step_navigator.h"
+#include "app/workbench/kit/prompt_candidate_loaders.h"
 #include "app/workbench/page/workbench_settings_bindings.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "app/workbench/script/script_file_commands.h"
@@ -92,6 +93,12 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
     handlers.ideaTextChanged = [weakBindings](const QString& text) {
         if (const auto alive = weakBindings.lock()) alive->autosave->ideaTextChanged(text);
     };
+    handlers.ideaReferences = state.referencedAssets;
+    handlers.personalAssetCandidates = ref.read(promptCandidateLoadersProvider)->personalAssets;
+    QPointer<WorkbenchScriptStepHost> host(this);
+    handlers.ideaMentionsChanged = [host](const std::vector<nlohmann::json>& mentions) {
+        if (host) host->m_ideaMentions = mentions;
+    };
     handlers.scriptTextChanged = [weakBindings](const QString& text) {
         if (const auto alive = weakBindings.lock()) alive->autosave->scriptTextChanged(text);
     };
@@ -102,7 +109,7 @@ WorkbenchScriptStepHost::WorkbenchScriptStepHost(platform::ProviderRef ref, std:
         self->follow();
         const WorkbenchState current = self->m_controller->currentState();
         return generateOn(ref.read(scriptStepControllerProvider, sessionKey), self->m_idea->text(),
-                          current.referencedAssets, weakBindings);
+                          self->m_ideaMentions.value_or(current.referencedAssets), weakBindings);
     };
     handlers.removeUploadedFile = [ref, sessionKey] { removeFileOn(ref.read(scriptStepControllerProvider, sessionKey)); };
     handlers.importScriptFile = [ref, sessionKey](PickedScriptFile file) {

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace corvane {
 
@@ -34,6 +38,8 @@ private:
     std::shared_ptr<WorkbenchPageBindings> m_bindings;
     std::shared_ptr<WorkbenchController> m_controller;
     AppTextController* m_idea;
+    // What the idea mentions since the user edited it; before that, the stored references go.
+    std::optional<std::vector<nlohmann::json>> m_ideaMentions;
     AppTextController* m_script;
     std::shared_ptr<WorkbenchModelOptionsStore> m_models;
     ScriptStepBody* m_body = nullptr;

@@ -5,8 +5,8 @@
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/media/video/storyboard_video_settings_controls.h"
 #include "app/workbench/page/workbench_storyboard_video_bindings.h"
+#include "app/workbench/storyboard/prompt/shot_prompt_editor.h"
 #include "app/workbench/storyboard/screens/shot_detail_dialog.h"
-#include "app/workbench/storyboard/screens/shot_detail_prompt_field.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 
 namespace corvane {
@@ -56,8 +56,9 @@ platform::ProviderOverride storyboardDetailDialogFromSteps() {
                         [ref, sessionKey](const StoryboardItem& item) {
                             (void)ref.read(workbenchStoryboardControllerProvider, sessionKey)->ensureStoryboardDraft(item);
                         },
-                    .promptField = [ref, sessionKey](const QString& storyboardId, QWidget* parent) {
-                        return createShotDetailPromptField(ref, sessionKey, storyboardId, parent);
+                    .promptField = [ref, sessionKey](const QString& storyboardId, QWidget* parent) -> QWidget* {
+                        return new ShotPromptEditor(ref, sessionKey, storyboardId,
+                                                    StoryboardPromptWorkspaceLayout::detailDialog, parent);
                     }};
                 return new ShotDetailDialog(std::move(model), std::move(services));
             });

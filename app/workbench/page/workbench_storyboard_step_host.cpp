@@ -20,6 +20,7 @@
 #include "app/workbench/page/workbench_storyboard_settings_sheet.h"
 #include "app/workbench/page/workbench_storyboard_video_bindings.h"
 #include "app/workbench/storyboard/controller/storyboard_controller_providers.h"
+#include "app/workbench/storyboard/prompt/shot_prompt_editor.h"
 #include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 
@@ -178,6 +179,9 @@ StoryboardStepActions storyboardStepActions(platform::ProviderRef ref, std::int6
     actions.shotVideoAction =
         storyboardShotVideoActionBinding(ref, sessionKey, weakPage, [screen]() -> QWidget* { return screen; });
     actions.shotVideoTile = storyboardShotVideoTileBinding(ref);
+    actions.shotPromptEditor = [ref, sessionKey](const QString& storyboardId, QWidget* parent) -> QWidget* {
+        return new ShotPromptEditor(ref, sessionKey, storyboardId, StoryboardPromptWorkspaceLayout::workspace, parent);
+    };
     actions.goToPreview = [weakPage] { goTo(weakPage, WorkbenchStep::preview); };
     actions.goBack = [weakPage] { goTo(weakPage, WorkbenchStep::assets); };
     const auto openDetail = panel.openStoryboardDetail;

@@ -13,6 +13,7 @@
 #include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/ui/widgets/fullscreen_layer.h"
+#include "app/workbench/kit/prompt_editor.h"
 #include "app/workbench/kit/workbench_icons.h"
 #include "app/workbench/script/script_model_controls.h"
 #include "platform/file_dialogs.h"
@@ -80,16 +81,25 @@ protected:
     }
 };
 
-AppTextArea* ideaInput(AppTextController* idea, const QString& hint, const ScriptStepHandlers* handlers,
-                       QWidget* parent) {
-    auto* input = new AppTextArea({.controller = idea, .hint = hint, .minLines = 4, .maxLines = 8}, parent);
-    input->setObjectName(QStringLiteral("workbench-idea-input"));
-    QObject::connect(input, &AppTextField::changed, input, [handlers](const QString& text) {
-        if (handlers->ideaTextChanged) handlers->ideaTextChanged(text);
-        // A plain input: its text carries no mentions.
-        if (handlers->ideaMentionsChanged) handlers->ideaMentionsChanged({});
-    });
-    return input;
+// The idea takes @-mentions of the user's own assets: the library alone, as no copy exists yet.
+QWidget* ideaInput(AppTextController* idea, const QString& hint, const ScriptStepHandlers* handlers,
+                   QWidget* parent) {
+    auto* editor = new PromptEditor(
+        handlers->personalAssetCandidates,
+        {.host = idea,
+         .initialReferences = handlers->ideaReferences,
+         .query = {.sourceKind = AssetMentionCandidateSourceKind::personalAssets},
+         .onChanged =
+             [handlers](const QString& text, const std::vector<nlohmann::json>& references) {
+                 if (handlers->ideaTextChanged) handlers->ideaTextChanged(text);
+                 if (handlers->ideaMentionsChanged) handlers->ideaMentionsChanged(references);
+             },
+         .hint = hint,
+         .minLines = 4,
+         .maxLines = 8},
+        parent);
+    editor->field()->setObjectName(QStringLiteral("workbench-idea-input"));
+    return editor;
 }
 
 AppTextArea* scriptInput(AppTextController* script, const ScriptStepHandlers* handlers, bool expands,

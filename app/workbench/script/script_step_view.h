@@ -3,6 +3,7 @@
 #include "app/workbench/core/workbench_input_conversions.h"
 #include "app/workbench/core/workbench_model_options.h"
 #include "app/workbench/core/workbench_step.h"
+#include "app/workbench/kit/mention_autocomplete_controller.h"
 #include "app/workbench/kit/workbench_settings_dialog.h"
 
 #include <QCoroTask>
@@ -59,6 +60,9 @@ struct ScriptStepViewState final {
 struct ScriptStepHandlers {
     std::function<void(const QString&)> ideaTextChanged;
     std::function<void(const std::vector<nlohmann::json>&)> ideaMentionsChanged;
+    // The idea's candidates (the personal library) and the references its text starts with.
+    MentionCandidateLoader personalAssetCandidates;
+    std::vector<nlohmann::json> ideaReferences;
     std::function<void(const QString&)> scriptTextChanged;  // the page's PendingEditAutosave::scriptTextChanged
     std::function<QCoro::Task<void>()> generate;
     std::function<void()> polish;

@@ -79,33 +79,6 @@ PersonalAssetGenerationStatus parseGenerationStatus(const json& value) {
 
 }  // namespace
 
-QString wireText(AssetLibraryAssetType kind) {
-    switch (kind) {
-    case AssetLibraryAssetType::character: return QStringLiteral("person");
-    case AssetLibraryAssetType::scene: return QStringLiteral("scene");
-    case AssetLibraryAssetType::prop: return QStringLiteral("prop");
-    }
-    return {};
-}
-
-QString kindLabel(AssetLibraryAssetType kind) {
-    switch (kind) {
-    case AssetLibraryAssetType::character: return QStringLiteral("人物");
-    case AssetLibraryAssetType::scene: return QStringLiteral("场景");
-    case AssetLibraryAssetType::prop: return QStringLiteral("道具");
-    }
-    return {};
-}
-
-QString kindName(AssetLibraryAssetType kind) {
-    switch (kind) {
-    case AssetLibraryAssetType::character: return QStringLiteral("characters");
-    case AssetLibraryAssetType::scene: return QStringLiteral("scenes");
-    case AssetLibraryAssetType::prop: return QStringLiteral("props");
-    }
-    return {};
-}
-
 AssetLibraryAssetType parseAssetLibraryKind(const json& value) {
     for (auto kind : {AssetLibraryAssetType::character, AssetLibraryAssetType::scene, AssetLibraryAssetType::prop}) {
         if (value.is_string() && QString::fromStdString(value.get<std::string>()) == wireText(kind)) return kind;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/workbench/core/asset_library_asset_type.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -15,16 +17,10 @@
 
 namespace corvane {
 
-enum class AssetLibraryAssetType { character, scene, prop };
 enum class AssetLibraryScope { personal };
 enum class PersonalAssetGenerationStatus { empty, queued, running, generated, failed };
 enum class PersonalAssetTaskStatus { queued, running, success, failed, cancelled, unknown };
 
-inline size_t qHash(AssetLibraryAssetType kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
-
-QString wireText(AssetLibraryAssetType kind);  // "person", "scene", "prop"
-QString kindLabel(AssetLibraryAssetType kind);  // "人物", "场景", "道具"
-QString kindName(AssetLibraryAssetType kind);   // "characters", "scenes", "props"
 // Raises "personal asset list item returned unsupported kind <value>".
 AssetLibraryAssetType parseAssetLibraryKind(const nlohmann::json& value);
 QString wireText(PersonalAssetTaskStatus status);

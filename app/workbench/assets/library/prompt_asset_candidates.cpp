@@ -143,4 +143,41 @@ QCoro::Task<PersonalAssetSearchPage> searchPersonalAssetCandidates(std::weak_ptr
     co_return page;
 }
 
+QCoro::Task<PromptAssetCandidatePages> loadProjectMentionCandidates(std::shared_ptr<ApiClient> api,
+                                                                    MentionCandidateRequest request) {
+    PromptAssetCandidateQuery query{.projectId = request.projectId,
+                                    .scriptCopyId = request.scriptCopyId,
+                                    .source = wireSourceOf(request.source),
+                                    .kind = wireKindOf(request.kind),
+                                    .keyword = request.keyword,
+                                    .cursorId = request.cursor};
+    PromptAssetCandidatePages pages = co_await loadPromptAssetCandidates(std::move(api), std::move(query));
+    co_return pages;
+}
+
+QCoro::Task<PromptAssetCandidatePages> loadPersonalMentionCandidates(std::weak_ptr<AssetLibraryRepository> repository,
+                                                                     MentionCandidateRequest request) {
+    if (request.source == PromptAssetCandidateSource::scriptCopy) co_return PromptAssetCandidatePages::empty();
+    const auto library = repository.lock();
+    if (!library || library->isDisposed()) co_return PromptAssetCandidatePages::empty();
+    std::optional<QString> cursor;
+    if (request.cursor != 0) cursor = QString::number(request.cursor);
+    auto searching = library->searchPersonalAssets({}, request.keyword, AssetLibraryScope::personal, cursor);
+    const PersonalAssetSearchPage found = co_await std::move(searching);
+    PromptAssetCandidatePages pages;
+    for (const auto& item : found.items) {
+        pages.personalLibrary.items.append({.source = PromptAssetCandidateSource::personalLibrary,
+                                            .sourceAssetId = item.sourceAssetId,
+                                            .sourceRevision = item.sourceRevision,
+                                            .kind = item.kind,
+                                            .name = item.name,
+                                            .description = item.description,
+                                            .imageUrl = item.imageUrl});
+    }
+    pages.personalLibrary.hasMore = found.nextCursor.has_value();
+    pages.personalLibrary.nextCursorId = found.nextCursor ? found.nextCursor->toLongLong() : 0;
+    pages.personalLibrary.total = found.total;
+    co_return pages;
+}
+
 }  // namespace corvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/workbench/assets/library/asset_library_repository.h"
+#include "app/workbench/kit/mention_autocomplete_controller.h"
+#include "app/workbench/kit/prompt_asset_candidate.h"
 #include "platform/cancel_token.h"
 
 #include <QList>
@@ -20,40 +22,6 @@ class ApiClient;
 namespace platform {
 class Clock;
 }
-
-enum class PromptAssetCandidateSource { scriptCopy, personalLibrary };
-
-// An asset an @-mention of the storyboard's prompt may name.
-struct PromptAssetCandidate final {
-    PromptAssetCandidateSource source = PromptAssetCandidateSource::scriptCopy;
-    std::optional<std::int64_t> assetId;         // script-copy candidates
-    std::optional<std::int64_t> sourceAssetId;   // personal-library candidates
-    std::optional<std::int64_t> sourceRevision;  // personal-library candidates
-    AssetLibraryAssetType kind = AssetLibraryAssetType::character;
-    QString name;
-    QString description;
-    std::optional<std::int64_t> referenceImageId;
-    QString imageUrl;
-
-    bool operator==(const PromptAssetCandidate&) const = default;
-};
-
-struct PromptAssetCandidatePage final {
-    QList<PromptAssetCandidate> items;
-    bool hasMore = false;
-    std::int64_t nextCursorId = 0;
-    std::optional<std::int64_t> total;
-
-    bool operator==(const PromptAssetCandidatePage&) const = default;
-};
-
-struct PromptAssetCandidatePages final {
-    PromptAssetCandidatePage scriptCopy{.total = 0};
-    PromptAssetCandidatePage personalLibrary{.total = 0};
-
-    static PromptAssetCandidatePages empty() { return {}; }
-    bool operator==(const PromptAssetCandidatePages&) const = default;
-};
 
 // source: "all", "script_copy", "personal_library" (none: "all"); kind: "all", "person", "scene",
 // "prop" (none: "all").
@@ -79,6 +47,15 @@ QCoro::Task<PersonalAssetSearchPage> searchPersonalAssetCandidates(std::weak_ptr
                                                                    QSet<AssetLibraryAssetType> kinds,
                                                                    std::optional<QString> cursor,
                                                                    platform::CancelToken cancel = {});
+
+// The editors' loader of a project's prompt assets: the request's source and kind as the wire's
+// values, through the load above (two empty pages while the project or the copy is missing).
+QCoro::Task<PromptAssetCandidatePages> loadProjectMentionCandidates(std::shared_ptr<ApiClient> api,
+                                                                    MentionCandidateRequest request);
+// The editors' loader of the personal library alone: a request for the script copy answers two
+// empty pages; else one page of the user's assets of every kind as the personal library page.
+QCoro::Task<PromptAssetCandidatePages> loadPersonalMentionCandidates(std::weak_ptr<AssetLibraryRepository> repository,
+                                                                     MentionCandidateRequest request);
 
 PromptAssetCandidatePage parsePromptAssetCandidatePage(const nlohmann::json& page, PromptAssetCandidateSource source);
 

@@ -69,6 +69,9 @@ struct StoryboardStepActions {
     std::function<void(QString taskId)> cancelQueuedRegeneration;
     // The shot's own video with its play bar, for a shot with a video URL; unbound: its cover.
     std::function<QWidget*(const StoryboardItem& item, QWidget* parent)> shotVideoTile;
+    // The prompt editor of a shot, with the assets its prompt refers to; unbound: the shot's
+    // stored references only.
+    std::function<QWidget*(const QString& storyboardId, QWidget* parent)> shotPromptEditor;
 };
 
 }  // namespace corvane

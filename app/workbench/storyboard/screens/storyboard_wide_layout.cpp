@@ -217,6 +217,22 @@ void StoryboardWideLayout::rebuild() {
 }
 
 void StoryboardWideLayout::rebuildPanel() {
+    if (m_actions.shotPromptEditor) {
+        // The prompt shot's editor, else the selected shot's; one editor per shot, kept while it stays.
+        const std::optional<QString> id = m_promptId ? m_promptId : effectiveSelectedId();
+        if (id == m_editorShotId && (m_promptEditor || !id)) return;
+        if (m_promptEditor) {
+            m_promptEditor->hide();
+            m_promptEditor->deleteLater();
+            m_promptEditor = nullptr;
+        }
+        m_editorShotId = id;
+        if (id) {
+            m_promptEditor = m_actions.shotPromptEditor(*id, m_panel);
+            m_panelTiles->addWidget(m_promptEditor);
+        }
+        return;
+    }
     const bool shown = m_detail && m_detail->id == m_selectedId;
     std::vector<StoryboardReferenceEntry> entries;
     if (shown && m_media.clock) entries = referencesOf(*m_detail, m_view);

@@ -6,6 +6,7 @@
 #include "app/workbench/storyboard/screens/storyboard_step_actions.h"
 #include "app/workbench/storyboard/storyboard_step_model.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -44,6 +45,8 @@ public:
     StoryboardWideColumns columns() const;
 
     QWidget* referencePanel() const { return m_panel; }
+    // The prompt editor the panel shows (with its shot's references), when the page gives one.
+    QWidget* promptEditor() const { return m_promptEditor; }
     const std::vector<StoryboardGridView*>& grids() const { return m_grids; }
     StoryboardScriptSections* scriptSections() const { return m_sections; }
 
@@ -71,6 +74,8 @@ private:
     std::vector<StoryboardReferenceTile*> m_tiles;
     std::vector<StoryboardReferenceEntry> m_shownReferences;
     StoryboardScriptSections* m_sections = nullptr;
+    QPointer<QWidget> m_promptEditor;
+    std::optional<QString> m_editorShotId;
 };
 
 }  // namespace corvane

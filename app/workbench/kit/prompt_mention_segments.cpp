@@ -1,4 +1,4 @@
-#include "app/workbench/assets/prompt_mention_segments.h"
+#include "app/workbench/kit/prompt_mention_segments.h"
 
 namespace corvane {
 

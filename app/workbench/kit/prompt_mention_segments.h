@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/app_theme.h"
-#include "app/workbench/assets/library/prompt_asset_candidates.h"
+#include "app/workbench/kit/prompt_asset_candidate.h"
 #include "app/workbench/core/prompt_document.h"
 #include "app/workbench/kit/asset_mention_inline_image.h"
 

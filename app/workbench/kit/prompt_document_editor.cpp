@@ -1,4 +1,4 @@
-#include "app/workbench/storyboard/prompt/prompt_document_editor.h"
+#include "app/workbench/kit/prompt_document_editor.h"
 
 #include "app/core/app_exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "app/workbench/storyboard/prompt/prompt_asset_references.h"
+#include "app/workbench/kit/prompt_asset_references.h"
 
 #include "app/core/json_validators.h"
 
