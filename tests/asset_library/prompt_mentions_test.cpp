@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -444,6 +445,18 @@ TEST_F(PromptEditorTest, AtListsTheCopysAssetsAndArrowsAndEnterInsertAMentionTha
     ASSERT_EQ(m_editor->decorator()->images().size(), 1u);
     EXPECT_EQ(m_editor->decorator()->images()[0]->objectName(),
               "asset-mention-inline-image-scriptCopy:" + QString::number(*chosen.assetId));
+    {
+        // The picture stands in room of its own: the text after the mention starts past it.
+        auto* edit = m_editor->field()->plainTextEdit();
+        QTextCursor end(edit->document());
+        end.movePosition(QTextCursor::End);
+        const QRect image = m_editor->decorator()->images()[0]->geometry();
+        EXPECT_TRUE(m_editor->decorator()->images()[0]->isVisible());
+        EXPECT_GE(edit->cursorRect(end).left(), image.right()) << "the picture covers what follows it";
+        QTextCursor before(edit->document());
+        before.setPosition(static_cast<int>(fieldText().size()) - 1);
+        EXPECT_LE(edit->cursorRect(before).left(), image.left()) << "the picture covers the mention's name";
+    }
 
     key(Qt::Key_Backspace);
     EXPECT_EQ(m_host.text(), QStringLiteral("雨夜 ")) << "the mention goes as one unit";

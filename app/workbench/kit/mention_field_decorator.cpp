@@ -2,16 +2,42 @@
 
 #include "app/workbench/kit/asset_mention_inline_image.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextObjectInterface>
 
 #include <algorithm>
 
 namespace corvane {
 
 namespace {
+
+// The placeholder is laid out as an inline object of this type, as wide as its property says: a
+// plain U+FFFC has no width of its own in a text layout, whatever spacing its format asks for.
+constexpr int kMentionRoomObject = QTextFormat::UserObject + 71;
+constexpr int kMentionRoomWidth = QTextFormat::UserProperty + 71;
+
+class MentionRoom : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    explicit MentionRoom(QPlainTextEdit* edit) : QObject(edit), m_edit(edit) {}
+
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
+        // As tall as the text above its base line, so a line with a mention keeps its height.
+        const qreal ascent = m_edit ? QFontMetricsF(m_edit->font()).ascent() : 0.0;
+        return {format.doubleProperty(kMentionRoomWidth), ascent};
+    }
+    // The picture is a widget laid over this room.
+    void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override {}
+
+private:
+    QPointer<QPlainTextEdit> m_edit;
+};
 
 class MentionHighlighter : public QSyntaxHighlighter {
 public:
@@ -29,11 +55,10 @@ protected:
             QTextCharFormat format;
             if (span.kind == MentionTextSpan::Kind::inlineImage) {
                 // The placeholder keeps its place in the text but shows as the picture's room.
-                const QFontMetricsF metrics(m_edit->font());
-                const qreal room = span.spaceBefore + AssetMentionInlineImage::kSide + span.spaceAfter;
+                format.setObjectType(kMentionRoomObject);
+                format.setProperty(kMentionRoomWidth,
+                                   double(span.spaceBefore + AssetMentionInlineImage::kSide + span.spaceAfter));
                 format.setForeground(Qt::transparent);
-                format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                format.setFontLetterSpacing(room - metrics.horizontalAdvance(QChar(0xFFFC)));
             } else if (span.style.color.isValid() && span.style.weight >= 700) {
                 format.setForeground(span.style.color);
                 format.setFontWeight(span.style.weight);
@@ -53,6 +78,7 @@ private:
 
 MentionFieldDecorator::MentionFieldDecorator(QPlainTextEdit* edit)
     : QObject(edit), m_edit(edit), m_highlighter(new MentionHighlighter(edit->document(), &m_spans, edit)) {
+    edit->document()->documentLayout()->registerHandler(kMentionRoomObject, new MentionRoom(edit));
     connect(edit, &QPlainTextEdit::updateRequest, this, [this] { placeImages(); });
     connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeImages(); });
 }
@@ -111,3 +137,5 @@ void MentionFieldDecorator::placeImages() {
 }
 
 }  // namespace corvane
+
+#include "mention_field_decorator.moc"
