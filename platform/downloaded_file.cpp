@@ -77,6 +77,10 @@ bool DownloadedFile::saveTo(const QString& target) {
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(m_state->path).toStdString()),
                             std::filesystem::path(QFile::encodeName(target).toStdString()), failed);
     if (!failed) {
+        // The temporary file was private to the user while it downloaded; the saved one is theirs
+        // to share, as a file they made themselves would be.
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         m_state->saved = true;
         return true;
     }

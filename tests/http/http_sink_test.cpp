@@ -169,6 +169,9 @@ TEST(DownloadedFileTest, IsRemovedWhenDroppedUnsavedAndMovedWhenSaved) {
     EXPECT_FALSE(QFileInfo::exists(temporary));
     file = DownloadedFile();
     EXPECT_TRUE(QFileInfo::exists(target)) << "a saved file is the user's, not ours to remove";
+    // While it downloads only the user may read it; saved, it opens like any file they made.
+    const auto kept = QFileInfo(target).permissions();
+    EXPECT_TRUE(kept.testFlag(QFileDevice::ReadGroup) && kept.testFlag(QFileDevice::ReadOther)) << int(kept);
 
     auto refused = DownloadedFile::createTemporary();
     EXPECT_FALSE(refused.saveTo(dir.path())) << "a folder is no file name";
