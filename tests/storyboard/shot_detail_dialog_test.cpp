@@ -1,4 +1,5 @@
 #include "app/ui/widgets/app_dialog_route.h"
+#include "app/workbench/storyboard/screens/storyboard_reference_tile.h"
 #include "app/ui/widgets/app_option_menu.h"
 #include "app/ui/widgets/app_pressable.h"
 #include "app/ui/widgets/app_select_field.h"
@@ -140,6 +141,31 @@ TEST_F(ShotDetailDialogTest, EditDetailOpensTheDialogWhoseColumnsFollowTheWidthA
     saveShot(QStringLiteral("shot-detail-500"));
     clickInWindow(shownInDialog(QStringLiteral("storyboard-mobile-detail-back")));
     ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+}
+
+// The prompt's references stand side by side under it, each whole: in a column the dialog's
+// height squeezed them over each other's names.
+TEST_F(ShotDetailDialogTest, ThePromptsReferencesStandWholeSideBySide) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    ASSERT_GE(shots.size(), 2u);
+    ASSERT_NE(openDetailOf(projectId, shots[1]), nullptr);
+    std::vector<StoryboardReferenceTile*> tiles;
+    ASSERT_TRUE(waitUntil([&] {
+        tiles.clear();
+        for (auto* tile : dialog()->findChildren<StoryboardReferenceTile*>())
+            if (tile->isVisible() && tile->parentWidget()->objectName() == QStringLiteral("storyboard-prompt-references"))
+                tiles.push_back(tile);
+        return tiles.size() >= 2;
+    }));
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tiles[i]->size(), QSize(96, 118));
+        for (std::size_t j = i + 1; j < tiles.size(); ++j)
+            EXPECT_FALSE(tiles[i]->geometry().intersects(tiles[j]->geometry())) << j;
+        EXPECT_EQ(tiles[i]->y(), tiles[0]->y()) << "one row";
+    }
+    saveShot(QStringLiteral("shot-detail-references-1440"));
 }
 
 TEST_F(ShotDetailDialogTest, TitleEditsReachTheDraftOneRevisionPerRealChange) {

@@ -104,12 +104,15 @@ ShotPromptEditor::ShotPromptEditor(platform::ProviderRef ref, std::int64_t sessi
     column->setSpacing(10);
     auto* references = new QWidget(this);
     references->setObjectName(QStringLiteral("storyboard-prompt-references"));
-    m_tilesColumn = new QVBoxLayout(references);
+    // The dialog gives the prompt little height, so its references stand in a row there.
+    const bool inDialog = placement == StoryboardPromptWorkspaceLayout::detailDialog;
+    m_tilesColumn = new QBoxLayout(inDialog ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, references);
     m_tilesColumn->setContentsMargins(0, 0, 0, 0);
     m_tilesColumn->setSpacing(10);
     m_noReferences = appLabel(QStringLiteral("在提示词中输入 @ 引用资产"),
                               {.size = 12, .color = appColor(AppPalette::kFaintText)}, references);
     m_tilesColumn->addWidget(m_noReferences);
+    if (inDialog) m_tilesColumn->addStretch(1);
 
     m_field = new AppTextArea({.controller = m_fieldText, .hint = QStringLiteral("描述这个镜头，输入 @ 引用资产"),
                                .expands = placement == StoryboardPromptWorkspaceLayout::workspace});

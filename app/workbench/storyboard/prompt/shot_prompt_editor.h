@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace corvane {
@@ -109,7 +110,7 @@ private:
     AppTextArea* m_field;
     QWidget* m_area = nullptr;
     AppButton* m_toggle = nullptr;
-    QVBoxLayout* m_tilesColumn = nullptr;
+    QBoxLayout* m_tilesColumn = nullptr;  // a column in the workspace, a row in the dialog
     QLabel* m_noReferences = nullptr;
     MentionFieldDecorator* m_decorator = nullptr;
     std::unique_ptr<PromptDocumentEditor> m_model;
