@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -411,6 +412,29 @@ TEST_F(ShotPromptEditorPageTest, EscapeClosesTheListAndThenCollapsesTheExpandedP
     EXPECT_FALSE(editor->isExpanded());
     EXPECT_EQ(m_window->findChild<QWidget*>(QStringLiteral("storyboard-prompt-collapsed"))->height(),
               ShotPromptEditor::kCollapsedHeight);
+}
+
+// A prompt with mention pictures wraps inside the panel: the field never scrolls sideways and
+// cuts its first characters off, also with the caret at its end.
+TEST_F(ShotPromptEditorPageTest, APromptWithMentionPicturesWrapsWithinThePanel) {
+    m_projectId = openAt(1440, 900);
+    const auto shots = controller(m_projectId)->currentState().storyboardShots;
+    auto* wide = page()->wideLayout();
+    for (std::size_t i = 0; i < std::min<std::size_t>(shots.size(), 3); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(waitUntil([&] { return !wide->grids().empty() && wide->grids().front()->card(shots[i].id); }));
+        clickInWindow(wide->grids().front()->card(shots[i].id));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* shown = qobject_cast<ShotPromptEditor*>(wide->promptEditor());
+            return shown && shown->storyboardId() == shots[i].id && shown->draft().has_value() &&
+                   !shown->field()->plainTextEdit()->toPlainText().isEmpty();
+        }));
+        auto* edit = qobject_cast<ShotPromptEditor*>(wide->promptEditor())->field()->plainTextEdit();
+        for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+        clickInWindow(edit);
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(edit->horizontalScrollBar()->value(), 0) << edit->toPlainText().toStdString();
+    }
 }
 
 TEST_F(ShotPromptEditorPageTest, AMentionAddedInThePanelChangesTheHashSoTheShotsVideoIsBlocked) {

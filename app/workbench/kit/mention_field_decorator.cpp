@@ -81,6 +81,14 @@ MentionFieldDecorator::MentionFieldDecorator(QPlainTextEdit* edit)
     edit->document()->documentLayout()->registerHandler(kMentionRoomObject, new MentionRoom(edit));
     connect(edit, &QPlainTextEdit::updateRequest, this, [this] { placeImages(); });
     connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeImages(); });
+    // Qt's layout counts a line's inline objects into the widest line it has ever laid out, a
+    // pixel or more past the field, and the caret then scrolls a wrapping field sideways.
+    const auto keepLeft = [edit] {
+        if (edit->lineWrapMode() != QPlainTextEdit::NoWrap && edit->horizontalScrollBar()->value() != 0)
+            edit->horizontalScrollBar()->setValue(0);
+    };
+    connect(edit->horizontalScrollBar(), &QScrollBar::valueChanged, this, keepLeft);
+    connect(edit->horizontalScrollBar(), &QScrollBar::rangeChanged, this, keepLeft);
 }
 
 MentionFieldDecorator::~MentionFieldDecorator() {
