@@ -190,9 +190,17 @@ TEST_F(PreviewExportPageTest, OnlyASpaceKeyDownTogglesPlayAndOtherKeysGoOnAlsoAf
     auto* zoomIn = m_page->timeline()->findChild<QWidget*>(QStringLiteral("preview-timeline-zoom-in"));
     ASSERT_NE(zoomIn, nullptr);
     clickInWindow(zoomIn);
-    clickInWindow(m_page->timeline()->findChild<QWidget*>(QStringLiteral("preview-timeline-video-%1")
-                                                              .arg(m_page->player()->inputs().clips[1].key)));
+    // A drag, not a tap: a tap on a video clip opens the shot's detail over the page.
+    auto* second = m_page->timeline()->findChild<QWidget*>(
+        QStringLiteral("preview-timeline-video-%1").arg(m_page->player()->inputs().clips[1].key));
+    ASSERT_NE(second, nullptr);
+    const QPoint from = second->mapTo(m_window.get(), second->rect().center());
+    const QPoint to = from + QPoint(12, 0);
+    QTest::mousePress(m_window->windowHandle(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_window->windowHandle(), to);
+    QTest::mouseRelease(m_window->windowHandle(), Qt::LeftButton, {}, to);
     letEventsRun();
+    EXPECT_EQ(AppDialogRoute::topOf(m_window.get()), nullptr);
     EXPECT_TRUE(m_page->shortcuts()->hasFocus());
     EXPECT_EQ(m_page->playback().state().index, 1) << "the press on the second clip seeks into it";
     passedOn.keys.clear();
