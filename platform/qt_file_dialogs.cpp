@@ -67,6 +67,16 @@ QString fileDialogNameFilter(const QString& name, const QStringList& extensions)
     return name.isEmpty() ? joined : name + QStringLiteral(" (") + joined + u')';
 }
 
+// The suffix a typed name without one gets: the suggested name's own when the filter has it.
+static QString saveDialogDefaultSuffix(const SavePanelRequest& request) {
+    if (request.extensions.isEmpty()) return {};
+    const QString suggested = QFileInfo(request.suggestedName).suffix();
+    for (const QString& extension : request.extensions) {
+        if (extension.compare(suggested, Qt::CaseInsensitive) == 0) return extension;
+    }
+    return request.extensions.first();
+}
+
 QCoro::Task<std::optional<QStringList>> QtFilePicker::pickFiles(FilePickRequest request, QWidget* parent) {
     auto* dialog =
         new QFileDialog(parent, request.title, fileDialogStartFolder({}, m_lastFolder, request.extensions));
@@ -86,11 +96,13 @@ QCoro::Task<std::optional<QString>> QtFilePanels::savePath(SavePanelRequest requ
                                    fileDialogStartFolder(request.directory, m_lastFolder, request.extensions));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    if (!request.suggestedName.isEmpty()) dialog->selectFile(request.suggestedName);
+    // The filter first: Qt's save dialog gives the name in its field the filter's first extension
+    // whenever a filter is applied, which would save a PNG under a suggested "x.png" as "x.jpg".
     if (const QString filter = fileDialogNameFilter(request.filterName, request.extensions); !filter.isEmpty()) {
         dialog->setNameFilter(filter);
     }
-    if (!request.extensions.isEmpty()) dialog->setDefaultSuffix(request.extensions.first());
+    if (!request.extensions.isEmpty()) dialog->setDefaultSuffix(saveDialogDefaultSuffix(request));
+    if (!request.suggestedName.isEmpty()) dialog->selectFile(request.suggestedName);
     const auto files = co_await run(dialog);
     if (!files) co_return std::nullopt;
     m_lastFolder = folderOf(files->first());
