@@ -311,7 +311,8 @@ struct Handlers {
                 const bool hasVideo = board.status == "done" && !board.videoPath.empty();
                 json clip = {{"storyboardId", id},
                              {"storyboardNo", shot.value("shotNo", std::int64_t(0))},
-                             {"durationMs", durationMsOf(shot)},
+                             // A made clip lasts as long as its video, whatever the shot planned.
+                             {"durationMs", hasVideo ? board.videoDurationMs.value_or(durationMsOf(shot)) : durationMsOf(shot)},
                              {"videoAvailability", hasVideo ? "ready" : "none"},
                              {"isCurrentVideoPreviewable", hasVideo}};
                 if (hasVideo) clip["previewUrl"] = server.baseUrl() + board.videoPath;

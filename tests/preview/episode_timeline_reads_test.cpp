@@ -278,10 +278,14 @@ TEST_F(EpisodeTimelineFetchTest, TheStandinsTimelinePlaysTheShotsThatHaveAClipAn
     editStoryboard(shotIds()[1], [](standin::StandinStoryboard& board) {
         board.status = "done";
         board.videoPath = standin::standinClipPath({.colour = "red", .seconds = 2});
+        board.videoDurationMs = 2000;
     });
     const auto changed = fetchParsed(episodeIds().front());
     EXPECT_GT(changed.header.timelineVersion, first.header.timelineVersion);
     EXPECT_FALSE(clipsOf(changed)[1].videoUrl.isEmpty());
+    // The clip lasts as long as the video made for it, not the shot's planned length.
+    EXPECT_NE(clips[1].durationMs, 2000);
+    EXPECT_EQ(clipsOf(changed)[1].durationMs, 2000);
 }
 
 TEST_F(EpisodeTimelineFetchTest, BadIdsSendNothingAndACancelledPreviewAbortsTheRequest) {
