@@ -518,10 +518,13 @@ public:
             return fail(QStringLiteral("The service's error answer is longer than %1 bytes").arg(kMaxSinkErrorBody));
         }
         if (!open()) return false;
+        // One buffer for all chunks: a fresh one per read leaves freed blocks with the allocator.
+        if (m_chunk.isEmpty()) m_chunk.resize(kSinkReadBuffer);
         while (reply.bytesAvailable() > 0) {
-            const QByteArray chunk = reply.read(kSinkReadBuffer);
-            if (m_file.write(chunk) != chunk.size()) return fail(QStringLiteral("Could not write the downloaded file"));
-            m_written += chunk.size();
+            const qint64 got = reply.read(m_chunk.data(), m_chunk.size());
+            if (got <= 0) break;
+            if (m_file.write(m_chunk.constData(), got) != got) return fail(QStringLiteral("Could not write the downloaded file"));
+            m_written += got;
         }
         return true;
     }
@@ -554,6 +557,7 @@ private:
 
     QFile m_file;
     QByteArray m_errorBody;
+    QByteArray m_chunk;
     QString m_failure;
     qint64 m_written = 0;
     bool m_kept = false;
