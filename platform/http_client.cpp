@@ -481,6 +481,18 @@ QNetworkReply* startReply(QNetworkAccessManager& manager, QNetworkRequest reques
 // Qt reads no further ahead of the sink than this, so a large body never piles up in memory.
 constexpr qint64 kSinkReadBuffer = 256 * 1024;
 
+// Qt 6.4 hands a reply's read buffer size on to its HTTP thread only while that thread's request
+// is under way: a size set before the reply has started (in a queued call of its own) or before a
+// redirect's next request never gets there, and that thread then reads the socket as fast as the
+// network gives however far the sink falls behind (a disk write stalled for 30 ms let 70 MB pile
+// up). So the size is set again once the reply has started, and on every answer's headers.
+void boundReadAhead(QNetworkReply& reply, QObject* context) {
+    const auto bound = [raw = &reply] { raw->setReadBufferSize(kSinkReadBuffer); };
+    bound();
+    QMetaObject::invokeMethod(context, bound, Qt::QueuedConnection);
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, context, bound);
+}
+
 // A sunk request's body on its way into the file: a success status's chunks are written as they
 // arrive, an error status's body is kept (bounded) for the envelope reader. The file goes
 // unless the whole answer arrived.
@@ -506,10 +518,13 @@ public:
             return fail(QStringLiteral("The service's error answer is longer than %1 bytes").arg(kMaxSinkErrorBody));
         }
         if (!open()) return false;
+        // One buffer for all chunks: a fresh one per read leaves freed blocks with the allocator.
+        if (m_chunk.isEmpty()) m_chunk.resize(kSinkReadBuffer);
         while (reply.bytesAvailable() > 0) {
-            const QByteArray chunk = reply.read(kSinkReadBuffer);
-            if (m_file.write(chunk) != chunk.size()) return fail(QStringLiteral("Could not write the downloaded file"));
-            m_written += chunk.size();
+            const qint64 got = reply.read(m_chunk.data(), m_chunk.size());
+            if (got <= 0) break;
+            if (m_file.write(m_chunk.constData(), got) != got) return fail(QStringLiteral("Could not write the downloaded file"));
+            m_written += got;
         }
         return true;
     }
@@ -542,6 +557,7 @@ private:
 
     QFile m_file;
     QByteArray m_errorBody;
+    QByteArray m_chunk;
     QString m_failure;
     qint64 m_written = 0;
     bool m_kept = false;
@@ -568,7 +584,6 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
     ReplySink sink(options.sinkFilePath);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(
         startReply(*core->manager, std::move(request), options, std::move(body)));
-    if (sink.isActive()) reply->setReadBufferSize(kSinkReadBuffer);
     const milliseconds connectLimit = orDefault(options.connectTimeout, core->options.connectTimeout);
     const milliseconds sendLimit = orDefault(options.sendTimeout, core->options.sendTimeout);
     const milliseconds receiveLimit = orDefault(options.receiveTimeout, core->options.receiveTimeout);
@@ -576,6 +591,7 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
     AsyncEvent finished;
     ReplyWatch watch(*core, reply.get());
     QObject* context = watch.context();
+    if (sink.isActive()) boundReadAhead(*reply, context);
     // Until Qt gives the request a connection, the whole budget applies: a request that waits
     // for a free connection behind others is bounded too.
     const milliseconds waitLimit =

@@ -49,6 +49,12 @@ protected:
         m_standin.server().route("GET", "/t/file", [served](const StandinRequest&) {
             return standin::fileResponse(served, "video/mp4");
         });
+        // Qt starts the target's request afresh, on a new request of its own.
+        m_standin.server().route("GET", "/t/moved", [](const StandinRequest&) {
+            auto moved = standin::rawResponse(302, "", "text/plain");
+            moved.headers.emplace_back("Location", "/t/file");
+            return moved;
+        });
         m_standin.server().route("GET", "/t/missing", [](const StandinRequest&) {
             return standin::businessFailure("download_token_invalid", "下载凭证已失效");
         });
@@ -77,6 +83,13 @@ TEST_F(HttpSinkTest, WritesTheWholeBodyIntoTheFileAndKeepsNoneOfItInMemory) {
     EXPECT_EQ(response.sunkBytes, m_body.size());
     EXPECT_EQ(readFile(m_target), m_body);
     EXPECT_EQ(response.headers.value(QStringLiteral("content-length")), QString::number(m_body.size()));
+}
+
+TEST_F(HttpSinkTest, ARedirectedDownloadWritesOnlyTheTargetsBody) {
+    const auto response = awaitTask(m_client.download(QStringLiteral("/t/moved"), sunkInto(m_target)));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.sunkBytes, m_body.size());
+    EXPECT_EQ(readFile(m_target), m_body);
 }
 
 TEST_F(HttpSinkTest, ARangeOfTheFileArrivesAsPartialContent) {
