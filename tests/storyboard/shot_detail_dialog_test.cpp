@@ -269,6 +269,23 @@ TEST_F(ShotDetailDialogTest, InANarrowWindowTheProjectsVideoSettingsFitTheWindow
     EXPECT_EQ(controller(projectId)->currentState().generationSettings->videoModelId, 21);
 }
 
+// At the narrowest wide layout the footer narrows the trigger rather than squeezing "视频预览".
+TEST_F(ShotDetailDialogTest, TheNarrowestWideFooterKeepsItsVideoSettingsAndPreviewButtonWhole) {
+    openWithSettings(660, 800);
+    ASSERT_TRUE(waitUntil([&] { return page()->wideLayout() && page()->wideLayout()->isVisible(); }));
+    WorkbenchVideoSettingsTrigger* trigger = projectVideoTrigger();
+    ASSERT_NE(trigger, nullptr);
+    auto* preview = m_window->findChild<QWidget*>(QStringLiteral("workbench-storyboard-preview"));
+    ASSERT_NE(preview, nullptr);
+    auto* footer = m_window->findChild<QWidget*>(QStringLiteral("workbench-storyboard-board-footer"));
+    EXPECT_GE(preview->width(), preview->sizeHint().width());
+    EXPECT_GE(trigger->width(), kWorkbenchVideoSettingsTriggerMinWidth);
+    EXPECT_LT(trigger->width(), kWorkbenchVideoSettingsTriggerWidth);
+    EXPECT_FALSE(inWindow(trigger).intersects(inWindow(preview)));
+    EXPECT_TRUE(inWindow(footer).contains(inWindow(preview)));
+    saveShot(QStringLiteral("project-video-settings-660"));
+}
+
 TEST_F(ShotDetailDialogTest, TitleEditsReachTheDraftOneRevisionPerRealChange) {
     const auto projectId = openWithSettings(1440, 900);
     const auto shots = controller(projectId)->currentState().storyboardShots;

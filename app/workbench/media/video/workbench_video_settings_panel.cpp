@@ -25,6 +25,7 @@ constexpr int kModelListMaxHeight = 292;
 constexpr int kPanelPadding = 16;
 constexpr int kModelRowHeight = 64;
 constexpr int kModelRowGap = 4;
+constexpr int kCaptionFromWidth = 240;
 const QString kNoModels = QStringLiteral("暂无可用视频模型");
 
 enum class RatioShape { none, portrait, landscape, square };
@@ -268,8 +269,8 @@ QRect placeVideoSettingsFlyout(WorkbenchVideoSettingsPanel& panel, const QRect& 
 
 namespace {
 
-// The panel over its window near its trigger; Escape or a press anywhere else closes it, and a
-// press on the trigger only closes it (the click would open it again).
+// The panel over its window near its trigger; Escape, a press or a scroll anywhere else closes
+// it, and a press on the trigger only closes it (the click would open it again).
 class VideoSettingsFlyout final : public QWidget {
 public:
     VideoSettingsFlyout(QWidget* trigger, QWidget* window) : QWidget(window), m_trigger(trigger) {
@@ -298,12 +299,14 @@ protected:
             QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
             return false;
         }
-        if (event->type() != QEvent::MouseButtonPress || !isVisible()) return false;
-        auto* pressed = qobject_cast<QWidget*>(watched);
-        if (!pressed || pressed == this || isAncestorOf(pressed)) return false;
-        const bool onTrigger = m_trigger && (pressed == m_trigger || m_trigger->isAncestorOf(pressed));
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if ((!press && event->type() != QEvent::Wheel) || !isVisible()) return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target || target == this || isAncestorOf(target)) return false;
+        // A scroll elsewhere would carry the trigger away from the panel: it closes too.
+        const bool onTrigger = m_trigger && (target == m_trigger || m_trigger->isAncestorOf(target));
         close();
-        return onTrigger;
+        return press && onTrigger;
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
@@ -336,7 +339,10 @@ WorkbenchVideoSettingsTrigger::WorkbenchVideoSettingsTrigger(std::vector<Workben
     setObjectName(QStringLiteral("workbench-video-settings-trigger"));
     setAccessibleName(QStringLiteral("选择视频生成设置"));
     setToolTip(QStringLiteral("选择视频生成设置"));
-    setFixedSize(sizeHint());
+    setFixedHeight(sizeHint().height());
+    setMinimumWidth(kWorkbenchVideoSettingsTriggerMinWidth);
+    setMaximumWidth(kWorkbenchVideoSettingsTriggerWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setEnabled(!m_models.empty());
     connect(this, &QAbstractButton::clicked, this, [this] { openFlyout(); });
@@ -349,6 +355,8 @@ WorkbenchVideoSettingsTrigger::~WorkbenchVideoSettingsTrigger() {
 
 QSize WorkbenchVideoSettingsTrigger::sizeHint() const { return {kWorkbenchVideoSettingsTriggerWidth, 40}; }
 
+QSize WorkbenchVideoSettingsTrigger::minimumSizeHint() const { return {kWorkbenchVideoSettingsTriggerMinWidth, 40}; }
+
 QString WorkbenchVideoSettingsTrigger::valueText() const {
     if (m_loading) return QStringLiteral("视频模型加载中");
     const WorkbenchModelOption* model = modelOf(m_models, m_selection.videoModelId);
@@ -356,7 +364,8 @@ QString WorkbenchVideoSettingsTrigger::valueText() const {
 }
 
 WorkbenchVideoSettingsPanel* WorkbenchVideoSettingsTrigger::flyoutPanel() const {
-    return m_flyout ? static_cast<VideoSettingsFlyout*>(m_flyout.data())->panel() : nullptr;
+    // A closed flyout waits for its deletion; it has no panel to offer.
+    return m_flyout && m_flyout->isVisible() ? static_cast<VideoSettingsFlyout*>(m_flyout.data())->panel() : nullptr;
 }
 
 void WorkbenchVideoSettingsTrigger::setChoices(std::vector<WorkbenchModelOption> models, WorkbenchVideoSelection value,
@@ -389,7 +398,7 @@ void WorkbenchVideoSettingsTrigger::hideEvent(QHideEvent* event) {
 }
 
 void WorkbenchVideoSettingsTrigger::openFlyout() {
-    if (m_models.empty() || m_loading || m_flyout || !window()) return;
+    if (m_models.empty() || m_loading || (m_flyout && m_flyout->isVisible()) || !window()) return;
     auto* flyout = new VideoSettingsFlyout(this, window());
     QPointer self(this);
     auto* panel = new WorkbenchVideoSettingsPanel(m_models, m_selection, m_enabled,
@@ -419,15 +428,19 @@ void WorkbenchVideoSettingsTrigger::paintEvent(QPaintEvent*) {
     p.setPen(QPen(appColor(AppPalette::kBorder), 1));
     p.setBrush(appColor(AppPalette::kInputFill));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const QFont captionFont = AppTextStyle{.size = 10, .weight = 600}.font();
-    p.setFont(captionFont);
-    p.setPen(appColor(AppPalette::kMutedText));
-    const QString label = QStringLiteral("选择视频生成设置");
-    const qreal labelWidth = textWidth(label, captionFont);
-    p.drawText(QRectF(14, 0, labelWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    int x = 14;
+    // Narrowed by a crowded bar it shows the value alone; the caption stays its tooltip.
+    if (width() >= kCaptionFromWidth) {
+        const QFont captionFont = AppTextStyle{.size = 10, .weight = 600}.font();
+        p.setFont(captionFont);
+        p.setPen(appColor(AppPalette::kMutedText));
+        const QString label = QStringLiteral("选择视频生成设置");
+        const qreal labelWidth = textWidth(label, captionFont);
+        p.drawText(QRectF(14, 0, labelWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        x = static_cast<int>(14 + labelWidth + 8);
+    }
     p.setFont(AppTextStyle{.size = 12, .weight = 700}.font());
     p.setPen(appColor(AppPalette::kMainText));
-    const int x = static_cast<int>(14 + labelWidth + 8);
     const int room = std::max(0, width() - x - 30);
     p.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
                p.fontMetrics().elidedText(valueText(), Qt::ElideRight, room));

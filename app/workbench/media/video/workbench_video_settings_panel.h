@@ -17,6 +17,8 @@ class WorkbenchVideoSettingsPanel;
 
 inline constexpr int kWorkbenchVideoSettingsPanelWidth = 650;
 inline constexpr int kWorkbenchVideoSettingsTriggerWidth = 280;
+// A crowded bar may narrow the trigger to this; below 240 it drops its caption.
+inline constexpr int kWorkbenchVideoSettingsTriggerMinWidth = 180;
 // The flyout keeps this far from its window's edges and from its trigger.
 inline constexpr int kWorkbenchVideoSettingsFlyoutMargin = 8;
 inline constexpr int kWorkbenchVideoSettingsFlyoutGap = 6;
@@ -91,6 +93,7 @@ public:
     void setLoading(bool loading);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

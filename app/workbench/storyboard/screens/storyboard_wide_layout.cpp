@@ -120,6 +120,8 @@ StoryboardWideLayout::StoryboardWideLayout(StoryboardStepView view, StoryboardSt
     footerRow->addStretch(1);
     auto* preview = boardButton(QStringLiteral("视频预览"), AppButtonVariant::secondary, AppGlyph::play, footer);
     preview->setObjectName(QStringLiteral("workbench-storyboard-preview"));
+    // A crowded footer narrows the video settings beside it, not this button.
+    preview->setMinimumWidth(preview->sizeHint().width());
     preview->setEnabled(static_cast<bool>(m_actions.goToPreview));
     connect(preview, &QAbstractButton::clicked, this, [this] {
         if (m_actions.goToPreview) m_actions.goToPreview();
