@@ -616,12 +616,14 @@ struct Handlers {
         const auto draft = body.find("draft");
         const auto draftHash = body.find("draftHash");
         std::optional<std::int64_t> seconds;
+        std::optional<std::int64_t> model;
         if (draft != body.end()) {
             const auto canonical = canonicalDraft(*draft);
             if (!canonical) return invalidField("draft");
             if (draftHash == body.end() || !draftHash->is_string() || draftHash->get<std::string>() != sha256Hex(canonical->dump()))
                 return businessFailure("draft_hash_mismatch", "分镜草稿已变化，请重新提交");
             if (canonical->contains("videoDuration")) seconds = (*canonical)["videoDuration"].get<std::int64_t>();
+            if (canonical->contains("videoModelId")) model = (*canonical)["videoModelId"].get<std::int64_t>();
         } else if (draftHash != body.end()) {
             return businessFailure("draft_hash_mismatch", "分镜草稿已变化，请重新提交");
         }
@@ -634,7 +636,7 @@ struct Handlers {
         const auto& colours = standinClipColours();
         const std::string colour = colours[static_cast<std::size_t>(id) % colours.size()].name;
         StandinMachineTask task{.taskType = "storyboard_video", .projectId = projectId, .scriptCopyId = copyId};
-        task.onSuccess = [projectId, copyId, id, colour, clipSeconds](StandinServer& owner) {
+        task.onSuccess = [projectId, copyId, id, colour, clipSeconds, model](StandinServer& owner) {
             auto* copy = owner.state<StandinScriptCopies>().findCopy(projectId, copyId);
             json* made = copy ? shotIn(*copy, id).first : nullptr;
             if (!made) return;  // the shot was deleted while its clip was made
@@ -647,6 +649,7 @@ struct Handlers {
             done.status = "done";
             done.videoPath = standinClipPath({.colour = colour, .seconds = clipSeconds});
             done.videoDurationMs = std::int64_t(clipSeconds) * 1000;
+            if (model) done.videoModelId = *model;
             (*made)["contentVersion"] = made->value("contentVersion", std::int64_t(1)) + 1;
         };
         return started(slot, std::move(task));

@@ -22,7 +22,7 @@ struct StandinStoryboard {
     std::int64_t videoConfigVersion = 1;
     std::string videoPath;    // a media-route clip once the shot has its video
     std::optional<std::int64_t> videoDurationMs;  // the clip's length once a video task made it
-    std::int64_t videoModelId = 1;
+    std::int64_t videoModelId = 0;  // the model its last video was asked with; 0: none of its own
     std::int64_t coverRevision = 1;  // raised when a video task replaces the cover
     // The earlier versions as the histories read answers them ("coverUrl" as a path under the
     // server, made absolute when answered); a new storyboard has its first.

@@ -1,5 +1,6 @@
 #include "tests/asset_library/asset_library_test_support.h"
 
+#include "app/ui/widgets/app_dialog_route.h"
 #include "app/ui/widgets/app_spinner.h"
 #include "app/workbench/assets/library/prompt_asset_candidates.h"
 #include "app/workbench/kit/mention_autocomplete_controller.h"
@@ -10,6 +11,7 @@
 #include "app/ui/widgets/app_text_controller.h"
 #include "app/workbench/kit/workbench_chips.h"
 #include "app/workbench/kit/workbench_picker_chip.h"
+#include "platform/manual_clock.h"
 #include "standin/fault.h"
 #include "standin/script_copy_endpoints.h"
 #include "standin/workbench_project_endpoints.h"
@@ -388,7 +390,8 @@ protected:
                                          [this](const QString& plain, const std::vector<json>& references) {
                                              told.emplace_back(plain, references);
                                          },
-                                     .hint = QStringLiteral("输入 @ 引用资产")});
+                                     .hint = QStringLiteral("输入 @ 引用资产"),
+                                     .clock = &m_motion});
         layout->addWidget(m_editor);
         layout->addStretch();
         m_window->show();
@@ -403,6 +406,10 @@ protected:
     bool listShown() { return waitUntil([this] { return m_editor->overlay() && !m_editor->candidates().isEmpty(); }); }
     QString fieldText() const { return m_editor->field()->plainTextEdit()->toPlainText(); }
 
+    // Runs the list's appearance to its end.
+    void settle() { m_motion.advance(std::chrono::milliseconds(MentionCandidateOverlay::kAppearMs)); }
+
+    platform::ManualClock m_motion;
     AppTextController m_host;
     PromptEditor* m_editor = nullptr;
     std::vector<std::pair<QString, std::vector<json>>> told;
@@ -419,6 +426,7 @@ TEST_F(PromptEditorTest, AtListsTheCopysAssetsAndArrowsAndEnterInsertAMentionTha
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->rows().size(), candidates.size());
+    settle();
     EXPECT_TRUE(m_window->grab().save(screenshotPath(QStringLiteral("prompt-mention-list-1440"))));
 
     key(Qt::Key_Down);
@@ -510,6 +518,65 @@ TEST_F(PromptEditorTest, MentionsOfTheHostsTextAreReadBackFromItsReferences) {
     EXPECT_EQ(m_host.text(), QStringLiteral("改写：@林夏"));
 }
 
+// The list fades in and slides into place over 200 ms of the clock, ending wholly shown where
+// its placement puts it, over its shadow; the field's keys work all the while.
+TEST_F(PromptEditorTest, TheListAppearsOverItsDurationWhileItsKeysKeepWorking) {
+    openEditor(AssetMentionCandidateSourceKind::projectPromptAssets);
+    type(QStringLiteral("雨夜 @"));
+    ASSERT_TRUE(listShown());
+    MentionCandidateOverlay* overlay = m_editor->overlay();
+    ASSERT_GE(m_editor->candidates().size(), 2);
+    EXPECT_EQ(overlay->appearance(), 0.0);
+    EXPECT_EQ(overlay->effect()->opacity(), 0.0);
+    EXPECT_EQ(overlay->effect()->offset(), QPointF(0, -MentionCandidateOverlay::kAppearShift))
+        << "below the caret it drops into place";
+    const QRect placed = overlay->geometry();
+
+    m_motion.advance(std::chrono::milliseconds(48));
+    key(Qt::Key_Down);
+    EXPECT_EQ(m_editor->highlighted(), 1) << "the arrows move the highlight while the list appears";
+    m_motion.advance(std::chrono::milliseconds(48));
+    const qreal midway = overlay->appearance();
+    EXPECT_GT(midway, 0.0);
+    EXPECT_LT(midway, 1.0);
+    EXPECT_EQ(overlay->effect()->opacity(), midway);
+    EXPECT_LT(std::abs(overlay->effect()->offset().y()), MentionCandidateOverlay::kAppearShift);
+    key(Qt::Key_Up);
+    EXPECT_EQ(m_editor->highlighted(), 0);
+
+    m_motion.advance(std::chrono::milliseconds(MentionCandidateOverlay::kAppearMs - 96));
+    EXPECT_EQ(overlay->appearance(), 1.0);
+    EXPECT_EQ(overlay->effect()->opacity(), 1.0);
+    EXPECT_EQ(overlay->effect()->offset(), QPointF(0, 0));
+    EXPECT_EQ(overlay->geometry(), placed) << "the motion moves the picture, not the list's place";
+    EXPECT_GT(overlay->effect()->boundingRectFor(QRectF(overlay->rect())).height(), overlay->height())
+        << "the shadow reaches past the surface";
+    m_motion.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(overlay->appearance(), 1.0) << "it stays in place";
+
+    // A list opened again appears again, and Enter picks from it before it has finished.
+    key(Qt::Key_Escape);
+    ASSERT_EQ(m_editor->overlay(), nullptr);
+    type(QStringLiteral(" @"));
+    ASSERT_TRUE(listShown());
+    EXPECT_LT(m_editor->overlay()->appearance(), 1.0);
+    const PromptAssetCandidate first = m_editor->candidates()[0];
+    m_motion.advance(std::chrono::milliseconds(32));
+    key(Qt::Key_Return);
+    EXPECT_EQ(m_editor->overlay(), nullptr);
+    EXPECT_TRUE(m_host.text().endsWith(QStringLiteral("@") + first.name)) << m_host.text().toStdString();
+}
+
+// With reduced motion the list is in place at once.
+TEST_F(PromptEditorTest, WithReducedMotionTheListIsInPlaceAtOnce) {
+    testing::ScopedReducedMotion still;
+    openEditor(AssetMentionCandidateSourceKind::projectPromptAssets);
+    type(QStringLiteral("@"));
+    ASSERT_TRUE(listShown());
+    EXPECT_EQ(m_editor->overlay()->appearance(), 1.0);
+    EXPECT_EQ(m_editor->overlay()->effect()->opacity(), 1.0);
+}
+
 TEST_F(PromptEditorTest, APersonalEditorListsTheLibraryOnlyAndClosesWhenNothingMatches) {
     seedAsset("person", "林夏");
     seedAsset("scene", "雨夜邮局");
@@ -517,6 +584,7 @@ TEST_F(PromptEditorTest, APersonalEditorListsTheLibraryOnlyAndClosesWhenNothingM
     standin().clearLog();
     type(QStringLiteral("@"));
     ASSERT_TRUE(listShown());
+    settle();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(m_window->grab().save(screenshotPath(QStringLiteral("prompt-mention-list-personal-500"))));
     EXPECT_TRUE(standin().requestsMatching("GET", kCandidates).empty()) << "the copy's candidates are not asked";

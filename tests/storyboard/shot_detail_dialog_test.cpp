@@ -5,17 +5,20 @@
 #include "app/ui/widgets/app_select_field.h"
 #include "app/ui/widgets/app_text_field.h"
 #include "app/workbench/kit/workbench_picker_fields.h"
+#include "app/workbench/media/video/workbench_video_settings_panel.h"
 #include "app/workbench/page/workbench_storyboard_detail_dialog.h"
 #include "app/workbench/page/workbench_storyboard_video_hooks.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/storyboard/screens/shot_detail_dialog.h"
 #include "app/workbench/storyboard/screens/storyboard_video_settings_panel.h"
 #include "app/workbench/storyboard/screens/storyboard_grid_view.h"
+#include "app/workbench/storyboard/screens/storyboard_mobile_layout.h"
 #include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "app/workbench/storyboard/screens/storyboard_wide_layout.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 #include "standin/ai_task_route.h"
 #include "standin/storyboard_endpoints.h"
+#include "standin/workbench_project_endpoints.h"
 #include "platform/manual_clock.h"
 #include "tests/storyboard/storyboard_page_fixture.h"
 
@@ -27,6 +30,7 @@ namespace corvane {
 namespace {
 
 using testing::clickInWindow;
+using testing::clickScrolledInWindow;
 using testing::waitUntil;
 
 // The window's width that gives the dialog's body the width w: the dialog keeps 21 px from the
@@ -91,6 +95,31 @@ public:
     void resizeWindow(int width, int height) {
         m_window->resize(width, height);
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    // The project's video settings trigger the step shows, once the catalogue and the settings are in.
+    WorkbenchVideoSettingsTrigger* projectVideoTrigger() const {
+        WorkbenchVideoSettingsTrigger* shown = nullptr;
+        waitUntil([&] {
+            shown = nullptr;
+            for (auto* trigger : m_window->findChildren<WorkbenchVideoSettingsTrigger*>())
+                if (trigger->isVisible() && trigger->isEnabled()) shown = trigger;
+            return shown != nullptr;
+        });
+        return shown;
+    }
+    // Opens the trigger's flyout by a click; then its panel.
+    WorkbenchVideoSettingsPanel* openFlyoutOf(WorkbenchVideoSettingsTrigger* trigger) {
+        clickScrolledInWindow(trigger);
+        EXPECT_TRUE(waitUntil([&] { return trigger->flyoutPanel() && trigger->flyoutPanel()->isVisible(); }));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return trigger->flyoutPanel();
+    }
+    QRect inWindow(const QWidget* widget) const {
+        return {widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size()};
+    }
+    standin::StandinProjectContext storedContext(std::int64_t projectId) {
+        const auto lock = standin().lockState();
+        return standin().state<standin::StandinWorkbenchProjects>().find(projectId, kUserId)->context;
     }
 };
 
@@ -166,6 +195,95 @@ TEST_F(ShotDetailDialogTest, ThePromptsReferencesStandWholeSideBySide) {
         EXPECT_EQ(tiles[i]->y(), tiles[0]->y()) << "one row";
     }
     saveShot(QStringLiteral("shot-detail-references-1440"));
+}
+
+// The board's footer holds the project's video settings: the trigger opens the panel, and a model
+// chosen there becomes the project's, saved in its context, and what a shot's own controls start from.
+TEST_F(ShotDetailDialogTest, AModelChosenInTheFootersVideoSettingsIsTheProjectsAndAShotsControlsStartFromIt) {
+    const auto projectId = openWithSettings(1440, 900);
+    WorkbenchVideoSettingsTrigger* trigger = projectVideoTrigger();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->valueText(), QStringLiteral("视频模型 标准版"));
+    auto* footer = m_window->findChild<QWidget*>(QStringLiteral("workbench-storyboard-board-footer"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isAncestorOf(trigger));
+
+    WorkbenchVideoSettingsPanel* panel = openFlyoutOf(trigger);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width(), kWorkbenchVideoSettingsPanelWidth) << "the whole panel where there is room";
+    EXPECT_FALSE(panel->isStacked());
+    EXPECT_TRUE(QRect(QPoint(0, 0), m_window->size()).contains(inWindow(panel))) << "the footer's flyout opens above it";
+    saveShot(QStringLiteral("project-video-settings-1440"));
+
+    const std::size_t puts = standin().requestsMatching("PUT", "/api/mobile/v2/workbench/projects/{id}/context").size();
+    clickInWindow(panel->findChild<QWidget*>(QStringLiteral("workbench-video-settings-model-22")));
+    ASSERT_TRUE(waitUntil([&] { return trigger->flyoutPanel() == nullptr; }));
+    EXPECT_EQ(trigger->valueText(), QStringLiteral("视频模型 高清版"));
+    ASSERT_TRUE(waitUntil([&] {
+        const WorkbenchState state = controller(projectId)->currentState();
+        return !state.savingGenerationSettings && state.generationSettings->videoModelId == 22;
+    }));
+    const auto saved = *controller(projectId)->currentState().generationSettings;
+    EXPECT_EQ(saved.videoResolution, QStringLiteral("1080p")) << "the new model's resolution, as it has no 720p";
+    EXPECT_EQ(saved.videoRatio, QStringLiteral("9:16"));
+    EXPECT_EQ(standin().requestsMatching("PUT", "/api/mobile/v2/workbench/projects/{id}/context").size(), puts + 1);
+    const auto stored = storedContext(projectId);
+    EXPECT_EQ(stored.videoModelId, 22);
+    EXPECT_EQ(stored.videoResolution, "1080p");
+    EXPECT_EQ(trigger->valueText(), QStringLiteral("视频模型 高清版")) << "the saved settings read back the same";
+
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    ASSERT_NE(openDetailOf(projectId, shots[1]), nullptr);
+    auto* model = qobject_cast<WorkbenchPickerSelect*>(shownInDialog(QStringLiteral("storyboard-video-model-settings")));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->shownText(), QStringLiteral("视频模型：视频模型 高清版"));
+}
+
+// A window narrower than the panel gets it stacked at the window's width, wholly inside it; Escape
+// closes it and a press outside too, without a choice.
+TEST_F(ShotDetailDialogTest, InANarrowWindowTheProjectsVideoSettingsFitTheWindow) {
+    const auto projectId = openWithSettings(500, 800);
+    ASSERT_TRUE(waitUntil([&] { return page()->mobileLayout() && page()->mobileLayout()->isVisible(); }));
+    WorkbenchVideoSettingsTrigger* trigger = projectVideoTrigger();
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_TRUE(page()->mobileLayout()->isAncestorOf(trigger));
+    WorkbenchVideoSettingsPanel* panel = openFlyoutOf(trigger);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isStacked());
+    EXPECT_EQ(panel->width(), 500 - 2 * kWorkbenchVideoSettingsFlyoutMargin);
+    EXPECT_TRUE(QRect(QPoint(0, 0), m_window->size()).contains(inWindow(panel)));
+    for (const char* key : {"workbench-video-settings-model-list", "workbench-video-settings-model-22",
+                            "workbench-video-settings-ratio-9:16", "workbench-video-settings-resolution-720p"}) {
+        SCOPED_TRACE(key);
+        auto* part = panel->findChild<QWidget*>(QString::fromLatin1(key));
+        ASSERT_NE(part, nullptr);
+        EXPECT_TRUE(inWindow(panel).contains(inWindow(part)));
+    }
+    saveShot(QStringLiteral("project-video-settings-500"));
+
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return trigger->flyoutPanel() == nullptr; }));
+    openFlyoutOf(trigger);
+    clickInWindow(m_window->findChild<QWidget*>(QStringLiteral("storyboard-mobile-footer")));
+    ASSERT_TRUE(waitUntil([&] { return trigger->flyoutPanel() == nullptr; }));
+    EXPECT_EQ(controller(projectId)->currentState().generationSettings->videoModelId, 21);
+}
+
+// At the narrowest wide layout the footer narrows the trigger rather than squeezing "视频预览".
+TEST_F(ShotDetailDialogTest, TheNarrowestWideFooterKeepsItsVideoSettingsAndPreviewButtonWhole) {
+    openWithSettings(660, 800);
+    ASSERT_TRUE(waitUntil([&] { return page()->wideLayout() && page()->wideLayout()->isVisible(); }));
+    WorkbenchVideoSettingsTrigger* trigger = projectVideoTrigger();
+    ASSERT_NE(trigger, nullptr);
+    auto* preview = m_window->findChild<QWidget*>(QStringLiteral("workbench-storyboard-preview"));
+    ASSERT_NE(preview, nullptr);
+    auto* footer = m_window->findChild<QWidget*>(QStringLiteral("workbench-storyboard-board-footer"));
+    EXPECT_GE(preview->width(), preview->sizeHint().width());
+    EXPECT_GE(trigger->width(), kWorkbenchVideoSettingsTriggerMinWidth);
+    EXPECT_LT(trigger->width(), kWorkbenchVideoSettingsTriggerWidth);
+    EXPECT_FALSE(inWindow(trigger).intersects(inWindow(preview)));
+    EXPECT_TRUE(inWindow(footer).contains(inWindow(preview)));
+    saveShot(QStringLiteral("project-video-settings-660"));
 }
 
 TEST_F(ShotDetailDialogTest, TitleEditsReachTheDraftOneRevisionPerRealChange) {

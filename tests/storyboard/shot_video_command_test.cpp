@@ -204,6 +204,8 @@ TEST_F(ShotVideoCommandTest, TheReloadedShotIsDoneWithARealH264ClipOfTheDraftsLe
     const StoryboardItem before = page->shot(1);
     ShotPromptDraft draft;
     draft.promptDocument = before.promptDocument;  // the saved references: the stored hash holds
+    // As the shot's controls write it: the model with the duration, as the shot has none of its own.
+    draft.videoConfig.modelId = 21;
     draft.videoConfig.durationSeconds = 3;
     draft.touchedFields = {StoryboardDraftField::duration};
     page->state.storyboardDrafts[before.id] = draft;
@@ -222,6 +224,7 @@ TEST_F(ShotVideoCommandTest, TheReloadedShotIsDoneWithARealH264ClipOfTheDraftsLe
     const StoryboardItem after = page->shotOfId(before.id);
     EXPECT_EQ(after.status, StoryboardStatus::done);
     EXPECT_EQ(after.durationMs, 3000);
+    EXPECT_EQ(after.videoModelId, 21) << "the shot keeps the model its video was made with";
     EXPECT_EQ(after.contentVersion, before.contentVersion + 1);
     EXPECT_NE(after.coverUrl, before.coverUrl);
     ASSERT_FALSE(after.videoUrl.isEmpty());

@@ -324,6 +324,9 @@ TEST_F(ShotPromptEditorPageTest, AnAtInTheShotsPromptPicksAMentionIntoTheDraftAn
     testing::typeText(editor->field()->editor(), QStringLiteral(" @"));
     ASSERT_TRUE(waitUntil([&] { return editor->overlay() && !editor->candidates().isEmpty(); }));
     EXPECT_NE(m_window->findChild<QWidget*>(QStringLiteral("prompt-asset-source-scriptCopy")), nullptr);
+    EXPECT_LT(editor->overlay()->appearance(), 1.0);
+    m_clock.advance(std::chrono::milliseconds(MentionCandidateOverlay::kAppearMs));
+    EXPECT_EQ(editor->overlay()->appearance(), 1.0) << "the list appears on the page's clock";
     saveShot(QStringLiteral("storyboard-prompt-mention-list-1440"));
     const PromptAssetCandidate first = editor->candidates().front();
     QTest::keyClick(m_window->windowHandle(), Qt::Key_Return);

@@ -1,5 +1,7 @@
 #include "app/workbench/kit/mention_candidate_overlay.h"
 
+#include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_dialog_route.h"
 #include "app/workbench/core/prompt_document.h"
 #include "app/workbench/kit/prompt_document_editor.h"
 
@@ -14,6 +16,8 @@
 namespace corvane {
 
 namespace {
+
+constexpr qint64 kFrameMs = 16;
 
 bool insideTextSegment(const std::vector<PromptSpan>& spans, int position) {
     for (const auto& span : spans)
@@ -86,10 +90,10 @@ QString nextMentionId(const PromptDocument& document, const QString& prefix, int
 
 void MentionCandidateOverlay::showAtCaret(QPointer<MentionCandidateOverlay>& overlay, QPlainTextEdit* field,
                                           MentionAutocompleteController* controller,
-                                          const PromptAssetPickerConfig& config) {
+                                          const PromptAssetPickerConfig& config, platform::Clock* clock) {
     QWidget* box = field ? field->window() : nullptr;
     if (!box) return;
-    if (!overlay) overlay = new MentionCandidateOverlay(controller, config, box);
+    if (!overlay) overlay = new MentionCandidateOverlay(controller, config, box, clock);
     else overlay->rebuild(config.query, config.highlighted);
     const QRect local = field->cursorRect();
     overlay->place(QRect(field->viewport()->mapTo(box, local.topLeft()), local.size()));
@@ -106,14 +110,52 @@ QRect mentionOverlayGeometry(const QRect& caret, const QSize& box, int topInset,
 }
 
 MentionCandidateOverlay::MentionCandidateOverlay(MentionAutocompleteController* controller,
-                                                 PromptAssetPickerConfig config, QWidget* window)
-    : QFrame(window) {
+                                                 PromptAssetPickerConfig config, QWidget* window, platform::Clock* clock)
+    : QFrame(window), m_effect(new AppTransitionEffect(this)), m_clock(clock) {
     setObjectName(QStringLiteral("prompt-asset-overlay"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_picker = new PromptAssetPicker(controller, std::move(config), this);
     column->addWidget(m_picker);
     keepFocusOff();
+    if (!m_clock) {
+        m_ownClock = std::make_unique<platform::QtClock>();
+        m_clock = m_ownClock.get();
+    }
+    // Elevation 12: a soft black shadow a little below the surface; it moves and fades with it.
+    m_effect->setShadow(AppShadow{.color = QColor(0, 0, 0, 150), .blur = 24, .radius = 10}, QPointF(0, 8));
+    setGraphicsEffect(m_effect);
+    startAppearing();
+}
+
+MentionCandidateOverlay::~MentionCandidateOverlay() = default;
+
+void MentionCandidateOverlay::startAppearing() {
+    if (AppMotion::duration(kAppearMs) == 0) {
+        applyAppearance(1.0);
+        return;
+    }
+    m_startedAt = m_clock->elapsed();
+    applyAppearance(0.0);
+    step();
+}
+
+// A frame about every 16 ms, the last one at the end of the duration itself.
+void MentionCandidateOverlay::step() {
+    const auto ran = (m_clock->elapsed() - m_startedAt).count();
+    if (ran >= kAppearMs) {
+        applyAppearance(1.0);
+        return;
+    }
+    applyAppearance(AppMotion::curve().valueForProgress(static_cast<qreal>(ran) / kAppearMs));
+    const auto next = std::chrono::milliseconds(std::min<qint64>(kFrameMs, kAppearMs - ran));
+    m_ticker = m_clock->singleShot(next, this, [this] { step(); });
+}
+
+void MentionCandidateOverlay::applyAppearance(qreal t) {
+    m_appearance = t;
+    m_effect->setOpacity(t);
+    m_effect->setOffset(QPointF(0, (1.0 - t) * (m_above ? kAppearShift : -kAppearShift)));
 }
 
 void MentionCandidateOverlay::rebuild(const QString& query, int highlighted) {
@@ -124,7 +166,10 @@ void MentionCandidateOverlay::rebuild(const QString& query, int highlighted) {
 void MentionCandidateOverlay::place(const QRect& caret) {
     const QWidget* box = parentWidget();
     if (!box) return;
-    setGeometry(mentionOverlayGeometry(caret, box->size()));
+    const QRect shown = mentionOverlayGeometry(caret, box->size());
+    m_above = shown.top() < caret.top();
+    setGeometry(shown);
+    applyAppearance(m_appearance);
     raise();
 }
 

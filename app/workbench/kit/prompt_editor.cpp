@@ -246,7 +246,8 @@ void PromptEditor::showOverlay() {
          .onHighlight = [this](int index) {
              m_highlight = index;
              if (m_overlay && m_activeQuery) m_overlay->rebuild(m_activeQuery->text, index);
-         }});
+         }},
+        m_config.clock);
 }
 
 void PromptEditor::closeList() {

@@ -44,6 +44,7 @@ struct PromptEditorConfig {
     std::optional<AppTextStyle> textStyle;
     int minLines = 3;
     int maxLines = 6;
+    platform::Clock* clock = nullptr;  // the candidate list's motion; Qt's timers when none
 };
 
 // A prompt field in which "@" opens the list of assets that can be mentioned. It keeps a prompt

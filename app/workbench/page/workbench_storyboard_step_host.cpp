@@ -10,6 +10,7 @@
 #include "app/workbench/core/workbench_model_options_store.h"
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/page/workbench_asset_detail_services.h"
+#include "app/workbench/page/workbench_project_video_settings.h"
 #include "app/workbench/page/workbench_settings_bindings.h"
 #include "app/workbench/page/workbench_shot_dubbing.h"
 #include "app/ui/media/video_player_factory.h"
@@ -181,6 +182,9 @@ StoryboardStepActions storyboardStepActions(platform::ProviderRef ref, std::int6
     actions.shotVideoTile = storyboardShotVideoTileBinding(ref);
     actions.shotPromptEditor = [ref, sessionKey](const QString& storyboardId, QWidget* parent) -> QWidget* {
         return new ShotPromptEditor(ref, sessionKey, storyboardId, StoryboardPromptWorkspaceLayout::workspace, parent);
+    };
+    actions.projectVideoSettings = [ref, sessionKey](QWidget* parent) -> QWidget* {
+        return new WorkbenchProjectVideoSettings(ref, sessionKey, parent);
     };
     actions.goToPreview = [weakPage] { goTo(weakPage, WorkbenchStep::preview); };
     actions.goBack = [weakPage] { goTo(weakPage, WorkbenchStep::assets); };

@@ -6,7 +6,9 @@
 #include "app/ui/widgets/app_scroll_style.h"
 #include "app/ui/widgets/app_text_paint.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -20,6 +22,10 @@ namespace {
 
 constexpr int kColumnWidth = 250;
 constexpr int kModelListMaxHeight = 292;
+constexpr int kPanelPadding = 16;
+constexpr int kModelRowHeight = 64;
+constexpr int kModelRowGap = 4;
+constexpr int kCaptionFromWidth = 240;
 const QString kNoModels = QStringLiteral("暂无可用视频模型");
 
 enum class RatioShape { none, portrait, landscape, square };
@@ -33,6 +39,10 @@ RatioShape shapeOf(const QString& ratio) {
 const WorkbenchModelOption* modelOf(const std::vector<WorkbenchModelOption>& models, std::int64_t id) {
     const auto found = std::find_if(models.begin(), models.end(), [id](const auto& m) { return m.modelId == id; });
     return found == models.end() ? nullptr : &*found;
+}
+
+int fullListHeight(std::size_t rows) {
+    return std::min(kModelListMaxHeight, static_cast<int>(rows) * (kModelRowHeight + kModelRowGap) + kModelRowGap);
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -93,7 +103,7 @@ public:
         setObjectName(QStringLiteral("workbench-video-settings-model-") + QString::number(model.modelId));
         setAccessibleName(QStringLiteral("选择") + model.name);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(64);
+        setFixedHeight(kModelRowHeight);
     }
 
 protected:
@@ -136,12 +146,26 @@ WorkbenchVideoSettingsPanel::WorkbenchVideoSettingsPanel(std::vector<WorkbenchMo
                                                          std::function<void(const WorkbenchVideoSelection&)> onChanged,
                                                          QWidget* parent)
     : QWidget(parent), m_models(usableVideoModelOptions(models)), m_selection(normaliseVideoSelection(m_models, value)),
-      m_enabled(enabled), m_onChanged(std::move(onChanged)) {
+      m_enabled(enabled), m_onChanged(std::move(onChanged)), m_listLimit(kModelListMaxHeight) {
     setObjectName(QStringLiteral("workbench-video-settings-panel"));
     setFixedWidth(kWorkbenchVideoSettingsPanelWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     rebuild();
+}
+
+void WorkbenchVideoSettingsPanel::fitWithin(int width, int listHeight) {
+    const int nextWidth = std::clamp(width, 0, kWorkbenchVideoSettingsPanelWidth);
+    const int nextLimit = std::clamp(listHeight, kModelRowHeight, kModelListMaxHeight);
+    if (nextWidth == m_width && nextLimit == m_listLimit) return;
+    m_width = nextWidth;
+    m_listLimit = nextLimit;
+    setFixedWidth(m_width);
+    rebuild();
+}
+
+int WorkbenchVideoSettingsPanel::modelListHeight() const {
+    return std::min(m_listLimit, fullListHeight(m_models.size()));
 }
 
 void WorkbenchVideoSettingsPanel::report(const WorkbenchVideoSelection& next, bool model) {
@@ -159,13 +183,15 @@ void WorkbenchVideoSettingsPanel::rebuild() {
         m_content->deleteLater();
     }
     m_content = new QWidget(this);
-    auto* row = new QHBoxLayout(m_content);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(16);
+    // Side by side at full width; in less room the column stands above the list, both as wide as the panel.
+    const bool stacked = isStacked();
+    auto* row = new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, m_content);
+    row->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+    row->setSpacing(kPanelPadding);
     const WorkbenchModelOption* current = modelOf(m_models, m_selection.videoModelId);
 
     auto* column = new QWidget(m_content);
-    column->setFixedWidth(kColumnWidth);
+    if (!stacked) column->setFixedWidth(kColumnWidth);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
@@ -194,13 +220,13 @@ void WorkbenchVideoSettingsPanel::rebuild() {
     };
     chips(QStringLiteral("画面比例"), current ? current->aspectRatios : std::vector<QString>{}, m_selection.videoRatio, true);
     chips(QStringLiteral("分辨率"), current ? current->qualities : std::vector<QString>{}, m_selection.videoResolution, false);
-    stack->addStretch(1);
+    if (!stacked) stack->addStretch(1);
     row->addWidget(column);
 
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
+    rows->setSpacing(kModelRowGap);
     for (const auto& model : m_models) {
         auto* entry = new ModelRow(model, model.modelId == m_selection.videoModelId, list);
         entry->setEnabled(m_enabled);
@@ -213,23 +239,82 @@ void WorkbenchVideoSettingsPanel::rebuild() {
     auto* scroll = appVerticalScrollArea(list);
     scroll->setParent(m_content);
     scroll->setObjectName(QStringLiteral("workbench-video-settings-model-list"));
-    scroll->setFixedHeight(std::min(kModelListMaxHeight, static_cast<int>(m_models.size()) * 68 + 4));
-    row->addWidget(scroll, 1, Qt::AlignTop);
+    scroll->setFixedHeight(modelListHeight());
+    row->addWidget(scroll, 1, stacked ? Qt::Alignment() : Qt::AlignTop);
     layout()->addWidget(m_content);
+}
+
+QRect placeVideoSettingsFlyout(WorkbenchVideoSettingsPanel& panel, const QRect& trigger, const QSize& window) {
+    constexpr int margin = kWorkbenchVideoSettingsFlyoutMargin;
+    constexpr int gap = kWorkbenchVideoSettingsFlyoutGap;
+    const int width = std::max(0, window.width() - 2 * margin);
+    panel.fitWithin(width, kModelListMaxHeight);
+    int height = panel.sizeHint().height();
+    const int below = window.height() - margin - (trigger.bottom() + 1 + gap);
+    const int above = trigger.top() - gap - margin;
+    int y = trigger.bottom() + 1 + gap;
+    if (height > below) {
+        const bool up = height <= above || above > below;
+        const int room = std::max(0, up ? above : below);
+        if (height > room) {
+            panel.fitWithin(width, panel.modelListHeight() - (height - room));
+            height = panel.sizeHint().height();
+        }
+        if (up) y = trigger.top() - gap - height;
+    }
+    y = std::clamp(y, margin, std::max(margin, window.height() - margin - height));
+    const int x = std::clamp(trigger.left(), margin, std::max(margin, window.width() - margin - panel.width()));
+    return {x, y, panel.width(), height};
 }
 
 namespace {
 
-// The panel floating below its trigger; any press outside closes it.
+// The panel over its window near its trigger; Escape, a press or a scroll anywhere else closes
+// it, and a press on the trigger only closes it (the click would open it again).
 class VideoSettingsFlyout final : public QWidget {
 public:
-    explicit VideoSettingsFlyout(QWidget* anchor)
-        : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    VideoSettingsFlyout(QWidget* trigger, QWidget* window) : QWidget(window), m_trigger(trigger) {
         setObjectName(QStringLiteral("workbench-video-settings-flyout"));
         setAttribute(Qt::WA_DeleteOnClose);
+        setFocusPolicy(Qt::StrongFocus);
+        window->installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+    void setPanel(WorkbenchVideoSettingsPanel* panel) { m_panel = panel; }
+    WorkbenchVideoSettingsPanel* panel() const { return m_panel; }
+
+    void place() {
+        QWidget* window = parentWidget();
+        if (!window || !m_trigger || !m_panel) return;
+        const QRect trigger(m_trigger->mapTo(window, QPoint(0, 0)), m_trigger->size());
+        setGeometry(placeVideoSettingsFlyout(*m_panel, trigger, window->size()));
+        m_panel->setGeometry(rect());
+        raise();
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
+            return false;
+        }
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if ((!press && event->type() != QEvent::Wheel) || !isVisible()) return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target || target == this || isAncestorOf(target)) return false;
+        // A scroll elsewhere would carry the trigger away from the panel: it closes too.
+        const bool onTrigger = m_trigger && (target == m_trigger || m_trigger->isAncestorOf(target));
+        close();
+        return press && onTrigger;
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -237,6 +322,10 @@ protected:
         p.setBrush(appColor(AppPalette::kSurface));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
+
+private:
+    QPointer<QWidget> m_trigger;
+    WorkbenchVideoSettingsPanel* m_panel = nullptr;
 };
 
 }  // namespace
@@ -250,28 +339,67 @@ WorkbenchVideoSettingsTrigger::WorkbenchVideoSettingsTrigger(std::vector<Workben
     setObjectName(QStringLiteral("workbench-video-settings-trigger"));
     setAccessibleName(QStringLiteral("选择视频生成设置"));
     setToolTip(QStringLiteral("选择视频生成设置"));
-    setFixedSize(sizeHint());
+    setFixedHeight(sizeHint().height());
+    setMinimumWidth(kWorkbenchVideoSettingsTriggerMinWidth);
+    setMaximumWidth(kWorkbenchVideoSettingsTriggerWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setEnabled(!m_models.empty());
     connect(this, &QAbstractButton::clicked, this, [this] { openFlyout(); });
 }
 
+WorkbenchVideoSettingsTrigger::~WorkbenchVideoSettingsTrigger() {
+    // The flyout belongs to the window, not to the trigger.
+    delete m_flyout.data();
+}
+
 QSize WorkbenchVideoSettingsTrigger::sizeHint() const { return {kWorkbenchVideoSettingsTriggerWidth, 40}; }
 
+QSize WorkbenchVideoSettingsTrigger::minimumSizeHint() const { return {kWorkbenchVideoSettingsTriggerMinWidth, 40}; }
+
 QString WorkbenchVideoSettingsTrigger::valueText() const {
+    if (m_loading) return QStringLiteral("视频模型加载中");
     const WorkbenchModelOption* model = modelOf(m_models, m_selection.videoModelId);
     return model ? model->name : kNoModels;
 }
 
 WorkbenchVideoSettingsPanel* WorkbenchVideoSettingsTrigger::flyoutPanel() const {
-    return m_flyout ? m_flyout->findChild<WorkbenchVideoSettingsPanel*>() : nullptr;
+    // A closed flyout waits for its deletion; it has no panel to offer.
+    return m_flyout && m_flyout->isVisible() ? static_cast<VideoSettingsFlyout*>(m_flyout.data())->panel() : nullptr;
+}
+
+void WorkbenchVideoSettingsTrigger::setChoices(std::vector<WorkbenchModelOption> models, WorkbenchVideoSelection value,
+                                               bool enabled) {
+    std::vector<WorkbenchModelOption> usable = usableVideoModelOptions(models);
+    if (usable != m_models) closeFlyout();
+    m_models = std::move(usable);
+    m_selection = normaliseVideoSelection(m_models, value);
+    m_enabled = enabled;
+    setEnabled(!m_loading && !m_models.empty());
+    update();
+}
+
+void WorkbenchVideoSettingsTrigger::setLoading(bool loading) {
+    if (loading == m_loading) return;
+    m_loading = loading;
+    if (loading) closeFlyout();
+    setEnabled(!m_loading && !m_models.empty());
+    update();
+}
+
+void WorkbenchVideoSettingsTrigger::closeFlyout() {
+    if (m_flyout) m_flyout->close();
+}
+
+void WorkbenchVideoSettingsTrigger::hideEvent(QHideEvent* event) {
+    QAbstractButton::hideEvent(event);
+    // Closed after the hide: nothing is deleted while Qt walks the hidden widgets.
+    QMetaObject::invokeMethod(this, [this] { if (!isVisible()) closeFlyout(); }, Qt::QueuedConnection);
 }
 
 void WorkbenchVideoSettingsTrigger::openFlyout() {
-    if (m_models.empty() || m_flyout) return;
-    auto* flyout = new VideoSettingsFlyout(this);
-    auto* fill = new QVBoxLayout(flyout);
-    fill->setContentsMargins(0, 0, 0, 0);
+    if (m_models.empty() || m_loading || (m_flyout && m_flyout->isVisible()) || !window()) return;
+    auto* flyout = new VideoSettingsFlyout(this, window());
     QPointer self(this);
     auto* panel = new WorkbenchVideoSettingsPanel(m_models, m_selection, m_enabled,
                                                   [self](const WorkbenchVideoSelection& chosen) {
@@ -281,15 +409,15 @@ void WorkbenchVideoSettingsTrigger::openFlyout() {
                                                       if (self->m_onChanged) self->m_onChanged(chosen);
                                                   },
                                                   flyout);
-    fill->addWidget(panel);
+    flyout->setPanel(panel);
     QPointer<QWidget> shown(flyout);
     connect(panel, &WorkbenchVideoSettingsPanel::modelChosen, flyout, [shown] {
         if (shown) shown->close();
     });
     m_flyout = flyout;
-    flyout->adjustSize();
-    flyout->move(mapToGlobal(QPoint(0, height() + 6)));
+    flyout->place();
     flyout->show();
+    flyout->setFocus(Qt::PopupFocusReason);
 }
 
 void WorkbenchVideoSettingsTrigger::paintEvent(QPaintEvent*) {
@@ -300,15 +428,19 @@ void WorkbenchVideoSettingsTrigger::paintEvent(QPaintEvent*) {
     p.setPen(QPen(appColor(AppPalette::kBorder), 1));
     p.setBrush(appColor(AppPalette::kInputFill));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const QFont captionFont = AppTextStyle{.size = 10, .weight = 600}.font();
-    p.setFont(captionFont);
-    p.setPen(appColor(AppPalette::kMutedText));
-    const QString label = QStringLiteral("选择视频生成设置");
-    const qreal labelWidth = textWidth(label, captionFont);
-    p.drawText(QRectF(14, 0, labelWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    int x = 14;
+    // Narrowed by a crowded bar it shows the value alone; the caption stays its tooltip.
+    if (width() >= kCaptionFromWidth) {
+        const QFont captionFont = AppTextStyle{.size = 10, .weight = 600}.font();
+        p.setFont(captionFont);
+        p.setPen(appColor(AppPalette::kMutedText));
+        const QString label = QStringLiteral("选择视频生成设置");
+        const qreal labelWidth = textWidth(label, captionFont);
+        p.drawText(QRectF(14, 0, labelWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        x = static_cast<int>(14 + labelWidth + 8);
+    }
     p.setFont(AppTextStyle{.size = 12, .weight = 700}.font());
     p.setPen(appColor(AppPalette::kMainText));
-    const int x = static_cast<int>(14 + labelWidth + 8);
     const int room = std::max(0, width() - x - 30);
     p.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
                p.fontMetrics().elidedText(valueText(), Qt::ElideRight, room));

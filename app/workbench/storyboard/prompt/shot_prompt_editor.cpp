@@ -330,7 +330,8 @@ void ShotPromptEditor::showOverlay() {
          .onHighlight = [this](int index) {
              m_highlight = index;
              if (m_overlay && m_pickingQuery) m_overlay->rebuild(m_pickingQuery->text, index);
-         }});
+         }},
+        m_clock.get());
 }
 
 void ShotPromptEditor::closeList() {

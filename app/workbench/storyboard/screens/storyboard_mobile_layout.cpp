@@ -131,6 +131,8 @@ StoryboardMobileLayout::StoryboardMobileLayout(StoryboardStepView view, Storyboa
     scroll->setParent(this);
     scroll->setObjectName(QStringLiteral("storyboard-mobile-layout"));
     column->addWidget(scroll, 1);
+    if (m_actions.projectVideoSettings) m_videoSettings = m_actions.projectVideoSettings(content);
+    if (m_videoSettings) m_scrollColumn->addWidget(m_videoSettings);
 
     auto* footer = new Framed(0, Qt::transparent, 0, QColor(23, 21, 18), this);
     footer->setObjectName(QStringLiteral("storyboard-mobile-footer"));
@@ -168,18 +170,24 @@ void StoryboardMobileLayout::openSettings() {
 }
 
 void StoryboardMobileLayout::rebuild() {
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
+    for (QWidget* old : {m_top, m_body}) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
     }
+    // The header and quick settings above the project's video settings, the shot below them.
+    m_top = new QWidget(m_scrollColumn->parentWidget());
+    auto* top = new QVBoxLayout(m_top);
+    top->setContentsMargins(0, 0, 0, m_videoSettings ? 10 : 14);
+    top->setSpacing(0);
+    top->addWidget(buildHeader(m_top));
+    top->addSpacing(14);
+    top->addWidget(buildQuickSettings(m_top));
+    m_scrollColumn->insertWidget(0, m_top);
     m_body = new QWidget(m_scrollColumn->parentWidget());
     auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, m_videoSettings ? 14 : 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader(m_body));
-    column->addSpacing(14);
-    column->addWidget(buildQuickSettings(m_body));
-    column->addSpacing(14);
     const StoryboardMobileShots shots = storyboardMobileShots(m_view, m_selectedId);
     if (!shots.selected) {
         column->addWidget(new StoryboardEmptyState(m_actions.generate, true, m_body));

@@ -50,6 +50,9 @@ private:
     StoryboardCardMedia m_media;
     std::optional<QString> m_selectedId;
     QVBoxLayout* m_scrollColumn = nullptr;
+    QWidget* m_top = nullptr;
+    // Kept across builds, so that its open flyout outlives the changes its choices bring.
+    QWidget* m_videoSettings = nullptr;
     QWidget* m_body = nullptr;
 };
 

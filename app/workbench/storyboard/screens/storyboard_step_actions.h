@@ -72,6 +72,9 @@ struct StoryboardStepActions {
     // The prompt editor of a shot, with the assets its prompt refers to; unbound: the shot's
     // stored references only.
     std::function<QWidget*(const QString& storyboardId, QWidget* parent)> shotPromptEditor;
+    // The project's video model, ratio and resolution, which every shot's video starts from, as
+    // a control that keeps itself up to date; unbound: none is shown.
+    std::function<QWidget*(QWidget* parent)> projectVideoSettings;
 };
 
 }  // namespace corvane

@@ -114,9 +114,14 @@ StoryboardWideLayout::StoryboardWideLayout(StoryboardStepView view, StoryboardSt
     auto* footer = boardBar(QStringLiteral("workbench-storyboard-board-footer"), 72, m_board);
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(18, 0, 18, 0);
+    if (m_actions.projectVideoSettings) {
+        if (QWidget* settings = m_actions.projectVideoSettings(footer)) footerRow->addWidget(settings, 0, Qt::AlignVCenter);
+    }
     footerRow->addStretch(1);
     auto* preview = boardButton(QStringLiteral("视频预览"), AppButtonVariant::secondary, AppGlyph::play, footer);
     preview->setObjectName(QStringLiteral("workbench-storyboard-preview"));
+    // A crowded footer narrows the video settings beside it, not this button.
+    preview->setMinimumWidth(preview->sizeHint().width());
     preview->setEnabled(static_cast<bool>(m_actions.goToPreview));
     connect(preview, &QAbstractButton::clicked, this, [this] {
         if (m_actions.goToPreview) m_actions.goToPreview();
