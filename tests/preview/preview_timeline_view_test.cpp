@@ -305,7 +305,8 @@ TEST_F(PreviewTimelineViewTest, StripRepaintsAndAScrolledLongEpisodeShowWhatAWho
     const int y = PreviewTimelineView::kRulerHeight + PreviewTimelineView::kRowHeight + 10;
     QTest::mousePress(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(30, y));
     std::set<int> selections;
-    for (int x = 40; x <= 780; x += 3) {
+    int x = 40;
+    for (; x <= 780; x += 3) {
         QTest::mouseMove(m_window.windowHandle(), inWindow(x, y));
         // A frame after each move, not one for the whole drag.
         const QImage held = heldPicture(m_window);
@@ -314,7 +315,9 @@ TEST_F(PreviewTimelineViewTest, StripRepaintsAndAScrolledLongEpisodeShowWhatAWho
         }
     }
     EXPECT_GE(selections.size(), 6u) << "the drag went through the clips, the narrow ones too";
-    QTest::mouseRelease(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(780, y));
+    const QImage during = heldPicture(m_window);
+    QTest::mouseRelease(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(x - 3, y));
+    EXPECT_TRUE(heldPicture(m_window) == during) << "the playhead and the rows look the same once the drag ends";
     const QColor dubbing(0x6B, 0x4E, 0x2E);
     const auto middleOf = [this](const char* key) {
         auto* tile = m_view->findChild<QWidget*>(QString::fromLatin1(key));

@@ -185,19 +185,11 @@ private:
     QRect m_dirty;  // of the paint under way
 };
 
-class Playhead final : public QWidget {
+// A gold arrow over a 2 px line, 18 px wide. The arrow is drawn once per pixel ratio: the playhead
+// is repainted on every move of a drag.
+class PlayheadLook {
 public:
-    explicit Playhead(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("preview-timeline-playhead"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        resize(18, 0);
-    }
-
-protected:
-    // The arrow is drawn once per pixel ratio: the playhead is repainted on every move of a drag.
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const qreal ratio = devicePixelRatioF();
+    void paint(QPainter& painter, const QRect& at, qreal ratio) {
         if (m_arrow.isNull() || m_arrow.devicePixelRatio() != ratio) {
             m_arrow = QPixmap(QSize(18, 13) * ratio);
             m_arrow.setDevicePixelRatio(ratio);
@@ -211,22 +203,41 @@ protected:
             arrow.closeSubpath();
             arrowPainter.fillPath(arrow, appColor(AppPalette::kAccent));
         }
-        painter.drawPixmap(0, 0, m_arrow);
-        painter.fillRect(QRect(8, 13, 2, height() - 13), appColor(AppPalette::kAccent));
+        painter.drawPixmap(at.topLeft(), m_arrow);
+        painter.fillRect(QRect(at.x() + 8, at.y() + 13, 2, at.height() - 13), appColor(AppPalette::kAccent));
     }
 
 private:
     QPixmap m_arrow;
 };
 
+class Playhead final : public QWidget {
+public:
+    explicit Playhead(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("preview-timeline-playhead"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(18, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_look.paint(painter, rect(), devicePixelRatioF());
+    }
+
+private:
+    PlayheadLook m_look;
+};
+
 }  // namespace
 
 // While a drag moves the playhead, a copy of the track area's visible pixels lies opaque over the
-// content, under the playhead: each move repaints the strips the playhead leaves and enters from
-// the copy, instead of the content, its tiles and labels painting them again. Qt paints nothing
-// that lies under it, so whatever changes there (a restyled tile, a thumbnail, a scroll, a
-// rebuild) is reported to it, and that part is copied again; so is all of it for a paint it did
-// not ask for (an expose, a grab).
+// content, and the playhead is drawn on it (the playhead widget is hidden meanwhile): each move
+// repaints this one widget where the playhead leaves and enters, from the copy, instead of the
+// content, its tiles and labels painting those strips again. Qt paints nothing that lies under
+// it, so whatever changes there (a restyled tile, a thumbnail, a scroll, a rebuild) is reported
+// to it, and that part is copied again; so is all of it for a paint it did not ask for (an
+// expose, a grab).
 class PreviewTrackSnapshot final : public QWidget {
 public:
     PreviewTrackSnapshot(QWidget* content, QWidget* viewport) : QWidget(viewport), m_content(content) {
@@ -237,12 +248,15 @@ public:
 
     // Over what the viewport shows of the content.
     void place() { setGeometry(m_content->geometry() & parentWidget()->rect()); }
-    // The playhead moves from one rect to another (viewport coordinates): the strips under both
-    // are repainted, and what lies there is unchanged.
-    void expect(const QRect& from, const QRect& to) {
-        if (isHidden()) return;
-        m_known += from.translated(-pos());
-        m_known += to.translated(-pos());
+    // Where the playhead stands, in viewport coordinates.
+    void setPlayhead(const QRect& inViewport) {
+        if (inViewport == m_playhead) return;
+        if (!isHidden()) {
+            const QRegion strips = (QRegion(m_playhead) + inViewport).translated(-pos());
+            m_known += strips;
+            update(strips);
+        }
+        m_playhead = inViewport;
     }
     // That part of the content (in its coordinates) changed.
     void renew(const QRect& inContent) {
@@ -273,6 +287,8 @@ protected:
         QPainter painter(this);
         for (const QRect& r : event->region())
             painter.drawPixmap(QRectF(r), m_picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+        const QRect playhead = m_playhead.translated(-pos());
+        if (event->region().intersects(playhead)) m_look.paint(painter, playhead, ratio);
     }
     void hideEvent(QHideEvent*) override {
         m_picture = QPixmap();
@@ -290,6 +306,8 @@ private:
 
     QWidget* m_content;
     QPixmap m_picture;
+    QRect m_playhead;  // in the viewport
+    PlayheadLook m_look;
     QRegion m_known;  // asked to be repainted since the last paint, in its own coordinates
     QRegion m_stale;  // to copy again before the next paint, in its own coordinates
 };
@@ -647,9 +665,14 @@ void PreviewTimelineView::placePlayhead() {
     // In the viewport, where the scrolled content stands.
     const QPoint origin = m_content->pos();
     const QRect next(origin.x() + int(std::round(playheadX())) - 9, origin.y(), 18, m_content->height());
-    if (next == m_playhead->geometry()) return;
-    m_snapshot->expect(m_playhead->geometry(), next);
     m_playhead->setGeometry(next);
+    m_snapshot->setPlayhead(next);
+}
+
+void PreviewTimelineView::hideEvent(QHideEvent* event) {
+    // A drag whose release never comes (the page went away under it) leaves no copy behind.
+    holdSnapshot(false);
+    QWidget::hideEvent(event);
 }
 
 void PreviewTimelineView::resizeEvent(QResizeEvent* event) {
@@ -689,7 +712,7 @@ void PreviewTimelineView::pointerDown(int id, QPointF contentPos) {
         seekTo(contentPos);
     } else {
         m_dragging = false;
-        m_snapshot->hide();
+        holdSnapshot(false);
         m_pressedClip.reset();
         const QPointF a = m_pointers[m_pointerOrder[0]];
         const QPointF b = m_pointers[m_pointerOrder[1]];
@@ -702,18 +725,29 @@ void PreviewTimelineView::pointerMove(int id, QPointF contentPos) {
     m_pointers[id] = contentPos;
     if (m_pointers.size() > 1) {
         m_dragging = false;
-        m_snapshot->hide();
+        holdSnapshot(false);
         pinch();
         return;
     }
     if (!m_dragging) return;
-    if (m_snapshot->isHidden()) {
-        m_snapshot->place();
-        m_snapshot->show();
-    }
+    holdSnapshot(true);
     if (std::abs(contentPos.x() - m_pressPos.x()) > 4) m_pressedClip.reset();
     seekTo(contentPos);
     autoScroll(contentPos.x() - scrollX());
+}
+
+void PreviewTimelineView::holdSnapshot(bool held) {
+    if (held == !m_snapshot->isHidden()) return;
+    if (held) {
+        m_snapshot->place();
+        m_snapshot->setPlayhead(m_playhead->geometry());
+        m_snapshot->show();
+        m_playhead->hide();
+    } else {
+        // The content paints itself again: whatever the copy missed does not outlive the drag.
+        m_playhead->show();
+        m_snapshot->hide();
+    }
 }
 
 void PreviewTimelineView::pointerUp(int id) {
@@ -722,8 +756,7 @@ void PreviewTimelineView::pointerUp(int id) {
     m_pointerOrder.erase(std::remove(m_pointerOrder.begin(), m_pointerOrder.end(), id), m_pointerOrder.end());
     if (m_pointers.size() <= 1) m_pinchDistance.reset();
     m_dragging = false;
-    // The content paints itself again: whatever the copy missed does not outlive the drag.
-    m_snapshot->hide();
+    holdSnapshot(false);
     if (!wasTap) return;
     const auto [type, index] = *m_pressedClip;
     m_pressedClip.reset();

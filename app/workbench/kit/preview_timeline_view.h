@@ -78,12 +78,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
     void placePlayhead();
+    void holdSnapshot(bool held);
     void showAroundViewport();
     void seekTo(QPointF contentPos);
     void pinch();
@@ -102,7 +104,7 @@ private:
     QWidget* m_labels = nullptr;
     QScrollArea* m_scroll = nullptr;
     PreviewTimelineContent* m_content = nullptr;
-    PreviewTrackSnapshot* m_snapshot = nullptr;  // under the playhead during a drag
+    PreviewTrackSnapshot* m_snapshot = nullptr;  // over the content during a drag
     QWidget* m_playhead = nullptr;
     std::vector<QWidget*> m_tiles;  // row by row, clip by clip
     std::vector<QWidget*> m_rulerLabels;
