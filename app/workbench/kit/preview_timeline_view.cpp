@@ -284,9 +284,9 @@ protected:
             m_stale = rect();
         }
         if (!m_stale.isEmpty()) copyStale();
+        // Whole, at its place: the paint's clip keeps it to the strips, pixel for pixel at any ratio.
         QPainter painter(this);
-        for (const QRect& r : event->region())
-            painter.drawPixmap(QRectF(r), m_picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+        painter.drawPixmap(0, 0, m_picture);
         const QRect playhead = m_playhead.translated(-pos());
         if (event->region().intersects(playhead)) m_look.paint(painter, playhead, ratio);
     }
@@ -737,6 +737,10 @@ void PreviewTimelineView::pointerMove(int id, QPointF contentPos) {
 }
 
 void PreviewTimelineView::holdSnapshot(bool held) {
+    // At a fractional pixel ratio a copy lands a part of a pixel off what the widgets paint in
+    // place: there the content paints the strips itself.
+    const qreal ratio = devicePixelRatioF();
+    if (held && ratio != std::round(ratio)) return;
     if (held == !m_snapshot->isHidden()) return;
     if (held) {
         m_snapshot->place();
