@@ -294,10 +294,12 @@ QImage wholeRepaint(QWidget& window) { return window.grab().toImage().convertToF
 // them, and a long episode keeps the tiles far from the viewport hidden: neither may change what
 // the user sees, during the drag or after it.
 TEST_F(PreviewTimelineViewTest, StripRepaintsAndAScrolledLongEpisodeShowWhatAWholeRepaintDraws) {
-    // Clips narrower than the playhead among them: their new border lies wholly under its strip.
+    // Clips narrower than the playhead among them: their new border lies wholly under its strip;
+    // and a dimmed one.
     for (int i = 0; i < 60; ++i)
         m_inputs.clips.push_back(clip(QByteArray::number(100 + i).constData(), i < 2 ? 80 : 2000,
                                       i % 2 ? "字幕" : ""));
+    m_inputs.busyIds = {QStringLiteral("13")};
     m_inputs.selectedIndex = 0;
     m_view->setInputs(m_inputs);
     followSeeks(m_view, m_inputs);

@@ -529,7 +529,7 @@ void PreviewTimelineView::setInputs(const PreviewTimelineInputs& inputs) {
                 if (!index || *index < 0 || std::size_t(*index) >= count) continue;
                 QWidget* tile = m_tiles[row * count + std::size_t(*index)];
                 static_cast<ClipTile*>(tile)->setSelected(m_inputs.selectedIndex == index);
-                // It may lie wholly under the playhead's strips, where the snapshot expects no news.
+                // Qt paints nothing under a drag's snapshot: it copies the restyled tile again.
                 m_snapshot->renew(tile->geometry());
             }
         }
