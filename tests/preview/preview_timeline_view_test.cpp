@@ -1,7 +1,11 @@
 #include "app/workbench/kit/preview_timeline_view.h"
 
 #include "app/ui/app_theme.h"
+#include "app/ui/widgets/app_image_loader.h"
 #include "app/workbench/kit/timeline_scale.h"
+#include "app/workbench/kit/workbench_asset_image.h"
+#include "standin/fault.h"
+#include "tests/support/standin_fixture.h"
 #include "tests/ui/shell_test_support.h"
 #include "tests/support/wait_until.h"
 
@@ -14,6 +18,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace corvane {
 namespace {
@@ -261,48 +267,67 @@ TEST_F(PreviewTimelineViewTest, ItShowsTheRowsTextsRulerAndPlayheadAsTheInputsSa
 }
 
 
-// A drag repaints only the strips the playhead leaves and enters, and a long episode keeps the
-// tiles far from the viewport hidden: neither may change what the user sees.
+// The owner moves the playhead to every seek, as the preview page does.
+void followSeeks(PreviewTimelineView* view, PreviewTimelineInputs& inputs) {
+    view->setCallbacks({.onSelectClip = {}, .onSelectDialogueClip = {}, .onSeek = [view, &inputs](std::int64_t t) {
+                            std::int64_t start = 0;
+                            for (std::size_t i = 0; i < inputs.clips.size(); ++i) {
+                                if (start + inputs.clips[i].durationMs >= t || i + 1 == inputs.clips.size()) {
+                                    inputs.selectedIndex = int(i);
+                                    inputs.positionInClipMs = t - start;
+                                    break;
+                                }
+                                start += inputs.clips[i].durationMs;
+                            }
+                            view->setInputs(inputs);
+                        }, .onZoomIn = {}, .onZoomOut = {}});
+}
+
+// What the window holds after the events of a frame, and what a whole repaint of it draws.
+QImage heldPicture(QWidget& window) {
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage wholeRepaint(QWidget& window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// A drag repaints only the strips the playhead leaves and enters, from a copy of what lies under
+// them, and a long episode keeps the tiles far from the viewport hidden: neither may change what
+// the user sees, during the drag or after it.
 TEST_F(PreviewTimelineViewTest, StripRepaintsAndAScrolledLongEpisodeShowWhatAWholeRepaintDraws) {
+    // Clips narrower than the playhead among them: their new border lies wholly under its strip;
+    // and a dimmed one.
     for (int i = 0; i < 60; ++i)
-        m_inputs.clips.push_back(clip(QByteArray::number(100 + i).constData(), 2000, i % 2 ? "字幕" : ""));
+        m_inputs.clips.push_back(clip(QByteArray::number(100 + i).constData(), i < 2 ? 80 : 2000,
+                                      i % 2 ? "字幕" : ""));
+    m_inputs.busyIds = {QStringLiteral("13")};
     m_inputs.selectedIndex = 0;
     m_view->setInputs(m_inputs);
-    // The owner moves the playhead to every seek, as the preview page does.
-    m_view->setCallbacks({.onSelectClip = {}, .onSelectDialogueClip = {}, .onSeek = [this](std::int64_t t) {
-                              std::int64_t start = 0;
-                              for (std::size_t i = 0; i < m_inputs.clips.size(); ++i) {
-                                  if (start + m_inputs.clips[i].durationMs >= t || i + 1 == m_inputs.clips.size()) {
-                                      m_inputs.selectedIndex = int(i);
-                                      m_inputs.positionInClipMs = t - start;
-                                      break;
-                                  }
-                                  start += m_inputs.clips[i].durationMs;
-                              }
-                              m_view->setInputs(m_inputs);
-                          }, .onZoomIn = {}, .onZoomOut = {}});
-    const auto held = [this] {
-        QCoreApplication::processEvents();
-        return m_window.screen()->grabWindow(m_window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    const auto whole = [this] { return m_window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    followSeeks(m_view, m_inputs);
 
     const int y = PreviewTimelineView::kRulerHeight + PreviewTimelineView::kRowHeight + 10;
     QTest::mousePress(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(30, y));
-    for (int x = 40; x <= 640; x += 7) {
+    std::set<int> selections;
+    int x = 40;
+    for (; x <= 780; x += 3) {
         QTest::mouseMove(m_window.windowHandle(), inWindow(x, y));
-        QCoreApplication::processEvents();  // a frame after each move, not one for the whole drag
+        // A frame after each move, not one for the whole drag.
+        const QImage held = heldPicture(m_window);
+        if (x % 5 == 0 || selections.insert(*m_inputs.selectedIndex).second) {
+            ASSERT_TRUE(held == wholeRepaint(m_window)) << "during the drag, at " << x;
+        }
     }
-    QTest::mouseRelease(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(640, y));
-    EXPECT_EQ(m_inputs.selectedIndex, 3) << "the drag went through the clips";
+    EXPECT_GE(selections.size(), 6u) << "the drag went through the clips, the narrow ones too";
+    const QImage during = heldPicture(m_window);
+    QTest::mouseRelease(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(x - 3, y));
+    EXPECT_TRUE(heldPicture(m_window) == during) << "the playhead and the rows look the same once the drag ends";
     const QColor dubbing(0x6B, 0x4E, 0x2E);
     const auto middleOf = [this](const char* key) {
         auto* tile = m_view->findChild<QWidget*>(QString::fromLatin1(key));
         return tile ? tile->mapTo(&m_window, QPoint(tile->width() / 2, 3)) : QPoint(-1, -1);
     };
-    QImage shown = held();
+    QImage shown = heldPicture(m_window);
     EXPECT_EQ(shown.pixelColor(middleOf("preview-timeline-voice-11")), dubbing) << "the first clip is drawn";
-    EXPECT_TRUE(shown == whole()) << "a strip repaint left something else than a whole one draws";
+    EXPECT_TRUE(shown == wholeRepaint(m_window)) << "after the drag";
 
     // Far along the episode, as a user scrolls there.
     QScrollBar* bar = m_view->scrollArea()->horizontalScrollBar();
@@ -311,9 +336,65 @@ TEST_F(PreviewTimelineViewTest, StripRepaintsAndAScrolledLongEpisodeShowWhatAWho
         wheelAt(inWindow(bar->value() + 100, y), QPoint(0, -480), Qt::ShiftModifier);
         ASSERT_GT(bar->value(), before);
     }
-    shown = held();
-    EXPECT_TRUE(shown == whole());
+    shown = heldPicture(m_window);
+    EXPECT_TRUE(shown == wholeRepaint(m_window));
     EXPECT_EQ(shown.pixelColor(middleOf("preview-timeline-voice-159")), dubbing) << "the last clip is drawn";
+
+    // A drag into the right edge scrolls on every move.
+    QTest::mousePress(m_window.windowHandle(), Qt::LeftButton, {}, inWindow(bar->value() + 100, y));
+    bar->setValue(bar->maximum() / 2);
+    const int edge = m_view->scrollArea()->viewport()->width() - 10;
+    for (int i = 0; i < 12; ++i) {
+        const int before = bar->value();
+        QTest::mouseMove(m_window.windowHandle(), m_view->scrollArea()->viewport()->mapTo(&m_window, QPoint(edge - i % 2, y)));
+        ASSERT_TRUE(heldPicture(m_window) == wholeRepaint(m_window)) << "scrolled by a drag, move " << i;
+        ASSERT_GT(bar->value(), before);
+    }
+    QTest::mouseRelease(m_window.windowHandle(), Qt::LeftButton, {},
+                        m_view->scrollArea()->viewport()->mapTo(&m_window, QPoint(edge, y)));
+}
+
+// A thumbnail that arrives while a drag holds the track area's copy shows at once.
+class PreviewTimelineThumbnailTest : public testing::StandinFixture {
+public:
+    PreviewTimelineThumbnailTest() { AppImageLoader::shared().clearCache(); }
+};
+
+TEST_F(PreviewTimelineThumbnailTest, AThumbnailArrivingDuringADragShows) {
+    standin().injectFault("GET", "/standin/images/styles/{name}", standin::Fault::hold());
+    TestWindow window(900, 260);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new PreviewTimelineView(&window);
+    layout->addWidget(view);
+    PreviewTimelineInputs inputs;
+    inputs.clips = {clip("11", 2000), clip("12", 3000)};
+    StoryboardItem shot;
+    shot.id = QStringLiteral("12");
+    shot.coverUrl = standinUrl(QStringLiteral("/standin/images/styles/preset-101.png")).toString();
+    inputs.storyboards = {shot};
+    inputs.pixelsPerSecond = 100;
+    inputs.selectedIndex = 0;
+    view->setInputs(inputs);
+    followSeeks(view, inputs);
+    window.show();
+    ASSERT_TRUE(testing::waitUntilExposed(&window));
+    ASSERT_TRUE(testing::waitUntil([&] { return standin().heldRequestCount() == 1; }));
+    auto* thumbnail = view->findChild<WorkbenchAssetImage*>(QStringLiteral("preview-timeline-thumbnail-12"));
+    ASSERT_NE(thumbnail, nullptr);
+    const QPoint inThumbnail = thumbnail->mapTo(&window, QPoint(thumbnail->width() - 20, thumbnail->height() / 2));
+
+    const auto at = [&](int x) { return view->content()->mapTo(&window, QPoint(x, PreviewTimelineView::kRulerHeight + 10)); };
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, at(30));
+    QTest::mouseMove(window.windowHandle(), at(60));
+    const QColor waiting = heldPicture(window).pixelColor(inThumbnail);
+    standin().releaseHeldRequests();
+    ASSERT_TRUE(testing::waitUntil([&] { return thumbnail->image()->state() == AppImageState::loaded; }));
+    QTest::mouseMove(window.windowHandle(), at(70));
+    const QImage held = heldPicture(window);
+    EXPECT_NE(held.pixelColor(inThumbnail), waiting) << "the picture arrived under the drag";
+    EXPECT_TRUE(held == wholeRepaint(window));
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, at(70));
 }
 
 }  // namespace

@@ -185,19 +185,11 @@ private:
     QRect m_dirty;  // of the paint under way
 };
 
-class Playhead final : public QWidget {
+// A gold arrow over a 2 px line, 18 px wide. The arrow is drawn once per pixel ratio: the playhead
+// is repainted on every move of a drag.
+class PlayheadLook {
 public:
-    explicit Playhead(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("preview-timeline-playhead"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        resize(18, 0);
-    }
-
-protected:
-    // The arrow is drawn once per pixel ratio: the playhead is repainted on every move of a drag.
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const qreal ratio = devicePixelRatioF();
+    void paint(QPainter& painter, const QRect& at, qreal ratio) {
         if (m_arrow.isNull() || m_arrow.devicePixelRatio() != ratio) {
             m_arrow = QPixmap(QSize(18, 13) * ratio);
             m_arrow.setDevicePixelRatio(ratio);
@@ -211,13 +203,116 @@ protected:
             arrow.closeSubpath();
             arrowPainter.fillPath(arrow, appColor(AppPalette::kAccent));
         }
-        painter.drawPixmap(0, 0, m_arrow);
-        painter.fillRect(QRect(8, 13, 2, height() - 13), appColor(AppPalette::kAccent));
+        painter.drawPixmap(at.topLeft(), m_arrow);
+        painter.fillRect(QRect(at.x() + 8, at.y() + 13, 2, at.height() - 13), appColor(AppPalette::kAccent));
     }
 
 private:
     QPixmap m_arrow;
 };
+
+class Playhead final : public QWidget {
+public:
+    explicit Playhead(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("preview-timeline-playhead"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(18, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_look.paint(painter, rect(), devicePixelRatioF());
+    }
+
+private:
+    PlayheadLook m_look;
+};
+
+}  // namespace
+
+// While a drag moves the playhead, a copy of the track area's visible pixels lies opaque over the
+// content, and the playhead is drawn on it (the playhead widget is hidden meanwhile): each move
+// repaints this one widget where the playhead leaves and enters, from the copy, instead of the
+// content, its tiles and labels painting those strips again. Qt paints nothing that lies under
+// it, so whatever changes there (a restyled tile, a thumbnail, a scroll, a rebuild) is reported
+// to it, and that part is copied again; so is all of it for a paint it did not ask for (an
+// expose, a grab).
+class PreviewTrackSnapshot final : public QWidget {
+public:
+    PreviewTrackSnapshot(QWidget* content, QWidget* viewport) : QWidget(viewport), m_content(content) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        hide();
+    }
+
+    // Over what the viewport shows of the content.
+    void place() { setGeometry(m_content->geometry() & parentWidget()->rect()); }
+    // Where the playhead stands, in viewport coordinates.
+    void setPlayhead(const QRect& inViewport) {
+        if (inViewport == m_playhead) return;
+        if (!isHidden()) {
+            const QRegion strips = (QRegion(m_playhead) + inViewport).translated(-pos());
+            m_known += strips;
+            update(strips);
+        }
+        m_playhead = inViewport;
+    }
+    // That part of the content (in its coordinates) changed.
+    void renew(const QRect& inContent) {
+        if (isHidden()) return;
+        const QRect part = inContent.translated(m_content->pos() - pos()) & rect();
+        m_stale += part;
+        m_known += part;
+        update(part);
+    }
+    // All of the content changed, or moved.
+    void renewAll() {
+        if (isHidden()) return;
+        m_picture = QPixmap();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const qreal ratio = devicePixelRatioF();
+        const bool unasked = !(event->region() - m_known).isEmpty();
+        m_known = QRegion();
+        if (unasked || m_picture.isNull() || m_picture.devicePixelRatio() != ratio || m_picture.size() != size() * ratio) {
+            m_picture = QPixmap(size() * ratio);
+            m_picture.setDevicePixelRatio(ratio);
+            m_stale = rect();
+        }
+        if (!m_stale.isEmpty()) copyStale();
+        // Whole, at its place: the paint's clip keeps it to the strips, pixel for pixel at any ratio.
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_picture);
+        const QRect playhead = m_playhead.translated(-pos());
+        if (event->region().intersects(playhead)) m_look.paint(painter, playhead, ratio);
+    }
+    void hideEvent(QHideEvent*) override {
+        m_picture = QPixmap();
+        m_known = QRegion();
+        m_stale = QRegion();
+    }
+
+private:
+    void copyStale() {
+        QPainter painter(&m_picture);
+        m_content->render(&painter, m_stale.boundingRect().topLeft(), m_stale.translated(pos() - m_content->pos()),
+                          QWidget::DrawChildren);
+        m_stale = QRegion();
+    }
+
+    QWidget* m_content;
+    QPixmap m_picture;
+    QRect m_playhead;  // in the viewport
+    PlayheadLook m_look;
+    QRegion m_known;  // asked to be repainted since the last paint, in its own coordinates
+    QRegion m_stale;  // to copy again before the next paint, in its own coordinates
+};
+
+namespace {
 
 class ZoomButton final : public QAbstractButton {
 public:
@@ -395,6 +490,7 @@ PreviewTimelineView::PreviewTimelineView(QWidget* parent) : QWidget(parent) {
     m_scroll->setWidgetResizable(false);
     m_content = new PreviewTimelineContent(this);
     m_scroll->setWidget(m_content);
+    m_snapshot = new PreviewTrackSnapshot(m_content, m_scroll->viewport());
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
     // The wheel lands on the content under the pointer, or on the viewport beside it.
@@ -412,25 +508,29 @@ PreviewTimelineView::~PreviewTimelineView() = default;
 
 QWidget* PreviewTimelineView::content() const { return m_content; }
 
-void PreviewTimelineView::setInputs(PreviewTimelineInputs inputs) {
+void PreviewTimelineView::setInputs(const PreviewTimelineInputs& inputs) {
     // A drag changes the selection and the position on every move: those restyle two tiles and
-    // move the playhead; anything else builds the rows again.
+    // move the playhead, and the clips held stay as they are; anything else builds the rows again.
     const bool sameRows = sameClips(inputs.clips, m_inputs.clips) && inputs.storyboards == m_inputs.storyboards &&
                           inputs.pixelsPerSecond == m_inputs.pixelsPerSecond && inputs.busyIds == m_inputs.busyIds &&
                           inputs.showZoomControls == m_inputs.showZoomControls && inputs.labelWidth == m_inputs.labelWidth;
-    const std::optional<int> previous = m_inputs.selectedIndex;
-    m_inputs = std::move(inputs);
     if (!sameRows) {
+        m_inputs = inputs;
         rebuild();
         return;
     }
+    const std::optional<int> previous = m_inputs.selectedIndex;
+    m_inputs.selectedIndex = inputs.selectedIndex;
+    m_inputs.positionInClipMs = inputs.positionInClipMs;
     if (previous != m_inputs.selectedIndex) {
         const std::size_t count = m_inputs.clips.size();
         for (std::size_t row = 0; row < 3 && m_tiles.size() == 3 * count; ++row) {
             for (const auto index : {previous, m_inputs.selectedIndex}) {
                 if (!index || *index < 0 || std::size_t(*index) >= count) continue;
-                static_cast<ClipTile*>(m_tiles[row * count + std::size_t(*index)])
-                    ->setSelected(m_inputs.selectedIndex == index);
+                QWidget* tile = m_tiles[row * count + std::size_t(*index)];
+                static_cast<ClipTile*>(tile)->setSelected(m_inputs.selectedIndex == index);
+                // Qt paints nothing under a drag's snapshot: it copies the restyled tile again.
+                m_snapshot->renew(tile->geometry());
             }
         }
     }
@@ -461,6 +561,7 @@ void PreviewTimelineView::rebuild() {
     m_labels->setFixedWidth(int(m_inputs.labelWidth));
 
     // Everything of the old build goes but the playhead.
+    m_snapshot->renewAll();
     m_tiles.clear();
     m_rulerLabels.clear();
     for (QObject* child : m_content->children()) {
@@ -521,6 +622,8 @@ void PreviewTimelineView::rebuild() {
                         tile);
                     image->setAttribute(Qt::WA_TransparentForMouseEvents);
                     image->setGeometry(tile->rect().adjusted(1, 1, -1, -1));
+                    connect(image, &WorkbenchAssetImage::pictureChanged, m_snapshot,
+                            [snapshot = m_snapshot, tile] { snapshot->renew(tile->geometry()); });
                 }
             }
             if (m_inputs.busyIds.contains(clip.key)) {
@@ -561,7 +664,15 @@ void PreviewTimelineView::showAroundViewport() {
 void PreviewTimelineView::placePlayhead() {
     // In the viewport, where the scrolled content stands.
     const QPoint origin = m_content->pos();
-    m_playhead->setGeometry(origin.x() + int(std::round(playheadX())) - 9, origin.y(), 18, m_content->height());
+    const QRect next(origin.x() + int(std::round(playheadX())) - 9, origin.y(), 18, m_content->height());
+    m_playhead->setGeometry(next);
+    m_snapshot->setPlayhead(next);
+}
+
+void PreviewTimelineView::hideEvent(QHideEvent* event) {
+    // A drag whose release never comes (the page went away under it) leaves no copy behind.
+    holdSnapshot(false);
+    QWidget::hideEvent(event);
 }
 
 void PreviewTimelineView::resizeEvent(QResizeEvent* event) {
@@ -601,6 +712,7 @@ void PreviewTimelineView::pointerDown(int id, QPointF contentPos) {
         seekTo(contentPos);
     } else {
         m_dragging = false;
+        holdSnapshot(false);
         m_pressedClip.reset();
         const QPointF a = m_pointers[m_pointerOrder[0]];
         const QPointF b = m_pointers[m_pointerOrder[1]];
@@ -613,13 +725,33 @@ void PreviewTimelineView::pointerMove(int id, QPointF contentPos) {
     m_pointers[id] = contentPos;
     if (m_pointers.size() > 1) {
         m_dragging = false;
+        holdSnapshot(false);
         pinch();
         return;
     }
     if (!m_dragging) return;
+    holdSnapshot(true);
     if (std::abs(contentPos.x() - m_pressPos.x()) > 4) m_pressedClip.reset();
     seekTo(contentPos);
     autoScroll(contentPos.x() - scrollX());
+}
+
+void PreviewTimelineView::holdSnapshot(bool held) {
+    // At a fractional pixel ratio a copy lands a part of a pixel off what the widgets paint in
+    // place: there the content paints the strips itself.
+    const qreal ratio = devicePixelRatioF();
+    if (held && ratio != std::round(ratio)) return;
+    if (held == !m_snapshot->isHidden()) return;
+    if (held) {
+        m_snapshot->place();
+        m_snapshot->setPlayhead(m_playhead->geometry());
+        m_snapshot->show();
+        m_playhead->hide();
+    } else {
+        // The content paints itself again: whatever the copy missed does not outlive the drag.
+        m_playhead->show();
+        m_snapshot->hide();
+    }
 }
 
 void PreviewTimelineView::pointerUp(int id) {
@@ -628,6 +760,7 @@ void PreviewTimelineView::pointerUp(int id) {
     m_pointerOrder.erase(std::remove(m_pointerOrder.begin(), m_pointerOrder.end(), id), m_pointerOrder.end());
     if (m_pointers.size() <= 1) m_pinchDistance.reset();
     m_dragging = false;
+    holdSnapshot(false);
     if (!wasTap) return;
     const auto [type, index] = *m_pressedClip;
     m_pressedClip.reset();
@@ -714,8 +847,13 @@ bool PreviewTimelineView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_content && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         placePlayhead();
         showAroundViewport();
+        m_snapshot->place();
+        m_snapshot->renewAll();
     }
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) showAroundViewport();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        showAroundViewport();
+        m_snapshot->place();
+    }
     if ((watched == m_scroll->viewport() || watched == m_content) && event->type() == QEvent::Wheel) {
         auto* wheelEvent = static_cast<QWheelEvent*>(event);
         const QPointF inViewport =

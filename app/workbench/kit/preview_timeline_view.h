@@ -43,6 +43,7 @@ struct PreviewTimelineCallbacks {
 };
 
 class PreviewTimelineContent;
+class PreviewTrackSnapshot;
 
 // The episode's clips on three rows (video, dubbing, subtitles) under a ruler, with the
 // playhead. Pressing or dragging seeks, a tap on a clip selects it, the buttons, Ctrl or Meta
@@ -62,7 +63,7 @@ public:
     ~PreviewTimelineView() override;
 
     void setCallbacks(PreviewTimelineCallbacks callbacks) { m_callbacks = std::move(callbacks); }
-    void setInputs(PreviewTimelineInputs inputs);
+    void setInputs(const PreviewTimelineInputs& inputs);
     const PreviewTimelineInputs& inputs() const { return m_inputs; }
     const TimelineScale& scale() const { return m_scale; }
     double playheadX() const;
@@ -77,12 +78,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
     void placePlayhead();
+    void holdSnapshot(bool held);
     void showAroundViewport();
     void seekTo(QPointF contentPos);
     void pinch();
@@ -101,6 +104,7 @@ private:
     QWidget* m_labels = nullptr;
     QScrollArea* m_scroll = nullptr;
     PreviewTimelineContent* m_content = nullptr;
+    PreviewTrackSnapshot* m_snapshot = nullptr;  // over the content during a drag
     QWidget* m_playhead = nullptr;
     std::vector<QWidget*> m_tiles;  // row by row, clip by clip
     std::vector<QWidget*> m_rulerLabels;

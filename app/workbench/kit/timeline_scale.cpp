@@ -11,24 +11,22 @@ TimelineScale::TimelineScale(std::vector<std::int64_t> durationsMs, double pixel
         duration = std::max<std::int64_t>(0, duration);
         m_totalMs += duration;
     }
+    // Summed once, as every seek of a drag reads them.
+    m_starts.reserve(count() + 1);
+    double x = 0;
+    m_starts.push_back(x);
+    for (std::size_t i = 0; i < count(); ++i) m_starts.push_back(x += clipWidth(i) + kGap);
+    if (!m_durations.empty()) {
+        m_totalWidth = kGap * double(count() - 1);
+        for (std::size_t i = 0; i < count(); ++i) m_totalWidth += clipWidth(i);
+    }
 }
 
 double TimelineScale::clipWidth(std::size_t index) const {
     return double(m_durations[index]) / 1000.0 * m_pixelsPerSecond;
 }
 
-double TimelineScale::clipStart(std::size_t index) const {
-    double x = 0;
-    for (std::size_t i = 0; i < index && i < count(); ++i) x += clipWidth(i) + kGap;
-    return x;
-}
-
-double TimelineScale::totalWidth() const {
-    if (m_durations.empty()) return 0;
-    double width = kGap * double(count() - 1);
-    for (std::size_t i = 0; i < count(); ++i) width += clipWidth(i);
-    return width;
-}
+double TimelineScale::clipStart(std::size_t index) const { return m_starts[std::min(index, count())]; }
 
 double TimelineScale::xAtClip(std::int64_t index, std::int64_t offsetMs) const {
     if (m_durations.empty()) return 0;

@@ -19,7 +19,7 @@ public:
     double clipWidth(std::size_t index) const;
     // The left edge of the clip (the widths and gaps before it).
     double clipStart(std::size_t index) const;
-    double totalWidth() const;
+    double totalWidth() const { return m_totalWidth; }
     std::int64_t totalDurationMs() const { return m_totalMs; }
 
     // The x of an offset into a clip (index and offset clamped); 0 without clips.
@@ -33,6 +33,8 @@ private:
     std::vector<std::int64_t> m_durations;
     double m_pixelsPerSecond = 0;
     std::int64_t m_totalMs = 0;
+    std::vector<double> m_starts;  // of each clip, and past the last one's gap
+    double m_totalWidth = 0;
 };
 
 // The ruler's whole seconds: at least 1, the episode's length rounded up.

@@ -119,6 +119,8 @@ void WorkbenchAssetImage::rebuild() {
     layout()->addWidget(loaded);
     loaded->show();  // a child made after its parent was shown stays hidden otherwise
     m_image = loaded;
+    connect(loaded, &AppImage::stateChanged, this, &WorkbenchAssetImage::pictureChanged);
+    emit pictureChanged();
 }
 
 void WorkbenchAssetImage::resizeEvent(QResizeEvent* event) {

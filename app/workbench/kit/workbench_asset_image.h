@@ -63,6 +63,10 @@ public:
     // For a screen other than the tile's own (tests, off-screen renders); 0 follows the screen.
     void setDevicePixelRatioOverride(qreal ratio);
 
+signals:
+    // What it shows may look different: a new image view, or its picture arrived or failed.
+    void pictureChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
