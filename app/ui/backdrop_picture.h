@@ -9,8 +9,9 @@
 
 namespace corvane {
 
-// The picture behind the home page (a 1600×1000 PNG). Decoding it whole takes ~30 ms, so start-up
-// begins it on a worker thread before it builds anything, and the first paint finds it done.
+// The picture behind the home page (a 1600×1000 PNG). Decoding it whole takes 20–30 ms, so start-up
+// begins it on workers (one per strip the build cuts it into) before it builds anything, and the
+// first paint finds it done.
 inline constexpr char kBackdropPictureAsset[] = ":/assets/images/home/RNU9LFV.png";
 
 // Starts the decode on a worker; later calls do nothing.
