@@ -24,8 +24,8 @@ QImage backdropPicture();
 // under a layer of dim, drawn once into an image so that a paint copies it without scaling.
 QImage coveredBackdrop(const QImage& picture, QSize size, qreal devicePixelRatio, const QColor& fill,
                        const QColor& dim);
-// The same of the shipped picture, made on a worker once its decode is done: the page starts it
-// when it has its size, and its first paint (a few ms later) finds it made.
+// The same of the shipped picture, made on workers (in bands of rows) once its decode is done: the
+// page starts it when it has its size, and its first paint (a few ms later) finds it made.
 std::shared_future<QImage> coveredBackdropOnWorker(QSize size, qreal devicePixelRatio, QColor fill, QColor dim);
 
 }  // namespace corvane

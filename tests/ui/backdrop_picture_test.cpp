@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace corvane {
 namespace {
 
@@ -22,6 +24,27 @@ TEST(BackdropPictureTest, TheStripsStackIntoTheShippedPicturePixelForPixel) {
     EXPECT_EQ(decoded.size(), shipped.size());
     EXPECT_EQ(decoded.format(), shipped.format());
     EXPECT_TRUE(decoded == shipped);
+}
+
+// The first paint copies the cover its workers painted in bands of rows; a band off by a row or
+// by a rounding of its own would show as a line across the home page.
+TEST(BackdropPictureTest, TheCoverPaintedInBandsIsTheCoverPaintedWhole) {
+    struct Case {
+        QSize size;
+        qreal ratio;
+    };
+    const std::vector<Case> cases{{QSize(1204, 800), 1.0}, {QSize(1917, 1013), 1.0}, {QSize(801, 1333), 1.25},
+                                  {QSize(1204, 800), 1.5}, {QSize(1203, 799), 2.0}, {QSize(3, 2), 1.0}};
+    const QColor fill(0x10, 0x12, 0x18);
+    const QColor dim(0x10, 0x12, 0x18, 173);
+    const QImage picture = backdropPicture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " at " << c.ratio);
+        const QImage banded = coveredBackdropOnWorker(c.size, c.ratio, fill, dim).get();
+        const QImage whole = coveredBackdrop(picture, c.size, c.ratio, fill, dim);
+        EXPECT_EQ(banded.devicePixelRatio(), whole.devicePixelRatio());
+        EXPECT_TRUE(banded == whole);
+    }
 }
 
 }  // namespace
