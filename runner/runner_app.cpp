@@ -7,7 +7,9 @@
 #include "runner/main_window.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 
+#include <future>
 #include <memory>
 
 namespace corvane::runner {
@@ -36,6 +38,10 @@ int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& be
     // No Qt::AA_ShareOpenGLContexts: its share context loads the GL driver inside QApplication's
     // constructor. The first video player makes the share context the video widgets need.
     QApplication application(argc, argv);
+    // fontconfig reads its configuration and lists every font (5 ms) when the font database is
+    // first asked; asked here on a worker, that runs beside the start-up until its first text.
+    // The wait at the end of this scope keeps it inside the application's life.
+    const auto fontDatabase = std::async(std::launch::async, [] { QFontDatabase::families(); });
     prefetchFirstFrame();
     return runApplication(application, beforeApp);
 }

@@ -80,6 +80,9 @@ QCoro::Task<void> openHomeBannerTarget(QWidget* page, platform::ProviderRef ref,
 HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     : QWidget(parent), m_ref(ref), m_capabilities(*ref.read(appCapabilitiesProvider)) {
     setObjectName(QString::fromLatin1(kKey));
+    // The page paints its whole area with the opaque covered backdrop, so the shell and the root
+    // under it need not fill that area first (three window-size fills before the first frame).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto& clock = *ref.read(shellClockProvider);
 
     m_entries = HomeCreationEntries::build(HomeFeatureFlags::of(m_capabilities), this, ref);
