@@ -3,11 +3,15 @@
 #include "app/ui/widgets/app_option_menu.h"
 #include "app/ui/widgets/app_pressable.h"
 #include "app/ui/widgets/app_select_field.h"
+#include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_field.h"
+#include "app/workbench/kit/mention_field_decorator.h"
+#include "app/workbench/kit/workbench_chips.h"
 #include "app/workbench/kit/workbench_picker_fields.h"
 #include "app/workbench/page/workbench_storyboard_detail_dialog.h"
 #include "app/workbench/page/workbench_storyboard_video_hooks.h"
 #include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/storyboard/prompt/shot_prompt_editor.h"
 #include "app/workbench/storyboard/screens/shot_detail_dialog.h"
 #include "app/workbench/storyboard/screens/storyboard_video_settings_panel.h"
 #include "app/workbench/storyboard/screens/storyboard_grid_view.h"
@@ -16,6 +20,7 @@
 #include "app/workbench/storyboard/screens/storyboard_wide_layout.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 #include "standin/ai_task_route.h"
+#include "standin/personal_asset_endpoints.h"
 #include "standin/storyboard_endpoints.h"
 #include "platform/manual_clock.h"
 #include "tests/storyboard/storyboard_page_fixture.h"
@@ -370,6 +375,81 @@ TEST_F(ShotDetailDialogTest, AChosenHistoryVersionIsToldItCannotBeRestoredAndThe
         if (c.windowWidth == 500) saveShot(QStringLiteral("shot-detail-history-error-500"));
     }
     saveShot(QStringLiteral("shot-detail-history-error-1099"));
+}
+
+// A library asset mentioned in the prompt is what the library says it is, not only what the
+// picker showed: after the dialog is opened again (its editor new, the picked candidate
+// forgotten) the mention shows the asset's current name and picture, and so does its tile.
+TEST_F(ShotDetailDialogTest, ALibraryMentionShowsItsAssetsNameAndPictureAfterTheDialogOpensAgain) {
+    std::int64_t assetId = 0;
+    {
+        const auto lock = standin().lockState();
+        auto& asset = standin().state<standin::StandinPersonalAssets>().addAsset(kUserId, "person", "白猫", "一只白猫");
+        asset.hasMainImage = true;
+        assetId = asset.sourceAssetId;
+    }
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    ASSERT_NE(openDetailOf(projectId, shots[1]), nullptr);
+    auto* editor = dialog()->findChild<ShotPromptEditor*>();
+    ASSERT_NE(editor, nullptr);
+    m_window->activateWindow();
+    clickInWindow(editor->field());
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+    testing::typeText(editor->field()->editor(), QStringLiteral(" @"));
+    ASSERT_TRUE(waitUntil([&] { return editor->overlay() && !editor->candidates().isEmpty(); }));
+    clickInWindow(m_window->findChild<WorkbenchChoiceChip*>(QStringLiteral("prompt-asset-source-personalLibrary")));
+    ASSERT_TRUE(waitUntil([&] {
+        return editor->overlay() && !editor->candidates().isEmpty() &&
+               editor->candidates().front().source == PromptAssetCandidateSource::personalLibrary;
+    }));
+    for (int i = 0; editor->candidates()[editor->highlighted()].sourceAssetId != assetId; ++i) {
+        ASSERT_LT(i, editor->candidates().size()) << "the library's asset is listed";
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Down);
+    }
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Return);
+    const QString mentionId = QStringLiteral("user:") + shots[1].id + QStringLiteral(":0");
+    const QString imageKey = QStringLiteral("storyboard-inline-mention-image-") + mentionId;
+    const auto pictureOf = [&](ShotPromptEditor* shown) {
+        for (const auto& span : shown->decorator()->spans())
+            if (span.kind == MentionTextSpan::Kind::inlineImage && span.key == imageKey) return span.imageUrl;
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !pictureOf(editor).isEmpty(); }));
+    EXPECT_TRUE(editor->field()->text().contains(QStringLiteral("@白猫")));
+
+    // The library renames the asset; the mention keeps the name it was made with.
+    {
+        const auto lock = standin().lockState();
+        auto& asset = standin().state<standin::StandinPersonalAssets>().assets.at(assetId);
+        asset.name = "白猫阿雪";
+        ++asset.sourceRevision;
+    }
+    clickInWindow(shownInDialog(QStringLiteral("storyboard-detail-close")));
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    const auto stored = controller(projectId)->currentState().storyboardDrafts.at(shots[1].id).promptDocument;
+    const bool snapshotKept = std::any_of(stored.segments.begin(), stored.segments.end(), [&](const auto& segment) {
+        const auto* mention = std::get_if<PromptMention>(&segment);
+        return mention && mention->sourceAssetId == assetId && mention->nameSnapshot == QStringLiteral("白猫");
+    });
+    ASSERT_TRUE(snapshotKept);
+    const auto listed = standin().requestsMatching("GET", "/api/mobile/v2/workbench/personal-assets").size();
+
+    ASSERT_NE(openDetailOf(projectId, shots[1]), nullptr);
+    auto* again = dialog()->findChild<ShotPromptEditor*>();
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, editor);
+    ASSERT_TRUE(waitUntil([&] { return again->field()->text().contains(QStringLiteral("@白猫阿雪")); }))
+        << again->field()->text().toStdString();
+    EXPECT_FALSE(pictureOf(again).isEmpty()) << "the picture comes with the library's asset";
+    EXPECT_GT(standin().requestsMatching("GET", "/api/mobile/v2/workbench/personal-assets").size(), listed);
+    const QString tileId = QStringLiteral("personal:") + QString::number(assetId);
+    const auto& references = again->shownReferences();
+    const auto tile = std::find_if(references.begin(), references.end(), [&](const auto& view) { return view.id == tileId; });
+    ASSERT_NE(tile, references.end());
+    EXPECT_EQ(tile->name, QStringLiteral("白猫阿雪"));
+    EXPECT_FALSE(tile->imageUrl.isEmpty());
+    saveShot(QStringLiteral("shot-detail-library-mention-1440"));
 }
 
 TEST_F(ShotDetailDialogTest, WithoutADetailTheDialogShowsItsLoadThenTheShotOrItsFailure) {
