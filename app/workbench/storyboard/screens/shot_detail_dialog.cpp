@@ -301,14 +301,7 @@ void ShotDetailDialog::ensurePersistentParts() {
     m_footer->setObjectName(QStringLiteral("storyboard-detail-footer"));
     auto* footerRow = new QHBoxLayout(m_footer);
     footerRow->setContentsMargins(kShotDetailBodyPadding, 10, kShotDetailBodyPadding, 10);
-    footerRow->addWidget(new StoryboardVideoSettingsPanel({.page = m_services.page,
-                                                           .models = m_services.models,
-                                                           .storyboardId = m_item.id,
-                                                           .layout = StoryboardVideoSettingsControlsLayout::footer,
-                                                           .enabled = true,
-                                                           .bodies = m_services.videoSettingsBodies},
-                                                          m_footer),
-                         1);
+    footerRow->addWidget(videoSettings(StoryboardVideoSettingsControlsLayout::footer, m_footer), 1);
     m_generate = new AppButton(QStringLiteral("生视频"), AppButtonVariant::primary, AppButtonSize::medium, m_footer);
     m_generate->setObjectName(QStringLiteral("storyboard-detail-generate-video"));
     m_generate->setIcon(AppIcon(AppGlyph::movie));
@@ -664,6 +657,15 @@ void ShotDetailDialog::syncTitle(const QString& text) {
     m_syncing = false;
 }
 
+QWidget* ShotDetailDialog::videoSettings(StoryboardVideoSettingsControlsLayout layout, QWidget* parent) {
+    return new StoryboardVideoSettingsPanel({.page = m_services.page,
+                                             .models = m_services.models,
+                                             .storyboardId = m_item.id,
+                                             .layout = layout,
+                                             .enabled = true,
+                                             .bodies = m_services.videoSettingsBodies},
+                                            parent);
+}
 
 QWidget* ShotDetailDialog::generateBar(QWidget* parent) {
     auto* bar = new QWidget(parent);
@@ -671,14 +673,7 @@ QWidget* ShotDetailDialog::generateBar(QWidget* parent) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new StoryboardVideoSettingsPanel({.page = m_services.page,
-                                                     .models = m_services.models,
-                                                     .storyboardId = m_item.id,
-                                                     .layout = StoryboardVideoSettingsControlsLayout::compact,
-                                                     .enabled = true,
-                                                     .bodies = m_services.videoSettingsBodies},
-                                                    bar),
-                   1);
+    row->addWidget(videoSettings(StoryboardVideoSettingsControlsLayout::compact, bar), 1);
     m_promptGenerate = new StoryboardGenerateVideoButton(bar);
     m_promptGenerate->setObjectName(QStringLiteral("storyboard-prompt-generate-video"));
     m_promptGenerate->setFixedWidth(72);

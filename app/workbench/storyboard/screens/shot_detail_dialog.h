@@ -129,6 +129,7 @@ private:
     QWidget* historyColumn(QWidget* parent);
     QWidget* historyTile(std::size_t index, QSize size, QWidget* parent);
     QWidget* generateBar(QWidget* parent);
+    QWidget* videoSettings(StoryboardVideoSettingsControlsLayout layout, QWidget* parent);
     QWidget* referenceList(QWidget* parent);
 
     std::optional<ShotPromptDraft> draft() const;
