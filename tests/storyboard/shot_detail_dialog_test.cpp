@@ -3,26 +3,33 @@
 #include "app/ui/widgets/app_option_menu.h"
 #include "app/ui/widgets/app_pressable.h"
 #include "app/ui/widgets/app_select_field.h"
+#include "app/ui/widgets/app_text_area.h"
 #include "app/ui/widgets/app_text_field.h"
+#include "app/workbench/kit/mention_field_decorator.h"
+#include "app/workbench/kit/workbench_chips.h"
 #include "app/workbench/kit/workbench_picker_fields.h"
 #include "app/workbench/media/video/workbench_video_settings_panel.h"
 #include "app/workbench/page/workbench_storyboard_detail_dialog.h"
 #include "app/workbench/page/workbench_storyboard_video_hooks.h"
 #include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/storyboard/prompt/shot_prompt_editor.h"
 #include "app/workbench/storyboard/screens/shot_detail_dialog.h"
 #include "app/workbench/storyboard/screens/storyboard_video_settings_panel.h"
 #include "app/workbench/storyboard/screens/storyboard_grid_view.h"
 #include "app/workbench/storyboard/screens/storyboard_mobile_layout.h"
+#include "app/workbench/storyboard/screens/storyboard_screen_parts.h"
 #include "app/workbench/storyboard/screens/storyboard_step_page.h"
 #include "app/workbench/storyboard/screens/storyboard_wide_layout.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
 #include "standin/ai_task_route.h"
+#include "standin/personal_asset_endpoints.h"
 #include "standin/storyboard_endpoints.h"
 #include "standin/workbench_project_endpoints.h"
 #include "platform/manual_clock.h"
 #include "tests/storyboard/storyboard_page_fixture.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -164,8 +171,11 @@ TEST_F(ShotDetailDialogTest, EditDetailOpensTheDialogWhoseColumnsFollowTheWidthA
     ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->form() == ShotDetailDialog::Form::mobile; }));
     EXPECT_EQ(dialog()->objectName(), QStringLiteral("storyboard-mobile-detail-layout"));
     EXPECT_EQ(dialog()->size(), m_window->size());
-    EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-mobile-detail-preview")));
+    ASSERT_TRUE(shownInDialog(QStringLiteral("storyboard-mobile-detail-preview")));
     EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-mobile-detail-editor")));
+    // Within the window's width less its 16 px sides: the wide form's column width stays behind.
+    EXPECT_LE(shownInDialog(QStringLiteral("storyboard-mobile-detail-preview"))->width(), 500 - 32);
+    EXPECT_LE(shownInDialog(QStringLiteral("storyboard-detail-script-column"))->width(), 500 - 32);
     EXPECT_TRUE(shownInDialog(QStringLiteral("storyboard-title-input")));
     saveShot(QStringLiteral("shot-detail-500"));
     clickInWindow(shownInDialog(QStringLiteral("storyboard-mobile-detail-back")));
@@ -350,6 +360,214 @@ TEST_F(ShotDetailDialogTest, ADurationChosenInTheDialogComesBackAsAClipOfThatLen
     ASSERT_TRUE(done) << testing::shownToastMessage().toStdString();
     EXPECT_TRUE(done->videoUrl.endsWith(QStringLiteral("-10s.mp4"))) << done->videoUrl.toStdString();
     EXPECT_EQ(done->durationMs, 10000);
+}
+
+// The prompt's own "生视频" is the footer's: one press, one submitting flag, so a press on
+// either leaves neither to be pressed again while the submission is being made.
+TEST_F(ShotDetailDialogTest, ThePromptsGenerateBarSharesTheFootersPressAndSubmittingFlag) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    const StoryboardItem shot = shots[2];
+    ShotDetailDialog* shown = openDetailOf(projectId, shot);
+    ASSERT_NE(shown, nullptr);
+    auto* bar = dynamic_cast<StoryboardGenerateVideoButton*>(shownInDialog(QStringLiteral("storyboard-prompt-generate-video")));
+    auto* footer = qobject_cast<AppButton*>(shownInDialog(QStringLiteral("storyboard-detail-generate-video")));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(footer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return bar->isEnabled() && footer->isEnabled(); }));
+    EXPECT_EQ(bar->toolTip(), QStringLiteral("生视频"));
+    // The bar holds the shot's settings in their compact form, beside the footer's.
+    auto* barRow = shownInDialog(QStringLiteral("storyboard-prompt-generate-bar"));
+    ASSERT_NE(barRow, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* model = barRow->findChild<QWidget*>(QStringLiteral("storyboard-video-model-settings"));
+        return model && model->isVisible();
+    }));
+    auto* surface = shownInDialog(QStringLiteral("storyboard-detail-prompt-surface"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isAncestorOf(barRow)) << "the bar stands in the prompt's surface";
+    EXPECT_EQ(bar->ring(), nullptr);
+    saveShot(QStringLiteral("shot-detail-generate-bar-1440"));
+
+    const QImage lit = bar->grab().toImage();
+    EXPECT_EQ(QColor(lit.pixel(3, lit.height() / 2)), kStoryboardAccent) << "full gold while it can be pressed";
+
+    // What both show right after the press, before the dialog goes: the one submission.
+    struct Seen {
+        bool submitting = false, barSubmitting = false, ring = false, barEnabled = true, footerEnabled = true,
+             footerLoading = false;
+        QString footerLabel;
+    };
+    std::optional<Seen> seen;
+    QObject::connect(bar, &QAbstractButton::clicked, bar, [&] {
+        seen = Seen{.submitting = shown->isSubmitting(), .barSubmitting = bar->isSubmitting(),
+                    .ring = bar->ring() != nullptr, .barEnabled = bar->isEnabled(),
+                    .footerEnabled = footer->isEnabled(), .footerLoading = footer->isLoading(),
+                    .footerLabel = footer->label()};
+    });
+    clickInWindow(bar);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_TRUE(seen->submitting);
+    EXPECT_TRUE(seen->barSubmitting);
+    EXPECT_TRUE(seen->ring);
+    EXPECT_FALSE(seen->barEnabled);
+    EXPECT_FALSE(seen->footerEnabled);
+    EXPECT_TRUE(seen->footerLoading);
+    EXPECT_EQ(seen->footerLabel, QStringLiteral("提交中..."));
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    ASSERT_TRUE(waitForVideoRequests(1)) << testing::shownToastMessage().toStdString();
+    ASSERT_TRUE(waitForShotVideo(projectId, shot.id)) << testing::shownToastMessage().toStdString();
+    EXPECT_EQ(standin().requestsMatching("POST", kVideoGeneratePattern).size(), 1u);
+}
+
+// Without a shot or a generate callback both "生视频" stay disabled, the bar's dimmed and telling
+// to choose a shot; a click on them sends nothing.
+TEST_F(ShotDetailDialogTest, WithoutAShotOrACallbackTheGenerateBarIsDimmedAndDisabled) {
+    const auto projectId = openWithSettings(1440, 900);
+    auto* content = new ShotDetailDialog({.item = StoryboardItem{}}, ShotDetailDialogServices{});
+    ASSERT_NE(AppDialogRoute::push(gate, content, {}), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog() == content && content->isVisible(); }));
+    auto* bar = dynamic_cast<StoryboardGenerateVideoButton*>(shownInDialog(QStringLiteral("storyboard-prompt-generate-video")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_EQ(bar->toolTip(), QStringLiteral("请先选择分镜"));
+    EXPECT_FALSE(shownInDialog(QStringLiteral("storyboard-detail-generate-video"))->isEnabled());
+    // Its gold at 0.52 over the dark surface.
+    const QImage picture = bar->grab().toImage();
+    const QColor dimmed(picture.pixel(3, picture.height() / 2));
+    EXPECT_LT(dimmed.red(), kStoryboardAccent.red() * 0.8) << dimmed.name().toStdString();
+    clickInWindow(bar);
+    settle();
+    EXPECT_FALSE(content->isSubmitting());
+    EXPECT_TRUE(standin().requestsMatching("POST", kVideoGeneratePattern).empty());
+    (void)projectId;
+}
+
+// A version chosen in the history is handed to the restore, which the service does not offer:
+// the shot stays as it is, nothing is sent, the page tells it, and the dialog keeps the answer
+// beside the history (in red under the column, as an error icon after the strip).
+TEST_F(ShotDetailDialogTest, AChosenHistoryVersionIsToldItCannotBeRestoredAndTheHistoryShowsTheError) {
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    ShotDetailDialog* shown = openDetailOf(projectId, shots[0]);
+    ASSERT_NE(shown, nullptr);
+    const QString refused = QStringLiteral("后端尚未提供恢复分镜版本");
+    EXPECT_TRUE(shown->error().isEmpty());
+
+    struct Case {
+        const char* name;
+        int windowWidth;
+        const char* errorKey;
+    };
+    // Three columns from a body of 1100, the strip under the preview below it and in the
+    // narrow form.
+    const Case cases[] = {{"the narrow form's strip", 500, "storyboard-detail-history-error-icon"},
+                          {"the history column", windowWidthForBody(1220), "storyboard-detail-history-error"},
+                          {"the strip of two columns", windowWidthForBody(1099), "storyboard-detail-history-error-icon"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resizeWindow(c.windowWidth, 800);
+        ASSERT_TRUE(waitUntil([&] {
+            return dialog() && (c.windowWidth < kShotDetailWideMinWidth
+                                    ? dialog()->form() == ShotDetailDialog::Form::mobile
+                                    : dialog()->bodyWidth() == c.windowWidth - windowWidthForBody(0));
+        }));
+        ASSERT_TRUE(waitUntil([&] { return dialog()->findChild<QWidget*>(QString::fromLatin1(c.errorKey)) != nullptr; }));
+        const bool chosenBefore = !dialog()->error().isEmpty();
+        EXPECT_EQ(shownInDialog(QString::fromLatin1(c.errorKey)) != nullptr, chosenBefore);
+        const auto before = controller(projectId)->currentState().storyboardShots;
+        const auto sentBefore = standin().requests().size();
+        toasts.clear();
+        auto* version = shownInDialog(QStringLiteral("storyboard-detail-history-1"));
+        ASSERT_NE(version, nullptr);
+        clickInWindow(version);
+        ASSERT_TRUE(waitUntil([&] { return toastTexts().contains(refused); })) << toastTexts().join(u'|').toStdString();
+        EXPECT_EQ(dialog()->error(), refused);
+        auto* error = shownInDialog(QString::fromLatin1(c.errorKey));
+        ASSERT_NE(error, nullptr) << "the error shows beside the history";
+        if (auto* label = qobject_cast<QLabel*>(error)) EXPECT_EQ(label->text(), refused);
+        else EXPECT_EQ(error->toolTip(), refused);
+        EXPECT_EQ(controller(projectId)->currentState().storyboardShots, before) << "the shot stays as it was";
+        const auto sent = standin().requests();
+        for (std::size_t i = sentBefore; i < sent.size(); ++i) EXPECT_EQ(sent[i].method, "GET") << sent[i].path;
+        if (c.windowWidth == 500) saveShot(QStringLiteral("shot-detail-history-error-500"));
+    }
+    saveShot(QStringLiteral("shot-detail-history-error-1099"));
+}
+
+// A library asset mentioned in the prompt is what the library says it is, not only what the
+// picker showed: after the dialog is opened again (its editor new, the picked candidate
+// forgotten) the mention shows the asset's current name and picture, and so does its tile.
+TEST_F(ShotDetailDialogTest, ALibraryMentionShowsItsAssetsNameAndPictureAfterTheDialogOpensAgain) {
+    std::int64_t assetId = 0;
+    {
+        const auto lock = standin().lockState();
+        auto& asset = standin().state<standin::StandinPersonalAssets>().addAsset(kUserId, "person", "白猫", "一只白猫");
+        asset.hasMainImage = true;
+        assetId = asset.sourceAssetId;
+    }
+    const auto projectId = openWithSettings(1440, 900);
+    const auto shots = controller(projectId)->currentState().storyboardShots;
+    ASSERT_NE(openDetailOf(projectId, shots[1]), nullptr);
+    auto* editor = dialog()->findChild<ShotPromptEditor*>();
+    ASSERT_NE(editor, nullptr);
+    m_window->activateWindow();
+    clickInWindow(editor->field());
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+    testing::typeText(editor->field()->editor(), QStringLiteral(" @"));
+    ASSERT_TRUE(waitUntil([&] { return editor->overlay() && !editor->candidates().isEmpty(); }));
+    clickInWindow(m_window->findChild<WorkbenchChoiceChip*>(QStringLiteral("prompt-asset-source-personalLibrary")));
+    ASSERT_TRUE(waitUntil([&] {
+        return editor->overlay() && !editor->candidates().isEmpty() &&
+               editor->candidates().front().source == PromptAssetCandidateSource::personalLibrary;
+    }));
+    for (int i = 0; editor->candidates()[editor->highlighted()].sourceAssetId != assetId; ++i) {
+        ASSERT_LT(i, editor->candidates().size()) << "the library's asset is listed";
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Down);
+    }
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Return);
+    const QString mentionId = QStringLiteral("user:") + shots[1].id + QStringLiteral(":0");
+    const QString imageKey = QStringLiteral("storyboard-inline-mention-image-") + mentionId;
+    const auto pictureOf = [&](ShotPromptEditor* shown) {
+        for (const auto& span : shown->decorator()->spans())
+            if (span.kind == MentionTextSpan::Kind::inlineImage && span.key == imageKey) return span.imageUrl;
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !pictureOf(editor).isEmpty(); }));
+    EXPECT_TRUE(editor->field()->text().contains(QStringLiteral("@白猫")));
+
+    // The library renames the asset; the mention keeps the name it was made with.
+    {
+        const auto lock = standin().lockState();
+        auto& asset = standin().state<standin::StandinPersonalAssets>().assets.at(assetId);
+        asset.name = "白猫阿雪";
+        ++asset.sourceRevision;
+    }
+    clickInWindow(shownInDialog(QStringLiteral("storyboard-detail-close")));
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    const auto stored = controller(projectId)->currentState().storyboardDrafts.at(shots[1].id).promptDocument;
+    const bool snapshotKept = std::any_of(stored.segments.begin(), stored.segments.end(), [&](const auto& segment) {
+        const auto* mention = std::get_if<PromptMention>(&segment);
+        return mention && mention->sourceAssetId == assetId && mention->nameSnapshot == QStringLiteral("白猫");
+    });
+    ASSERT_TRUE(snapshotKept);
+    const auto listed = standin().requestsMatching("GET", "/api/mobile/v2/workbench/personal-assets").size();
+
+    ASSERT_NE(openDetailOf(projectId, shots[1]), nullptr);
+    auto* again = dialog()->findChild<ShotPromptEditor*>();
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, editor);
+    ASSERT_TRUE(waitUntil([&] { return again->field()->text().contains(QStringLiteral("@白猫阿雪")); }))
+        << again->field()->text().toStdString();
+    EXPECT_FALSE(pictureOf(again).isEmpty()) << "the picture comes with the library's asset";
+    EXPECT_GT(standin().requestsMatching("GET", "/api/mobile/v2/workbench/personal-assets").size(), listed);
+    const QString tileId = QStringLiteral("personal:") + QString::number(assetId);
+    const auto& references = again->shownReferences();
+    const auto tile = std::find_if(references.begin(), references.end(), [&](const auto& view) { return view.id == tileId; });
+    ASSERT_NE(tile, references.end());
+    EXPECT_EQ(tile->name, QStringLiteral("白猫阿雪"));
+    EXPECT_FALSE(tile->imageUrl.isEmpty());
+    saveShot(QStringLiteral("shot-detail-library-mention-1440"));
 }
 
 TEST_F(ShotDetailDialogTest, WithoutADetailTheDialogShowsItsLoadThenTheShotOrItsFailure) {

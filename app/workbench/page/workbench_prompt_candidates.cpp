@@ -17,7 +17,12 @@ platform::ProviderOverride promptCandidateLoadersFromLibrary() {
             },
             .personalAssets = [library](MentionCandidateRequest request) {
                 return loadPersonalMentionCandidates(library, std::move(request));
-            }});
+            },
+            .personalAssetsById =
+                [library](QList<std::int64_t> ids,
+                          std::function<void(const std::map<std::int64_t, PromptAssetCandidate>&)> onAssets) {
+                    return watchPersonalMentionAssets(library, std::move(ids), std::move(onAssets));
+                }});
     });
 }
 

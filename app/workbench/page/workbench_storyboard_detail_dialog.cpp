@@ -5,6 +5,7 @@
 #include "app/workbench/core/workbench_providers.h"
 #include "app/workbench/media/video/storyboard_video_settings_controls.h"
 #include "app/workbench/page/workbench_storyboard_video_bindings.h"
+#include "app/workbench/storyboard/controller/storyboard_controller_providers.h"
 #include "app/workbench/storyboard/prompt/shot_prompt_editor.h"
 #include "app/workbench/storyboard/screens/shot_detail_dialog.h"
 #include "app/workbench/storyboard/storyboard_providers.h"
@@ -59,6 +60,15 @@ platform::ProviderOverride storyboardDetailDialogFromSteps() {
                     .promptField = [ref, sessionKey](const QString& storyboardId, QWidget* parent) -> QWidget* {
                         return new ShotPromptEditor(ref, sessionKey, storyboardId,
                                                     StoryboardPromptWorkspaceLayout::detailDialog, parent);
+                    },
+                    .restoreVersion = [ref, sessionKey](const StoryboardItem& current,
+                                                        const StoryboardItem& chosen) -> std::optional<QString> {
+                        const auto commands = ref.read(storyboardControllerProvider, sessionKey);
+                        // The service restores no version: the shot comes back as it was, and the
+                        // dialog says why beside the history.
+                        if (commands->restoreStoryboardVersion(current, chosen) == current)
+                            return QString::fromUtf8(kStoryboardRestoreUnsupportedNotice);
+                        return std::nullopt;
                     }};
                 return new ShotDetailDialog(std::move(model), std::move(services));
             });

@@ -14,6 +14,16 @@ namespace {
 
 using nlohmann::json;
 
+PromptAssetCandidate personalCandidateOf(const PersonalAssetListItem& item) {
+    return {.source = PromptAssetCandidateSource::personalLibrary,
+            .sourceAssetId = item.sourceAssetId,
+            .sourceRevision = item.sourceRevision,
+            .kind = item.kind,
+            .name = item.name,
+            .description = item.description,
+            .imageUrl = item.imageUrl};
+}
+
 [[noreturn]] void fail(const QString& text) { throw WorkbenchDataException(text); }
 
 QString itemText(const json& item, const char* key) {
@@ -155,6 +165,22 @@ QCoro::Task<PromptAssetCandidatePages> loadProjectMentionCandidates(std::shared_
     co_return pages;
 }
 
+std::unique_ptr<QObject> watchPersonalMentionAssets(
+    std::weak_ptr<AssetLibraryRepository> repository, QList<std::int64_t> ids,
+    std::function<void(const std::map<std::int64_t, PromptAssetCandidate>&)> onAssets) {
+    const auto library = repository.lock();
+    if (ids.isEmpty() || !library || library->isDisposed()) {
+        if (onAssets) onAssets({});
+        return nullptr;
+    }
+    return library->watchPersonalAssetsById(
+        std::move(ids), [onAssets](const QMap<std::int64_t, PersonalAssetListItem>& items) {
+            std::map<std::int64_t, PromptAssetCandidate> assets;
+            for (auto it = items.cbegin(); it != items.cend(); ++it) assets.emplace(it.key(), personalCandidateOf(*it));
+            if (onAssets) onAssets(assets);
+        });
+}
+
 QCoro::Task<PromptAssetCandidatePages> loadPersonalMentionCandidates(std::weak_ptr<AssetLibraryRepository> repository,
                                                                      MentionCandidateRequest request) {
     if (request.source == PromptAssetCandidateSource::scriptCopy) co_return PromptAssetCandidatePages::empty();
@@ -165,15 +191,7 @@ QCoro::Task<PromptAssetCandidatePages> loadPersonalMentionCandidates(std::weak_p
     auto searching = library->searchPersonalAssets({}, request.keyword, AssetLibraryScope::personal, cursor);
     const PersonalAssetSearchPage found = co_await std::move(searching);
     PromptAssetCandidatePages pages;
-    for (const auto& item : found.items) {
-        pages.personalLibrary.items.append({.source = PromptAssetCandidateSource::personalLibrary,
-                                            .sourceAssetId = item.sourceAssetId,
-                                            .sourceRevision = item.sourceRevision,
-                                            .kind = item.kind,
-                                            .name = item.name,
-                                            .description = item.description,
-                                            .imageUrl = item.imageUrl});
-    }
+    for (const auto& item : found.items) pages.personalLibrary.items.append(personalCandidateOf(item));
     pages.personalLibrary.hasMore = found.nextCursor.has_value();
     pages.personalLibrary.nextCursorId = found.nextCursor ? found.nextCursor->toLongLong() : 0;
     pages.personalLibrary.total = found.total;

@@ -12,6 +12,8 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -56,6 +58,13 @@ QCoro::Task<PromptAssetCandidatePages> loadProjectMentionCandidates(std::shared_
 // empty pages; else one page of the user's assets of every kind as the personal library page.
 QCoro::Task<PromptAssetCandidatePages> loadPersonalMentionCandidates(std::weak_ptr<AssetLibraryRepository> repository,
                                                                      MentionCandidateRequest request);
+
+// The library's assets of the ids as candidates by id, through the repository's watch by id:
+// its cached ones at once, then after its full list and at every change. Without ids or a
+// repository one empty map and no watch.
+std::unique_ptr<QObject> watchPersonalMentionAssets(
+    std::weak_ptr<AssetLibraryRepository> repository, QList<std::int64_t> ids,
+    std::function<void(const std::map<std::int64_t, PromptAssetCandidate>&)> onAssets);
 
 PromptAssetCandidatePage parsePromptAssetCandidatePage(const nlohmann::json& page, PromptAssetCandidateSource source);
 

@@ -86,7 +86,9 @@ ShotPromptEditor::ShotPromptEditor(platform::ProviderRef ref, std::int64_t sessi
       m_placement(placement), m_controller(ref.read(workbenchControllerProvider, sessionKey)),
       m_clock(ref.read(workbenchClockProvider)), m_fieldText(new AppTextController(QString(), this)) {
     setObjectName(QStringLiteral("storyboard-shot-prompt-editor"));
-    const MentionCandidateLoader loader = ref.read(promptCandidateLoadersProvider)->projectAssets;
+    const auto loaders = ref.read(promptCandidateLoadersProvider);
+    const MentionCandidateLoader loader = loaders->projectAssets;
+    m_personalWatcher = loaders->personalAssetsById;
     QPointer<ShotPromptEditor> self(this);
     m_autocomplete = new MentionAutocompleteController(
         [self, loader](MentionCandidateRequest request) {
@@ -172,6 +174,7 @@ ShotPromptEditor::ShotPromptEditor(platform::ProviderRef ref, std::int64_t sessi
 
 ShotPromptEditor::~ShotPromptEditor() {
     m_hoverTimer = {};
+    m_personalWatch.reset();
     m_autocomplete->dispose();
     delete m_overlay.data();
 }
@@ -209,14 +212,38 @@ void ShotPromptEditor::follow() {
         return;
     }
     bindDraft(found->second);
+    watchPersonalAssets(found->second.promptDocument);
+}
+
+// A mention keeps only the name it was made with; the library says what it is called now and
+// what it looks like, also once the candidate picked for it is forgotten.
+void ShotPromptEditor::watchPersonalAssets(const PromptDocument& document) {
+    const std::set<std::int64_t> ids = mentionedPersonalAssetIds(document);
+    if (ids == m_personalIds) return;
+    m_personalIds = ids;
+    m_personalWatch.reset();
+    if (!m_personalWatcher) return;
+    QPointer<ShotPromptEditor> self(this);
+    m_personalWatch = m_personalWatcher(QList<std::int64_t>(ids.begin(), ids.end()),
+                                        [self](const std::map<std::int64_t, PromptAssetCandidate>& assets) {
+                                            if (!self || assets == self->m_personal) return;
+                                            self->m_personal = assets;
+                                            self->relabelField();
+                                            self->rebuildReferences();
+                                        });
+}
+
+const PromptAssetCandidate* ShotPromptEditor::personalAsset(std::int64_t sourceAssetId) const {
+    if (const auto loaded = m_personal.find(sourceAssetId); loaded != m_personal.end()) return &loaded->second;
+    const auto picked = m_picked.find(QStringLiteral("personalLibrary:") + QString::number(sourceAssetId));
+    return picked == m_picked.end() ? nullptr : &picked->second;
 }
 
 PromptLabel ShotPromptEditor::fieldLabel() const {
     return [this](const PromptMention& mention) {
         QString name;
         if (mention.sourceAssetId) {
-            const auto picked = m_picked.find(QStringLiteral("personalLibrary:") + QString::number(*mention.sourceAssetId));
-            if (picked != m_picked.end()) name = picked->second.name;
+            if (const PromptAssetCandidate* asset = personalAsset(*mention.sourceAssetId)) name = asset->name;
         } else if (mention.scriptAssetId) {
             if (const WorkbenchAsset* asset = stepAsset(*mention.scriptAssetId)) {
                 name = asset->name;
@@ -235,11 +262,19 @@ const WorkbenchAsset* ShotPromptEditor::stepAsset(const QString& id) const {
     return nullptr;
 }
 
+// The asset behind a mention's lookup key, found as for its label.
 std::optional<PromptAssetCandidate> ShotPromptEditor::lookup(const QString& key) const {
-    if (const auto picked = m_picked.find(key); picked != m_picked.end()) return picked->second;
+    const QString personal = QStringLiteral("personalLibrary:");
+    if (key.startsWith(personal)) {
+        bool ok = false;
+        const std::int64_t id = key.mid(personal.size()).toLongLong(&ok);
+        const PromptAssetCandidate* asset = ok ? personalAsset(id) : nullptr;
+        return asset ? std::optional(*asset) : std::nullopt;
+    }
     if (key.startsWith(QStringLiteral("scriptCopy:")))
         if (const WorkbenchAsset* asset = stepAsset(key.mid(11)))
             return PromptAssetCandidate{.name = asset->name, .imageUrl = asset->imageUrl.isEmpty() ? asset->thumbnailUrl : asset->imageUrl};
+    if (const auto picked = m_picked.find(key); picked != m_picked.end()) return picked->second;
     return std::nullopt;
 }
 
@@ -252,10 +287,15 @@ void ShotPromptEditor::bindDraft(const ShotPromptDraft& draft) {
         m_model = std::make_unique<PromptDocumentEditor>(
             draft.promptDocument, fieldLabel(), current.text == rendered ? std::optional(current) : std::nullopt);
     }
+    relabelField();
+    rebuildReferences();
+}
+
+void ShotPromptEditor::relabelField() {
+    if (!m_model) return;
     m_model->relabel(fieldLabel());
     if (m_model->value().text != m_fieldText->text()) setFieldValue(m_model->value());
     else decorate();
-    rebuildReferences();
 }
 
 void ShotPromptEditor::setFieldValue(const PromptEditingValue& value) {
@@ -462,13 +502,12 @@ void ShotPromptEditor::rebuildReferences() {
         for (const auto& reference : references) {
             const PromptMention& mention = reference.mention;
             if (mention.sourceAssetId) {
-                const QString key = QStringLiteral("personalLibrary:") + QString::number(*mention.sourceAssetId);
-                const auto picked = m_picked.find(key);
-                // Without the picked candidate the mention's own name stands for the asset.
+                const PromptAssetCandidate* asset = personalAsset(*mention.sourceAssetId);
+                // Until the library answers the mention's own name stands for the asset.
                 place({.id = QStringLiteral("personal:") + QString::number(*mention.sourceAssetId),
-                       .name = picked != m_picked.end() ? picked->second.name : mention.nameSnapshot,
-                       .description = picked != m_picked.end() ? picked->second.description : QString(),
-                       .imageUrl = picked != m_picked.end() ? picked->second.imageUrl : QString()});
+                       .name = asset ? asset->name : mention.nameSnapshot,
+                       .description = asset ? asset->description : QString(),
+                       .imageUrl = asset ? asset->imageUrl : QString()});
             } else if (mention.scriptAssetId) {
                 if (const WorkbenchAsset* asset = stepAsset(*mention.scriptAssetId)) {
                     place({.id = asset->id, .name = asset->name, .description = asset->description,

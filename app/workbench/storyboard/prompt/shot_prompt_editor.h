@@ -4,6 +4,7 @@
 #include "app/workbench/core/workbench_asset.h"
 #include "app/workbench/kit/mention_autocomplete_controller.h"
 #include "app/workbench/kit/mention_candidate_overlay.h"
+#include "app/workbench/kit/prompt_candidate_loaders.h"
 #include "app/workbench/kit/prompt_document_editor.h"
 #include "app/workbench/storyboard/screens/storyboard_step_actions.h"
 #include "platform/clock.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QLabel;
@@ -71,6 +73,8 @@ public:
     const std::vector<ShotPromptReferenceView>& shownReferences() const { return m_shownReferences; }
     // The references' tiles, in the order shown.
     const std::vector<StoryboardReferenceTile*>& referenceTiles() const { return m_tiles; }
+    // The library assets the draft's prompt mentions, as the library has them now.
+    const std::map<std::int64_t, PromptAssetCandidate>& mentionedPersonalAssets() const { return m_personal; }
 
     void pick(const PromptAssetCandidate& candidate);
     void removeReference(const QString& id);
@@ -82,6 +86,9 @@ protected:
 private:
     void follow();
     void bindDraft(const ShotPromptDraft& draft);
+    void relabelField();
+    void watchPersonalAssets(const PromptDocument& document);
+    const PromptAssetCandidate* personalAsset(std::int64_t sourceAssetId) const;
     PromptLabel fieldLabel() const;
     std::optional<PromptAssetCandidate> lookup(const QString& key) const;
     const WorkbenchAsset* stepAsset(const QString& id) const;
@@ -122,6 +129,10 @@ private:
     int m_highlight = 0;
     QPointer<MentionCandidateOverlay> m_overlay;
     std::map<QString, PromptAssetCandidate> m_picked;  // by candidate key
+    PersonalAssetsByIdWatch m_personalWatcher;
+    std::set<std::int64_t> m_personalIds;              // what the watch below follows
+    std::unique_ptr<QObject> m_personalWatch;
+    std::map<std::int64_t, PromptAssetCandidate> m_personal;  // by source asset id
     int m_mentionCounter = 0;
     bool m_expanded = false;
     bool m_referencesHovered = false;

@@ -35,6 +35,7 @@ constexpr int kShellHeight = 820;
 constexpr int kShellInset = 34;
 const QColor kHistoryFirstBorder{245, 165, 36};  // amber: the first version
 const QString kTitle = QStringLiteral("分镜详情");
+const QString kHistoryErrorKey = QStringLiteral("storyboard-detail-history-error");
 
 int clampedShare(int width, double share, int low, int high) {
     return std::clamp(static_cast<int>(width * share), low, high);
@@ -63,15 +64,18 @@ QString kindBadge(WorkbenchAssetKind kind) {
     return {};
 }
 
-// A framed picture: the history versions and the referenced assets.
-class FramedTile final : public QWidget {
+// A framed picture: the history versions, which restore when pressed, and the referenced assets.
+class FramedTile final : public QAbstractButton {
 public:
     FramedTile(const QString& key, const QString& url, QColor border, QWidget* parent)
-        : QWidget(parent), m_border(border) {
+        : QAbstractButton(parent), m_border(border) {
         setObjectName(key);
+        setFocusPolicy(Qt::NoFocus);
         auto* fill = new QVBoxLayout(this);
         fill->setContentsMargins(2, 2, 2, 2);
-        fill->addWidget(new WorkbenchAssetImage({.key = key + QStringLiteral("-image"), .source = url}, this));
+        auto* image = new WorkbenchAssetImage({.key = key + QStringLiteral("-image"), .source = url}, this);
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        fill->addWidget(image);
     }
 
 protected:
@@ -113,6 +117,17 @@ private:
     QColor m_border;
     qreal m_radius;
 };
+
+// The shot as the page holds it now (its versions move with saves and videos), else as opened.
+StoryboardItem currentItemOf(const WorkbenchState& state, const StoryboardItem& opened) {
+    for (const auto& item : state.storyboardShots)
+        if (item.id == opened.id) {
+            StoryboardItem current = item;
+            current.historyCoverUrls = opened.historyCoverUrls;
+            return current;
+        }
+    return opened;
+}
 
 }  // namespace
 
@@ -272,8 +287,13 @@ void ShotDetailDialog::ensurePersistentParts() {
     auto* surface = new FilledBox(QStringLiteral("storyboard-detail-prompt-surface"), kStoryboardCardFill,
                                   kStoryboardBorder, 4, prompt);
     surface->setMinimumHeight(140);
-    m_promptPane = new QVBoxLayout(surface);
-    m_promptPane->setContentsMargins(6, 6, 6, 6);
+    auto* surfaceColumn = new QVBoxLayout(surface);
+    surfaceColumn->setContentsMargins(6, 6, 6, 6);
+    surfaceColumn->setSpacing(6);
+    m_promptPane = new QVBoxLayout;
+    m_promptPane->setContentsMargins(0, 0, 0, 0);
+    surfaceColumn->addLayout(m_promptPane, 1);
+    surfaceColumn->addWidget(generateBar(surface));
     promptColumn->addWidget(surface, 1);
     script->addWidget(prompt, 1);
 
@@ -281,19 +301,13 @@ void ShotDetailDialog::ensurePersistentParts() {
     m_footer->setObjectName(QStringLiteral("storyboard-detail-footer"));
     auto* footerRow = new QHBoxLayout(m_footer);
     footerRow->setContentsMargins(kShotDetailBodyPadding, 10, kShotDetailBodyPadding, 10);
-    footerRow->addWidget(new StoryboardVideoSettingsPanel({.page = m_services.page,
-                                                           .models = m_services.models,
-                                                           .storyboardId = m_item.id,
-                                                           .layout = StoryboardVideoSettingsControlsLayout::footer,
-                                                           .enabled = true,
-                                                           .bodies = m_services.videoSettingsBodies},
-                                                          m_footer),
-                         1);
+    footerRow->addWidget(videoSettings(StoryboardVideoSettingsControlsLayout::footer, m_footer), 1);
     m_generate = new AppButton(QStringLiteral("生视频"), AppButtonVariant::primary, AppButtonSize::medium, m_footer);
     m_generate->setObjectName(QStringLiteral("storyboard-detail-generate-video"));
     m_generate->setIcon(AppIcon(AppGlyph::movie));
     connect(m_generate, &QAbstractButton::clicked, this, [this] { runInZone(press()); });
     footerRow->addWidget(m_generate);
+    refreshGenerate();
 }
 
 QWidget* ShotDetailDialog::header(bool mobile) {
@@ -333,6 +347,10 @@ void ShotDetailDialog::buildWide() {
     m_bodyRow->setContentsMargins(kShotDetailBodyPadding, 16, kShotDetailBodyPadding, 16);
     m_bodyRow->setSpacing(0);
     m_body->installEventFilter(this);
+    // Into the new body at once: the columns are arranged at its first resize, after the old
+    // form (which may hold the panel) is gone.
+    m_scriptPanel->setParent(m_body);
+    m_bodyRow->addWidget(m_scriptPanel);
     column->addWidget(m_body, 1);
     column->addWidget(divider(m_formRoot));
     column->addWidget(m_footer);
@@ -360,6 +378,9 @@ void ShotDetailDialog::buildMobile() {
     auto* editorColumn = new QVBoxLayout(editor);
     editorColumn->setContentsMargins(0, 0, 0, 0);
     editorColumn->addWidget(m_title);
+    // The wide form's columns fixed its width; here it takes the window's.
+    m_scriptPanel->setMinimumWidth(0);
+    m_scriptPanel->setMaximumWidth(QWIDGETSIZE_MAX);
     editorColumn->addWidget(m_scriptPanel);
     stack->addWidget(editor, 1);
     auto* scroll = appVerticalScrollArea(content);
@@ -415,7 +436,7 @@ void ShotDetailDialog::arrangeColumns(int width) {
         m_scriptPanel->show();
     }
     m_columns = shape;
-    m_scriptPanel->setFixedWidth(shape.scriptWidth);
+    m_scriptPanel->setFixedWidth(std::max(0, shape.scriptWidth));
     if (!m_columnWidgets.empty()) m_columnWidgets[0]->setFixedWidth(shape.previewWidth);
     if (shape.threeColumns && m_columnWidgets.size() > 1) m_columnWidgets[1]->setFixedWidth(shape.historyWidth);
 }
@@ -462,6 +483,18 @@ QWidget* ShotDetailDialog::previewStage(QWidget* parent, bool mobile) {
     return stage;
 }
 
+QWidget* ShotDetailDialog::historyTile(std::size_t index, QSize size, QWidget* parent) {
+    auto* tile = new FramedTile(QStringLiteral("storyboard-detail-history-") + QString::number(index + 1),
+                                m_item.historyCoverUrls[index], index == 0 ? kHistoryFirstBorder : kStoryboardBorder,
+                                parent);
+    if (size.width() > 0) tile->setFixedWidth(size.width());
+    tile->setFixedHeight(size.height());
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setAccessibleName(QStringLiteral("v") + QString::number(index + 1));
+    connect(tile, &QAbstractButton::clicked, this, [this, index] { restoreHistory(index); });
+    return tile;
+}
+
 QWidget* ShotDetailDialog::historyStrip(QWidget* parent) {
     auto* strip = new QWidget(parent);
     strip->setObjectName(QStringLiteral("storyboard-detail-history-strip"));
@@ -469,12 +502,12 @@ QWidget* ShotDetailDialog::historyStrip(QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(storyboardLabel(QStringLiteral("历史版本"), 12, 700, kStoryboardMuted, strip));
-    for (std::size_t i = 0; i < m_item.historyCoverUrls.size(); ++i) {
-        auto* tile = new FramedTile(QStringLiteral("storyboard-detail-history-") + QString::number(i + 1),
-                                    m_item.historyCoverUrls[i], i == 0 ? kHistoryFirstBorder : kStoryboardBorder, strip);
-        tile->setFixedSize(46, 36);
-        row->addWidget(tile);
-    }
+    for (std::size_t i = 0; i < m_item.historyCoverUrls.size(); ++i) row->addWidget(historyTile(i, {46, 36}, strip));
+    auto* error = new AppIconView(AppIcon(AppGlyph::errorOutline), 18, appColor(AppPalette::kError), strip);
+    error->setObjectName(kHistoryErrorKey + QStringLiteral("-icon"));
+    error->setToolTip(m_error);
+    error->setVisible(!m_error.isEmpty());
+    row->addWidget(error);
     row->addStretch(1);
     strip->setFixedHeight(36);
     return strip;
@@ -487,21 +520,52 @@ QWidget* ShotDetailDialog::historyColumn(QWidget* parent) {
     column->setSpacing(12);
     column->addWidget(storyboardLabel(QStringLiteral("历史记录"), 14, 800, kStoryboardMainText, content));
     for (std::size_t i = 0; i < m_item.historyCoverUrls.size(); ++i) {
-        const QString version = QStringLiteral("v") + QString::number(i + 1);
-        auto* tile = new FramedTile(QStringLiteral("storyboard-detail-history-") + QString::number(i + 1),
-                                    m_item.historyCoverUrls[i], i == 0 ? kHistoryFirstBorder : kStoryboardBorder,
-                                    content);
-        tile->setFixedHeight(84);
-        auto* mark = badge(version, tile);
+        QWidget* tile = historyTile(i, {0, 84}, content);
+        auto* mark = badge(QStringLiteral("v") + QString::number(i + 1), tile);
         mark->setObjectName(QStringLiteral("storyboard-detail-history-badge-") + QString::number(i + 1));
         mark->move(6, 6);
         column->addWidget(tile);
     }
+    auto* error = storyboardLabel(m_error, 12, 600, appColor(AppPalette::kError), content, true);
+    error->setObjectName(kHistoryErrorKey);
+    error->setVisible(!m_error.isEmpty());
+    column->addWidget(error);
     column->addStretch(1);
     auto* scroll = appVerticalScrollArea(content);
     scroll->setParent(parent);
     scroll->setObjectName(QStringLiteral("storyboard-detail-history-column"));
     return scroll;
+}
+
+void ShotDetailDialog::restoreHistory(std::size_t index) {
+    if (index >= m_item.historyCoverUrls.size() || !m_services.restoreVersion || !m_services.page ||
+        m_services.page->isDisposed())
+        return;
+    const StoryboardItem current = currentItemOf(m_services.page->currentState(), m_item);
+    // The version as the history holds it: the shot with that version's picture.
+    StoryboardItem chosen = current;
+    chosen.coverUrl = m_item.historyCoverUrls[index];
+    chosen.coverThumbnailUrl = chosen.coverUrl;
+    chosen.videoUrl.clear();
+    const std::optional<QString> refused = m_services.restoreVersion(current, chosen);
+    setError(refused.value_or(QString()));
+}
+
+void ShotDetailDialog::setError(const QString& error) {
+    if (error == m_error) return;
+    m_error = error;
+    refreshHistoryError();
+}
+
+void ShotDetailDialog::refreshHistoryError() {
+    for (auto* label : findChildren<QLabel*>(kHistoryErrorKey)) {
+        label->setText(m_error);
+        label->setVisible(!m_error.isEmpty());
+    }
+    for (auto* icon : findChildren<AppIconView*>(kHistoryErrorKey + QStringLiteral("-icon"))) {
+        icon->setToolTip(m_error);
+        icon->setVisible(!m_error.isEmpty());
+    }
 }
 
 QWidget* ShotDetailDialog::referenceList(QWidget* parent) {
@@ -593,33 +657,52 @@ void ShotDetailDialog::syncTitle(const QString& text) {
     m_syncing = false;
 }
 
-namespace {
-
-// The shot as the page holds it now (its versions move with saves and videos), else as opened.
-StoryboardItem currentItemOf(const WorkbenchState& state, const StoryboardItem& opened) {
-    for (const auto& item : state.storyboardShots)
-        if (item.id == opened.id) {
-            StoryboardItem current = item;
-            current.historyCoverUrls = opened.historyCoverUrls;
-            return current;
-        }
-    return opened;
+QWidget* ShotDetailDialog::videoSettings(StoryboardVideoSettingsControlsLayout layout, QWidget* parent) {
+    return new StoryboardVideoSettingsPanel({.page = m_services.page,
+                                             .models = m_services.models,
+                                             .storyboardId = m_item.id,
+                                             .layout = layout,
+                                             .enabled = true,
+                                             .bodies = m_services.videoSettingsBodies},
+                                            parent);
 }
 
-}  // namespace
+QWidget* ShotDetailDialog::generateBar(QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("storyboard-prompt-generate-bar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(videoSettings(StoryboardVideoSettingsControlsLayout::compact, bar), 1);
+    m_promptGenerate = new StoryboardGenerateVideoButton(bar);
+    m_promptGenerate->setObjectName(QStringLiteral("storyboard-prompt-generate-video"));
+    m_promptGenerate->setFixedWidth(72);
+    connect(m_promptGenerate, &QAbstractButton::clicked, this, [this] { runInZone(press()); });
+    row->addWidget(m_promptGenerate, 0, Qt::AlignVCenter);
+    return bar;
+}
 
 void ShotDetailDialog::refreshGenerate() {
-    if (!m_generate) return;
-    m_generate->setLabel(m_submitting ? QStringLiteral("提交中...") : QStringLiteral("生视频"));
-    m_generate->setLoading(m_submitting);
-    bool pressable = false;
-    if (!m_submitting && m_services.shotVideoAction && m_services.page && !m_services.page->isDisposed()) {
+    StoryboardShotVideoAction action;
+    if (m_services.shotVideoAction && m_services.page && !m_services.page->isDisposed()) {
         const WorkbenchState state = m_services.page->currentState();
-        const StoryboardShotVideoAction action =
-            m_services.shotVideoAction(state.projectId, state.scriptCopyId, currentItemOf(state, m_item), {});
-        pressable = action.enabled && static_cast<bool>(action.press);
+        action = m_services.shotVideoAction(state.projectId, state.scriptCopyId, currentItemOf(state, m_item), {});
     }
-    m_generate->setEnabled(pressable);
+    const bool pressable = !m_submitting && action.enabled && static_cast<bool>(action.press);
+    if (m_generate) {
+        m_generate->setLabel(m_submitting ? QStringLiteral("提交中...") : QStringLiteral("生视频"));
+        m_generate->setLoading(m_submitting);
+        m_generate->setEnabled(pressable);
+    }
+    if (m_promptGenerate) {
+        m_promptGenerate->setSubmitting(m_submitting);
+        m_promptGenerate->setEnabled(pressable);
+        const QString tip = m_item.id.trimmed().isEmpty() ? QStringLiteral("请先选择分镜")
+                            : action.label.isEmpty()      ? QStringLiteral("生视频")
+                                                          : action.label;
+        m_promptGenerate->setToolTip(tip);
+        m_promptGenerate->setAccessibleName(tip);
+    }
 }
 
 QCoro::Task<void> ShotDetailDialog::press() {

@@ -22,6 +22,7 @@ namespace corvane {
 
 class AppButton;
 class AppTextField;
+class StoryboardGenerateVideoButton;
 class WorkbenchController;
 class WorkbenchModelOptionsStore;
 
@@ -65,12 +66,18 @@ struct ShotDetailDialogServices {
     std::function<void(const StoryboardItem& item)> requestDraft;
     // The prompt area bound to the shot's draft.
     std::function<QWidget*(const QString& storyboardId, QWidget* parent)> promptField;
+    // Restores the chosen earlier version of the shot: none when it was restored, else why it
+    // was not, which the dialog shows beside the history.
+    std::function<std::optional<QString>(const StoryboardItem& current, const StoryboardItem& chosen)> restoreVersion;
 };
 
 // The shot detail dialog: its loading and failure forms while the detail load has no shot, then
 // the shot with its script and prompt, its preview and its history, and a footer with the shot's
-// video settings and "生视频". From 600 px of window width a 1260 x 752 dialog, below it the
-// whole window. The title field is kept in step with the shot's draft.
+// video settings and "生视频". The prompt has a generate bar of its own with the compact settings;
+// both "生视频" share one press and one submitting flag. A history version pressed is handed to
+// the restore; what it answers stays beside the history. From 600 px of window width a
+// 1260 x 752 dialog, below it the whole window. The title field is kept in step with the
+// shot's draft.
 class ShotDetailDialog : public AppDialogContent {
     Q_OBJECT
 
@@ -89,6 +96,8 @@ public:
     std::optional<ShotDetailColumns> columns() const { return m_columns; }
     bool isSubmitting() const { return m_submitting; }
     AppTextField* titleField() const { return m_title; }
+    // What the last history restore answered; empty when nothing went wrong.
+    const QString& error() const { return m_error; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,11 +119,17 @@ private:
     void onTitleEdited(const QString& text);
     void close();
     QCoro::Task<void> press();
+    void restoreHistory(std::size_t index);
+    void setError(const QString& error);
+    void refreshHistoryError();
 
     QWidget* header(bool mobile);
     QWidget* previewStage(QWidget* parent, bool mobile);
     QWidget* historyStrip(QWidget* parent);
     QWidget* historyColumn(QWidget* parent);
+    QWidget* historyTile(std::size_t index, QSize size, QWidget* parent);
+    QWidget* generateBar(QWidget* parent);
+    QWidget* videoSettings(StoryboardVideoSettingsControlsLayout layout, QWidget* parent);
     QWidget* referenceList(QWidget* parent);
 
     std::optional<ShotPromptDraft> draft() const;
@@ -126,6 +141,7 @@ private:
     bool m_formBuilt = false;
     bool m_syncing = false;
     bool m_submitting = false;
+    QString m_error;
     std::set<QString> m_requestedDrafts;
 
     QWidget* m_formRoot = nullptr;  // the current form's widgets; the parts below outlive it
@@ -140,6 +156,7 @@ private:
     QWidget* m_promptShown = nullptr;
     QWidget* m_footer = nullptr;
     AppButton* m_generate = nullptr;
+    StoryboardGenerateVideoButton* m_promptGenerate = nullptr;
 };
 
 }  // namespace corvane

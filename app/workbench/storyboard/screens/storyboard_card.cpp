@@ -119,35 +119,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 };
 
-// The card's generate-video button: gold, a play mark and "生视频".
-class GenerateButton final : public QAbstractButton {
-public:
-    explicit GenerateButton(QWidget* parent) : QAbstractButton(parent) {
-        setFixedHeight(32);
-        setCursor(Qt::PointingHandCursor);
-        setText(QStringLiteral("生视频"));
-    }
-    QSize sizeHint() const override { return {72, 32}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isEnabled() ? 1.0 : 0.52);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(path, kStoryboardAccent);
-        const QColor dark(23, 21, 18);
-        const QFont font = AppTextStyle{.size = 11, .weight = 800}.font();
-        const int textWidth = QFontMetrics(font).horizontalAdvance(text());
-        const int start = (width() - textWidth - 18) / 2;
-        AppIcon(AppGlyph::play).paint(painter, QRectF(start, height() / 2.0 - 7, 14, 14), dark);
-        painter.setFont(font);
-        painter.setPen(dark);
-        painter.drawText(QRect(start + 18, 0, textWidth + 2, height()), Qt::AlignVCenter, text());
-    }
-};
-
 AppIconButton* cardIconButton(const AppIcon& icon, const QString& tip, int box, int glyph, QColor color,
                               QWidget* parent) {
     auto* button = new AppIconButton(icon, tip, parent);
@@ -229,7 +200,7 @@ void StoryboardCard::build() {
                                   kStoryboardMainText, m_actions);
     m_editDetail = cardIconButton(workbenchIcon(WorkbenchGlyph::tune), QStringLiteral("编辑详情"), 32, 16,
                                   kStoryboardMainText, m_actions);
-    m_generate = new GenerateButton(m_actions);
+    m_generate = new StoryboardGenerateVideoButton(m_actions);
     row->addWidget(m_editPrompt);
     row->addWidget(m_editDetail);
     row->addWidget(m_generate, 1);

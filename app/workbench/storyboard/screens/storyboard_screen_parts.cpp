@@ -1,5 +1,9 @@
 #include "app/workbench/storyboard/screens/storyboard_screen_parts.h"
 
+#include "app/ui/widgets/app_icon.h"
+#include "app/ui/widgets/app_spinner.h"
+
+#include <QFontMetrics>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,5 +63,58 @@ void paintStoryboardBox(QPainter& painter, const QRectF& rect, qreal radius, con
 }
 
 QIcon storyboardMoreIcon() { return QIcon(new MoreIconEngine); }
+
+namespace {
+
+const QColor kGenerateInk{23, 21, 18};
+
+QFont generateFont() { return AppTextStyle{.size = 11, .weight = 800}.font(); }
+
+}  // namespace
+
+StoryboardGenerateVideoButton::StoryboardGenerateVideoButton(QWidget* parent)
+    : QAbstractButton(parent), m_ring(new AppSpinner(this)) {
+    setFixedHeight(32);
+    setCursor(Qt::PointingHandCursor);
+    setText(QStringLiteral("生视频"));
+    m_ring->setDiameter(14);
+    m_ring->setStrokeWidth(2);
+    m_ring->setColor(kGenerateInk);
+    m_ring->setObjectName(QStringLiteral("storyboard-generate-video-ring"));
+    m_ring->hide();
+}
+
+void StoryboardGenerateVideoButton::setSubmitting(bool submitting) {
+    if (submitting == m_submitting) return;
+    m_submitting = submitting;
+    m_ring->setVisible(submitting);
+    update();
+}
+
+QRectF StoryboardGenerateVideoButton::markRect() const {
+    const int textWidth = QFontMetrics(generateFont()).horizontalAdvance(text());
+    const int start = (width() - textWidth - 18) / 2;
+    return {qreal(start), height() / 2.0 - 7, 14, 14};
+}
+
+void StoryboardGenerateVideoButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    m_ring->move(markRect().topLeft().toPoint());
+}
+
+void StoryboardGenerateVideoButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.52);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(path, kStoryboardAccent);
+    const QRectF mark = markRect();
+    if (!m_submitting) AppIcon(AppGlyph::play).paint(painter, mark, kGenerateInk);
+    painter.setFont(generateFont());
+    painter.setPen(kGenerateInk);
+    const int textWidth = QFontMetrics(generateFont()).horizontalAdvance(text());
+    painter.drawText(QRect(int(mark.left()) + 18, 0, textWidth + 2, height()), Qt::AlignVCenter, text());
+}
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "app/ui/app_theme.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
 #include <QLabel>
@@ -32,5 +33,30 @@ void paintStoryboardBox(QPainter& painter, const QRectF& rect, qreal radius, con
 
 // Three dots in a row, the "more" mark of the cards.
 QIcon storyboardMoreIcon();
+
+class AppSpinner;
+
+// The gold "生视频" of a card and of the shot prompt's generate bar: a play mark before the
+// label, or a progress ring while its submission is being made; dimmed to 0.52 when disabled.
+class StoryboardGenerateVideoButton final : public QAbstractButton {
+public:
+    explicit StoryboardGenerateVideoButton(QWidget* parent = nullptr);
+
+    void setSubmitting(bool submitting);
+    bool isSubmitting() const { return m_submitting; }
+    // The ring shown while submitting, else null.
+    AppSpinner* ring() const { return m_submitting ? m_ring : nullptr; }
+    QSize sizeHint() const override { return {72, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRectF markRect() const;
+
+    bool m_submitting = false;
+    AppSpinner* m_ring;
+};
 
 }  // namespace corvane
