@@ -106,7 +106,7 @@ public:
     // The project's video settings trigger the step shows, once the catalogue and the settings are in.
     WorkbenchVideoSettingsTrigger* projectVideoTrigger() const {
         WorkbenchVideoSettingsTrigger* shown = nullptr;
-        waitUntil([&] {
+        (void)waitUntil([&] {
             shown = nullptr;
             for (auto* trigger : m_window->findChildren<WorkbenchVideoSettingsTrigger*>())
                 if (trigger->isVisible() && trigger->isEnabled()) shown = trigger;

@@ -63,7 +63,7 @@ public:
     // Waits, moving the clocks on, for the shot done with a video in the page's list; then it.
     std::optional<StoryboardItem> waitForShotVideo(std::int64_t projectId, const QString& id) {
         std::optional<StoryboardItem> done;
-        waitUntil([&] {
+        (void)waitUntil([&] {
             tickTasks();
             for (const auto& now : controller(projectId)->currentState().storyboardShots)
                 if (now.id == id && now.status == StoryboardStatus::done && !now.videoUrl.isEmpty()) done = now;

@@ -513,7 +513,9 @@ TEST(ShotPromptDraftChanges, MarkOnlyWhatDiffersAndCountOneRevisionPerChange) {
         const ShotPromptDraft next = copyShotPromptDraft(draft, c.changes);
         EXPECT_EQ(next.touchedFields, c.touched);
         EXPECT_EQ(next.draftRevision, c.touched.empty() ? 4 : 5);
-        if (c.touched.empty()) EXPECT_EQ(next, draft) << "an unchanged draft keeps its revision";
+        if (c.touched.empty()) {
+            EXPECT_EQ(next, draft) << "an unchanged draft keeps its revision";
+        }
     }
 }
 
