@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -67,6 +68,17 @@ inline uint64_t shadeWide(uint64_t w, uint32_t colour, uint32_t alpha) {
     return divideWide((w & ~kAlphaLane) * colour + (w & kAlphaLane) * alpha);
 }
 
+// fadeDimmedPixel in wide lanes; layerOpacity is the black layer's alpha, divide255(alpha * dim).
+inline uint64_t fadeDimmedWide(uint64_t w, uint32_t alpha, uint32_t layerOpacity) {
+    constexpr uint64_t kAlphaLane = 0x00ff000000000000ull;
+    const uint32_t layer = divide255(layerOpacity * uint32_t(w >> 48));
+    const uint64_t faded = divideWide(w * alpha);
+    const auto fadedAlpha = uint32_t(faded >> 48);
+    const uint64_t colour = divideWide((faded & ~kAlphaLane) * (255 - layer));
+    const uint32_t a = std::min<uint32_t>(fadedAlpha + divide255(layer * (255 - fadedAlpha)), 255);
+    return colour | (uint64_t(a) << 48);
+}
+
 inline void blendOverWide(uint32_t& dst, uint64_t src) {
     const auto alpha = uint32_t(src >> 48);
     if (alpha == 0) return;
@@ -86,6 +98,8 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    const uchar* bits() const { return m_bits; }
+    qsizetype stride() const { return m_stride; }
 
     // Outside the picture is transparent.
     uint32_t at(int x, int y) const {
@@ -104,16 +118,6 @@ public:
         const uint32_t top = lerpPixel(at(x, y), at(x + 1, y), tx);
         const uint32_t bottom = lerpPixel(at(x, y + 1), at(x + 1, y + 1), tx);
         return lerpPixel(top, bottom, ty);
-    }
-
-    // Row y between columns x and x + 1 at tx/256, in wide lanes; outside the picture is transparent.
-    uint64_t rowBlendWide(int x, int y, uint32_t tx) const {
-        if (y < 0 || y >= m_height) return 0;
-        const auto* row = reinterpret_cast<const uint32_t*>(m_bits + qsizetype(y) * m_stride);
-        const uint32_t left = x >= 0 && x < m_width ? row[x] : 0;
-        const uint32_t right = x + 1 >= 0 && x + 1 < m_width ? row[x + 1] : 0;
-        if ((left | right) == 0) return 0;
-        return lerpWide(widen(left), widen(right), tx);
     }
 
 private:
@@ -180,62 +184,92 @@ SourceColumns sourceColumns(const QRect& area, const SourcePixels& pixels, const
     return columns;
 }
 
+// The first and last k of [0, count) with low < start + k * step < high; last < first when none.
+std::pair<int, int> stepsInside(int64_t start, int64_t step, int64_t low, int64_t high, int count) {
+    constexpr std::pair<int, int> none{0, -1};
+    int64_t first = 0;
+    int64_t last = count - 1;
+    if (step == 0) return start > low && start < high ? std::pair{0, count - 1} : none;
+    if (step > 0) {
+        if (start >= high) return none;
+        if (start <= low) first = (low - start) / step + 1;
+        last = std::min(last, (high - 1 - start) / step);
+    } else {
+        if (start <= low) return none;
+        if (start >= high) first = (start - high) / -step + 1;
+        last = std::min(last, (start - low - 1) / -step);
+    }
+    if (first > last) return none;
+    return {int(first), int(last)};
+}
+
+// One target column's source column: the two source pixels of a row it blends between, each read
+// inside the picture and weighed 0 where it lies outside (transparent).
+struct ColumnReader final {
+    const uchar* bits;
+    qsizetype stride;
+    int height;
+    int left;
+    int right;
+    uint32_t leftWeight;
+    uint32_t rightWeight;
+
+    ColumnReader(const SourcePixels& pixels, int whole, uint32_t weight)
+        : bits(pixels.bits()), stride(pixels.stride()), height(pixels.height()),
+          left(std::max(whole, 0)), right(std::min(whole + 1, pixels.width() - 1)),
+          leftWeight(whole >= 0 ? 256 - weight : 0), rightWeight(whole + 1 < pixels.width() ? weight : 0) {}
+
+    // Row y between the two columns, in wide lanes; outside the picture is transparent.
+    uint64_t row(int y) const {
+        if (unsigned(y) >= unsigned(height)) return 0;
+        const auto* pixels = reinterpret_cast<const uint32_t*>(bits + qsizetype(y) * stride);
+        return ((widen(pixels[left]) * leftWeight + widen(pixels[right]) * rightWeight) >> 8) & kWideMask;
+    }
+};
 
 template <PixelShade::Mode mode>
 void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, const SourceColumns& columns,
                  const PixelShade& shade) {
     // The source row of each column in 16.16 fixed point, stepped by its slope from row to row.
     constexpr double kOne = 65536.0;
-    const int first = columns.first;
-    const int last = columns.last;
-    std::vector<int32_t> sourceRow(size_t(last - first + 1));
-    std::vector<int32_t> rowStep(sourceRow.size());
+    const int64_t below = -65536;
+    const int64_t beyond = int64_t(pixels.height()) << 16;
     const double top = area.top() + 0.5;
-    for (int i = first; i <= last; ++i) {
-        const double start = top * columns.rowSlope[size_t(i)] + columns.rowOffset[size_t(i)];
-        sourceRow[size_t(i - first)] = int32_t(std::lround(start * kOne));
-        rowStep[size_t(i - first)] = int32_t(std::lround(columns.rowSlope[size_t(i)] * kOne));
-    }
-    const int32_t below = -65536;
-    const int32_t beyond = int32_t(pixels.height()) << 16;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    const int* column = columns.column.data() + first;
-    const uint32_t* columnWeight = columns.weight.data() + first;
-    int32_t* rows = sourceRow.data();
-    const int32_t* steps = rowStep.data();
-    const int count = last - first + 1;
-    // A column reads its source rows in order, mostly one new row per target row: each column keeps
-    // the horizontal blends of the two rows it stands between, and makes only the row it moves to.
-    std::vector<int> cachedRow(size_t(count), std::numeric_limits<int>::min());
-    std::vector<uint64_t> upper(size_t(count), 0);
-    std::vector<uint64_t> lower(size_t(count), 0);
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride) + area.left() + first;
-        for (int i = 0; i < count; ++i) {
-            const int32_t sv = rows[i];
-            rows[i] = sv + steps[i];
-            if (sv <= below || sv >= beyond) continue;
+    const uint32_t layerOpacity = divide255(shade.alpha * shade.dim);
+    // Column by column: a column reads its source rows in order, mostly one new row per target row,
+    // so it keeps the horizontal blends of the two rows it stands between and makes only the row it
+    // moves to, all in registers; the rows a column touches stay in cache for the next column.
+    for (int i = columns.first; i <= columns.last; ++i) {
+        const auto start = int32_t(std::lround((top * columns.rowSlope[size_t(i)] + columns.rowOffset[size_t(i)]) * kOne));
+        const auto step = int32_t(std::lround(columns.rowSlope[size_t(i)] * kOne));
+        const auto [firstRow, lastRow] = stepsInside(start, step, below, beyond, area.height());
+        if (lastRow < firstRow) continue;
+        const ColumnReader reader(pixels, columns.column[size_t(i)], columns.weight[size_t(i)]);
+        int32_t sv = start + firstRow * step;
+        uchar* out = bits + qsizetype(area.top() + firstRow) * stride + qsizetype(area.left() + i) * 4;
+        int cached = std::numeric_limits<int>::min();
+        uint64_t upper = 0;
+        uint64_t lower = 0;
+        for (int k = firstRow; k <= lastRow; ++k, sv += step, out += stride) {
             const int whole = sv >> 16;  // floor, also below zero
             const auto weight = uint32_t(((sv & 0xffff) + 128) >> 8);
-            if (whole != cachedRow[size_t(i)]) {
-                if (whole == cachedRow[size_t(i)] + 1) {
-                    upper[size_t(i)] = lower[size_t(i)];
-                } else {
-                    upper[size_t(i)] = pixels.rowBlendWide(column[i], whole, columnWeight[i]);
-                }
-                lower[size_t(i)] = pixels.rowBlendWide(column[i], whole + 1, columnWeight[i]);
-                cachedRow[size_t(i)] = whole;
+            if (whole != cached) {
+                upper = whole == cached + 1 ? lower : reader.row(whole);
+                lower = reader.row(whole + 1);
+                cached = whole;
             }
             // The same sums as blending the four neighbours at once: rows first, then between them.
-            const uint64_t pixel = lerpWide(upper[size_t(i)], lower[size_t(i)], weight);
+            const uint64_t pixel = lerpWide(upper, lower, weight);
             if (pixel == 0) continue;
+            auto& dst = *reinterpret_cast<uint32_t*>(out);
             if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
-                blendOver(row[i], shade.apply<mode>(narrow(pixel)));
+                blendOverWide(dst, fadeDimmedWide(pixel, shade.alpha, layerOpacity));
             } else if constexpr (mode == PixelShade::Mode::shaded) {
-                blendOverWide(row[i], shadeWide(pixel, shade.colour, shade.alpha));
+                blendOverWide(dst, shadeWide(pixel, shade.colour, shade.alpha));
             } else {
-                blendOverWide(row[i], pixel);
+                blendOverWide(dst, pixel);
             }
         }
     }
