@@ -273,6 +273,17 @@ public:
     }
     qreal opacityAt(qreal t) const { return mix(m_fadeFrom, m_fadeTo, t); }
 
+    // How far the slide's drawing moves between its last two placements, in pixels, at most: the
+    // travel of its edges, what its scale and turn shift them by, and its dim's change in colour
+    // levels (a level counted as a pixel).
+    qreal travel() const {
+        const qreal width = std::max(m_from.width, m_to.width);
+        const qreal across = std::abs(m_to.left - m_from.left) + std::abs(m_to.width - m_from.width);
+        const qreal down = std::abs(m_to.top - m_from.top) + std::abs(m_to.height() - m_from.height());
+        return std::max(across, down) + (std::abs(m_to.scale - m_from.scale) + std::abs(m_to.turn - m_from.turn)) * width +
+               std::abs(m_to.dim - m_from.dim) * 255;
+    }
+
     // Draws the poster into the stage's surface (device pixels at ratio), through the frame's
     // scale and turn, from the poster kept flat at the larger of the move's two sizes. At rest
     // the active poster is a plain copy of it.
@@ -541,7 +552,11 @@ public:
             QSignalBlocker quiet(m_motion);  // its end would settle the slides at their new targets
             m_motion->stop();
         }
-        m_paintedAt = -1;
+        // The motion's first frame would show the slides where they stand: its frames start one
+        // frame gap in.
+        m_paintedAt = moves ? 0 : -1;
+        m_travel = 0;
+        for (auto* slide : m_slides) m_travel = std::max(m_travel, slide->travel());
         if (moves) {
             m_motion->setDuration(std::max(moveMs, AppMotion::duration(kFadeMs)));
             m_motion->start();
@@ -567,7 +582,7 @@ public:
             m_nextZone->raise();
         }
         syncHover();
-        update();
+        if (!moves) update();
     }
 
     void syncHover() {
@@ -591,12 +606,15 @@ protected:
         const QRect clip = QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio).toAlignedRect() &
                            m_surface.rect();
         {
+            // The backdrop covers every pixel; without one the stage starts transparent.
             QPainter under(&m_surface);
-            under.setCompositionMode(QPainter::CompositionMode_Source);
             under.setClipRect(dirty);
-            under.fillRect(dirty, Qt::transparent);
-            under.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (m_backdrop) m_backdrop(under, this);
+            if (m_backdrop) {
+                m_backdrop(under, this);
+            } else {
+                under.setCompositionMode(QPainter::CompositionMode_Source);
+                under.fillRect(dirty, Qt::transparent);
+            }
         }
         const HeroMotionProgress now = progress();
         for (auto* slide : m_order) slide->drawInto(m_surface, clip, now, ratio);
@@ -615,10 +633,22 @@ private:
                 .fade = fadeMs > 0 ? fadeCurve().valueForProgress(std::min(1.0, ms / fadeMs)) : 1.0};
     }
 
+    // Whether what is left of the motion would move no poster by a device pixel nor change a
+    // colour by a level: the frame of this moment is the picture at rest.
+    bool landed(HeroMotionProgress now) const {
+        return (1 - now.move) * m_travel * devicePixelRatioF() < 1 && (1 - now.fade) * 255 < 0.5;
+    }
+
     // A turn is drawn at about 30 frames a second (every other tick of Qt's 60 Hz animation
-    // clock), each at the motion's time when it is painted; the last one lands at rest.
+    // clock), each at the motion's time when it is painted; once what is left of it is below a
+    // pixel, it ends on the picture at rest.
     void frame() {
-        const HeroMotionProgress now = progress();
+        HeroMotionProgress now = progress();
+        if (m_motion->state() == QAbstractAnimation::Running && landed(now)) {
+            QSignalBlocker quiet(m_motion);
+            m_motion->stop();
+            now = progress();
+        }
         for (auto* slide : m_slides) slide->settle(now);
         const bool running = m_motion->state() != QAbstractAnimation::Stopped;
         const int ms = m_motion->currentTime();
@@ -634,6 +664,7 @@ private:
     HeroHoverZone* m_nextZone;
     QVariantAnimation* m_motion;
     int m_paintedAt = -1;  // the motion's time of the last frame asked for
+    qreal m_travel = 0;    // the most any slide's drawing moves over the motion, in pixels
     HeroBackdropPainter m_backdrop;
     QImage m_surface;
 };
