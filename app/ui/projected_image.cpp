@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -206,34 +207,79 @@ std::pair<int, int> stepsInside(int64_t start, int64_t step, int64_t low, int64_
 // One target column's source column: the two source pixels of a row it blends between, each read
 // inside the picture and weighed 0 where it lies outside (transparent).
 struct ColumnReader final {
-    const uchar* bits;
+    const uchar* left;       // the left pixel of row 0
+    qsizetype rightOffset;   // from the left pixel to the right one, in bytes
     qsizetype stride;
-    int height;
-    int left;
-    int right;
-    uint32_t leftWeight;
-    uint32_t rightWeight;
+    uint32_t height;
+    uint64_t leftWeight;
+    uint64_t rightWeight;
 
     ColumnReader(const SourcePixels& pixels, int whole, uint32_t weight)
-        : bits(pixels.bits()), stride(pixels.stride()), height(pixels.height()),
-          left(std::max(whole, 0)), right(std::min(whole + 1, pixels.width() - 1)),
-          leftWeight(whole >= 0 ? 256 - weight : 0), rightWeight(whole + 1 < pixels.width() ? weight : 0) {}
+        : left(pixels.bits() + qsizetype(std::max(whole, 0)) * 4),
+          rightOffset(qsizetype(std::min(whole + 1, pixels.width() - 1) - std::max(whole, 0)) * 4),
+          stride(pixels.stride()), height(uint32_t(pixels.height())), leftWeight(whole >= 0 ? 256 - weight : 0),
+          rightWeight(whole + 1 < pixels.width() ? weight : 0) {}
 
-    // Row y between the two columns, in wide lanes; outside the picture is transparent.
+    // Row y between the two columns, in wide lanes; outside the picture (only looked for where
+    // a row may lie outside) is transparent.
+    template <bool mayBeOutside>
     uint64_t row(int y) const {
-        if (unsigned(y) >= unsigned(height)) return 0;
-        const auto* pixels = reinterpret_cast<const uint32_t*>(bits + qsizetype(y) * stride);
-        return ((widen(pixels[left]) * leftWeight + widen(pixels[right]) * rightWeight) >> 8) & kWideMask;
+        if constexpr (mayBeOutside) {
+            if (uint32_t(y) >= height) return 0;
+        }
+        const uchar* at = left + qsizetype(y) * stride;
+        const uint64_t a = widen(*reinterpret_cast<const uint32_t*>(at));
+        const uint64_t b = widen(*reinterpret_cast<const uint32_t*>(at + rightOffset));
+        return ((a * leftWeight + b * rightWeight) >> 8) & kWideMask;
     }
 };
+
+// What a column carries from row to row: its source row in 16.16 fixed point, and the horizontal
+// blends of the two source rows it stands between.
+struct ColumnState final {
+    int32_t sourceRow = 0;
+    int cached = std::numeric_limits<int>::min();
+    uint64_t upper = 0;
+    uint64_t lower = 0;
+};
+
+// Target rows [first, last] of one column, whose pixel is at out for row first.
+template <PixelShade::Mode mode, bool mayBeOutside>
+void drawColumnRows(uchar* out, qsizetype stride, int count, int32_t step, const ColumnReader& reader,
+                    ColumnState& state, const PixelShade& shade, uint32_t layerOpacity) {
+    int32_t sv = state.sourceRow;
+    int cached = state.cached;
+    uint64_t upper = state.upper;
+    uint64_t lower = state.lower;
+    for (uchar* const end = out + qsizetype(count) * stride; out != end; out += stride, sv += step) {
+        const int whole = sv >> 16;  // floor, also below zero
+        const auto weight = uint32_t(((sv & 0xffff) + 128) >> 8);
+        if (whole != cached) {
+            upper = whole == cached + 1 ? lower : reader.row<mayBeOutside>(whole);
+            lower = reader.row<mayBeOutside>(whole + 1);
+            cached = whole;
+        }
+        // The same sums as blending the four neighbours at once: rows first, then between them.
+        const uint64_t pixel = lerpWide(upper, lower, weight);
+        if (pixel == 0) continue;
+        auto& dst = *reinterpret_cast<uint32_t*>(out);
+        if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
+            blendOverWide(dst, fadeDimmedWide(pixel, shade.alpha, layerOpacity));
+        } else if constexpr (mode == PixelShade::Mode::shaded) {
+            blendOverWide(dst, shadeWide(pixel, shade.colour, shade.alpha));
+        } else {
+            blendOverWide(dst, pixel);
+        }
+    }
+    state = {.sourceRow = sv, .cached = cached, .upper = upper, .lower = lower};
+}
 
 template <PixelShade::Mode mode>
 void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, const SourceColumns& columns,
                  const PixelShade& shade) {
     // The source row of each column in 16.16 fixed point, stepped by its slope from row to row.
     constexpr double kOne = 65536.0;
-    const int64_t below = -65536;
-    const int64_t beyond = int64_t(pixels.height()) << 16;
+    const int64_t height = pixels.height();
     const double top = area.top() + 0.5;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
@@ -244,34 +290,24 @@ void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, 
     for (int i = columns.first; i <= columns.last; ++i) {
         const auto start = int32_t(std::lround((top * columns.rowSlope[size_t(i)] + columns.rowOffset[size_t(i)]) * kOne));
         const auto step = int32_t(std::lround(columns.rowSlope[size_t(i)] * kOne));
-        const auto [firstRow, lastRow] = stepsInside(start, step, below, beyond, area.height());
-        if (lastRow < firstRow) continue;
+        // Rows whose source rows lie partly in the picture, and inside them those whose two source
+        // rows both do: only the rows at the picture's top and bottom edges look for the outside.
+        const auto [first, last] = stepsInside(start, step, -65536, height << 16, area.height());
+        if (last < first) continue;
+        auto [inFirst, inLast] = stepsInside(start, step, -1, (height - 1) << 16, area.height());
+        if (inLast < inFirst) inFirst = inLast = last + 1;
         const ColumnReader reader(pixels, columns.column[size_t(i)], columns.weight[size_t(i)]);
-        int32_t sv = start + firstRow * step;
-        uchar* out = bits + qsizetype(area.top() + firstRow) * stride + qsizetype(area.left() + i) * 4;
-        int cached = std::numeric_limits<int>::min();
-        uint64_t upper = 0;
-        uint64_t lower = 0;
-        for (int k = firstRow; k <= lastRow; ++k, sv += step, out += stride) {
-            const int whole = sv >> 16;  // floor, also below zero
-            const auto weight = uint32_t(((sv & 0xffff) + 128) >> 8);
-            if (whole != cached) {
-                upper = whole == cached + 1 ? lower : reader.row(whole);
-                lower = reader.row(whole + 1);
-                cached = whole;
-            }
-            // The same sums as blending the four neighbours at once: rows first, then between them.
-            const uint64_t pixel = lerpWide(upper, lower, weight);
-            if (pixel == 0) continue;
-            auto& dst = *reinterpret_cast<uint32_t*>(out);
-            if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
-                blendOverWide(dst, fadeDimmedWide(pixel, shade.alpha, layerOpacity));
-            } else if constexpr (mode == PixelShade::Mode::shaded) {
-                blendOverWide(dst, shadeWide(pixel, shade.colour, shade.alpha));
-            } else {
-                blendOverWide(dst, pixel);
-            }
-        }
+        ColumnState state{.sourceRow = start + first * step};
+        uchar* out = bits + qsizetype(area.top() + first) * stride + qsizetype(area.left() + i) * 4;
+        const auto run = [&](int from, int to, auto mayBeOutside) {
+            if (to < from) return;
+            drawColumnRows<mode, decltype(mayBeOutside)::value>(out + qsizetype(from - first) * stride, stride,
+                                                                to - from + 1, step, reader, state, shade,
+                                                                layerOpacity);
+        };
+        run(first, std::min(last, inFirst - 1), std::true_type{});
+        run(std::max(first, inFirst), std::min(last, inLast), std::false_type{});
+        run(std::max(first, inLast + 1), last, std::true_type{});
     }
 }
 

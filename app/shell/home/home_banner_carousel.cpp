@@ -523,6 +523,7 @@ public:
 
     void setBackdrop(HeroBackdropPainter backdrop) {
         m_backdrop = std::move(backdrop);
+        m_drawn.reset();
         setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
         update();
     }
@@ -582,7 +583,10 @@ public:
             m_nextZone->raise();
         }
         syncHover();
-        if (!moves) update();
+        if (!moves) {
+            m_drawn.reset();
+            update();
+        }
     }
 
     void syncHover() {
@@ -591,39 +595,63 @@ public:
         m_nextZone->setArrowShown(side == HoveredCarouselSide::next);
     }
 
-    void repaintSlides() { update(); }
+    void repaintSlides() {
+        m_drawn.reset();
+        update();
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override { sync(false); }
 
+    // A repaint that changes nothing the surface shows (a child moved, shown or hidden over the
+    // stage, an arrow appearing) copies the picture it holds; a new frame draws the whole stage.
     void paintEvent(QPaintEvent* event) override {
         const QRect dirty = event->rect() & rect();
         if (dirty.isEmpty()) return;
         const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (m_surface.size() != pixels) m_surface = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_surface.setDevicePixelRatio(ratio);
+        const SurfaceKey key{.inWindow = mapTo(window(), QPoint(0, 0)),
+                             .window = window()->size(),
+                             .pixels = (QSizeF(size()) * ratio).toSize(),
+                             .ratio = ratio};
+        if (m_drawn != key) drawSurface(key);
         const QRect clip = QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio).toAlignedRect() &
                            m_surface.rect();
-        {
-            // The backdrop covers every pixel; without one the stage starts transparent.
-            QPainter under(&m_surface);
-            under.setClipRect(dirty);
-            if (m_backdrop) {
-                m_backdrop(under, this);
-            } else {
-                under.setCompositionMode(QPainter::CompositionMode_Source);
-                under.fillRect(dirty, Qt::transparent);
-            }
-        }
-        const HeroMotionProgress now = progress();
-        for (auto* slide : m_order) slide->drawInto(m_surface, clip, now, ratio);
         QPainter painter(this);
         if (m_backdrop) painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QRectF(dirty), m_surface, QRectF(clip));
     }
 
 private:
+    // What the surface's picture depends on besides the slides' drawing at the moment of the last
+    // frame: the backdrop under the stage (its place in the window and the window's size) and the
+    // surface's pixels.
+    struct SurfaceKey final {
+        QPoint inWindow;
+        QSize window;
+        QSize pixels;
+        qreal ratio = 1;
+
+        bool operator==(const SurfaceKey&) const = default;
+    };
+
+    void drawSurface(const SurfaceKey& key) {
+        if (m_surface.size() != key.pixels) m_surface = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);
+        m_surface.setDevicePixelRatio(key.ratio);
+        {
+            // The backdrop covers every pixel; without one the stage starts transparent.
+            QPainter under(&m_surface);
+            if (m_backdrop) {
+                m_backdrop(under, this);
+            } else {
+                under.setCompositionMode(QPainter::CompositionMode_Source);
+                under.fillRect(rect(), Qt::transparent);
+            }
+        }
+        const HeroMotionProgress now = progress();
+        for (auto* slide : m_order) slide->drawInto(m_surface, m_surface.rect(), now, key.ratio);
+        m_drawn = key;
+    }
+
     HeroMotionProgress progress() const {
         if (m_motion->state() == QAbstractAnimation::Stopped) return {};
         const qreal ms = m_motion->currentTime();
@@ -654,6 +682,7 @@ private:
         const int ms = m_motion->currentTime();
         if (running && m_paintedAt >= 0 && ms - m_paintedAt < kFrameGapMs) return;
         m_paintedAt = running ? ms : -1;
+        m_drawn.reset();
         update();
     }
 
@@ -667,6 +696,7 @@ private:
     qreal m_travel = 0;    // the most any slide's drawing moves over the motion, in pixels
     HeroBackdropPainter m_backdrop;
     QImage m_surface;
+    std::optional<SurfaceKey> m_drawn;  // what m_surface holds, or none when a new frame is due
 };
 
 // The mobile layout's stage: the current banner alone in a 16:9 box.
