@@ -31,6 +31,8 @@ constexpr int kMoveMs = 420;
 constexpr int kFadeMs = 260;
 constexpr int kIndicatorMs = 240;
 constexpr int kFrameGapMs = 25;
+constexpr int kLongestFrameGapMs = 66;
+constexpr qreal kLeastFrameStep = 8;  // pixels
 constexpr int kArrowHoverMs = 160;
 constexpr qreal kPerspective = 0.0014;
 constexpr int kShadowMargin = 24;  // room around a poster for its shadow
@@ -654,7 +656,10 @@ private:
 
     HeroMotionProgress progress() const {
         if (m_motion->state() == QAbstractAnimation::Stopped) return {};
-        const qreal ms = m_motion->currentTime();
+        return progressAt(m_motion->currentTime());
+    }
+
+    static HeroMotionProgress progressAt(qreal ms) {
         const int moveMs = AppMotion::duration(kMoveMs);
         const int fadeMs = AppMotion::duration(kFadeMs);
         return {.move = moveMs > 0 ? moveCurve().valueForProgress(std::min(1.0, ms / moveMs)) : 1.0,
@@ -667,9 +672,19 @@ private:
         return (1 - now.move) * m_travel * devicePixelRatioF() < 1 && (1 - now.fade) * 255 < 0.5;
     }
 
+    // How far the drawing moves between two moments of the motion, in pixels (a colour level
+    // counted as a pixel), at most.
+    qreal movedBetween(int fromMs, int toMs) const {
+        const HeroMotionProgress from = progressAt(fromMs);
+        const HeroMotionProgress to = progressAt(toMs);
+        return std::max(std::abs(to.move - from.move) * m_travel, std::abs(to.fade - from.fade) * 255);
+    }
+
     // A turn is drawn at about 30 frames a second (every other tick of Qt's 60 Hz animation
-    // clock), each at the motion's time when it is painted; once what is left of it is below a
-    // pixel, it ends on the picture at rest.
+    // clock), each at the motion's time when it is painted. Where the eased motion has slowed so
+    // that a frame would move the posters by only a few pixels, frames wait for the motion to
+    // add up, up to a longest gap; once what is left is below a pixel, it ends on the picture at
+    // rest.
     void frame() {
         HeroMotionProgress now = progress();
         if (m_motion->state() == QAbstractAnimation::Running && landed(now)) {
@@ -680,7 +695,11 @@ private:
         for (auto* slide : m_slides) slide->settle(now);
         const bool running = m_motion->state() != QAbstractAnimation::Stopped;
         const int ms = m_motion->currentTime();
-        if (running && m_paintedAt >= 0 && ms - m_paintedAt < kFrameGapMs) return;
+        if (running && m_paintedAt >= 0) {
+            const int gap = ms - m_paintedAt;
+            if (gap < kFrameGapMs) return;
+            if (gap < kLongestFrameGapMs && movedBetween(m_paintedAt, ms) < kLeastFrameStep) return;
+        }
         m_paintedAt = running ? ms : -1;
         m_drawn.reset();
         update();
