@@ -276,15 +276,19 @@ public:
     qreal opacityAt(qreal t) const { return mix(m_fadeFrom, m_fadeTo, t); }
 
     // How far the slide's drawing moves between its last two placements, in pixels, at most: the
-    // travel of its edges, what its scale and turn shift them by, and its dim's change in colour
-    // levels (a level counted as a pixel).
+    // travel of its edges and what its scale and its turn's perspective shift them by.
     qreal travel() const {
         const qreal width = std::max(m_from.width, m_to.width);
-        const qreal across = std::abs(m_to.left - m_from.left) + std::abs(m_to.width - m_from.width);
-        const qreal down = std::abs(m_to.top - m_from.top) + std::abs(m_to.height() - m_from.height());
-        return std::max(across, down) + (std::abs(m_to.scale - m_from.scale) + std::abs(m_to.turn - m_from.turn)) * width +
-               std::abs(m_to.dim - m_from.dim) * 255;
+        const auto span = [](qreal fromStart, qreal fromLength, qreal toStart, qreal toLength) {
+            return std::max(std::abs(toStart - fromStart), std::abs(toStart + toLength - fromStart - fromLength));
+        };
+        const qreal edges = std::max(span(m_from.left, m_from.width, m_to.left, m_to.width),
+                                     span(m_from.top, m_from.height(), m_to.top, m_to.height()));
+        return edges + std::abs(m_to.scale - m_from.scale) * width / 2 +
+               std::abs(m_to.turn - m_from.turn) * width * width * kPerspective / 2;
     }
+    // How far its dim changes, in colour levels.
+    qreal shading() const { return std::abs(m_to.dim - m_from.dim) * 255; }
 
     // Draws the poster into the stage's surface (device pixels at ratio), through the frame's
     // scale and turn, from the poster kept flat at the larger of the move's two sizes. At rest
@@ -559,7 +563,11 @@ public:
         // frame gap in.
         m_paintedAt = moves ? 0 : -1;
         m_travel = 0;
-        for (auto* slide : m_slides) m_travel = std::max(m_travel, slide->travel());
+        m_shading = 0;
+        for (auto* slide : m_slides) {
+            m_travel = std::max(m_travel, slide->travel());
+            m_shading = std::max(m_shading, slide->shading());
+        }
         if (moves) {
             m_motion->setDuration(std::max(moveMs, AppMotion::duration(kFadeMs)));
             m_motion->start();
@@ -669,11 +677,12 @@ private:
     // Whether what is left of the motion would move no poster by a device pixel nor change a
     // colour by a level: the frame of this moment is the picture at rest.
     bool landed(HeroMotionProgress now) const {
-        return (1 - now.move) * m_travel * devicePixelRatioF() < 1 && (1 - now.fade) * 255 < 0.5;
+        return (1 - now.move) * m_travel * devicePixelRatioF() < 1 && (1 - now.move) * m_shading < 1 &&
+               (1 - now.fade) * 255 < 1;
     }
 
-    // How far the drawing moves between two moments of the motion, in pixels (a colour level
-    // counted as a pixel), at most.
+    // How far the drawing moves between two moments of the motion, in pixels at most, a fading
+    // poster's change of a colour level counted as a pixel.
     qreal movedBetween(int fromMs, int toMs) const {
         const HeroMotionProgress from = progressAt(fromMs);
         const HeroMotionProgress to = progressAt(toMs);
@@ -713,6 +722,7 @@ private:
     QVariantAnimation* m_motion;
     int m_paintedAt = -1;  // the motion's time of the last frame asked for
     qreal m_travel = 0;    // the most any slide's drawing moves over the motion, in pixels
+    qreal m_shading = 0;   // the most any slide's dim changes over it, in colour levels
     HeroBackdropPainter m_backdrop;
     QImage m_surface;
     std::optional<SurfaceKey> m_drawn;  // what m_surface holds, or none when a new frame is due
