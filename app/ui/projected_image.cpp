@@ -1,9 +1,11 @@
 #include "app/ui/projected_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -69,16 +71,31 @@ inline uint64_t shadeWide(uint64_t w, uint32_t colour, uint32_t alpha) {
     return divideWide((w & ~kAlphaLane) * colour + (w & kAlphaLane) * alpha);
 }
 
-// fadeDimmedPixel in wide lanes; layerOpacity is the black layer's alpha, divide255(alpha * dim).
-inline uint64_t fadeDimmedWide(uint64_t w, uint32_t alpha, uint32_t layerOpacity) {
-    constexpr uint64_t kAlphaLane = 0x00ff000000000000ull;
-    const uint32_t layer = divide255(layerOpacity * uint32_t(w >> 48));
-    const uint64_t faded = divideWide(w * alpha);
-    const auto fadedAlpha = uint32_t(faded >> 48);
-    const uint64_t colour = divideWide((faded & ~kAlphaLane) * (255 - layer));
-    const uint32_t a = std::min<uint32_t>(fadedAlpha + divide255(layer * (255 - fadedAlpha)), 255);
-    return colour | (uint64_t(a) << 48);
-}
+// A fading poster under its dim, per coverage of a source pixel: the factor of its colour
+// (fading and darkened in one) and its alpha (the poster's and the black layer's at the fade), so
+// that a pixel costs one multiplication. Alphas are fadeDimmedPixel's; a colour may differ from it
+// by one level, as it is rounded once instead of twice.
+struct FadeUnderDim final {
+    std::array<uint32_t, 256> colour{};
+    std::array<uint32_t, 256> alpha{};
+
+    FadeUnderDim(uint32_t fade, uint32_t dim) {
+        const uint32_t layerOpacity = divide255(fade * dim);
+        for (uint32_t coverage = 0; coverage < 256; ++coverage) {
+            const uint32_t layer = divide255(layerOpacity * coverage);
+            const uint32_t product = coverage * fade;
+            const uint32_t faded = (product + (product >> 8) + 0x80) >> 8;  // scalePixel's rounding
+            colour[coverage] = divide255(fade * (255 - layer));
+            alpha[coverage] = std::min<uint32_t>(faded + divide255(layer * (255 - faded)), 255);
+        }
+    }
+
+    uint64_t apply(uint64_t w) const {
+        constexpr uint64_t kAlphaLane = 0x00ff000000000000ull;
+        const auto coverage = uint32_t(w >> 48);
+        return divideWide((w & ~kAlphaLane) * colour[coverage]) | (uint64_t(alpha[coverage]) << 48);
+    }
+};
 
 inline void blendOverWide(uint32_t& dst, uint64_t src) {
     const auto alpha = uint32_t(src >> 48);
@@ -246,7 +263,7 @@ struct ColumnState final {
 // Target rows [first, last] of one column, whose pixel is at out for row first.
 template <PixelShade::Mode mode, bool mayBeOutside>
 void drawColumnRows(uchar* out, qsizetype stride, int count, int32_t step, const ColumnReader& reader,
-                    ColumnState& state, const PixelShade& shade, uint32_t layerOpacity) {
+                    ColumnState& state, const PixelShade& shade, const FadeUnderDim* fade) {
     int32_t sv = state.sourceRow;
     int cached = state.cached;
     uint64_t upper = state.upper;
@@ -264,7 +281,7 @@ void drawColumnRows(uchar* out, qsizetype stride, int count, int32_t step, const
         if (pixel == 0) continue;
         auto& dst = *reinterpret_cast<uint32_t*>(out);
         if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
-            blendOverWide(dst, fadeDimmedWide(pixel, shade.alpha, layerOpacity));
+            blendOverWide(dst, fade->apply(pixel));
         } else if constexpr (mode == PixelShade::Mode::shaded) {
             blendOverWide(dst, shadeWide(pixel, shade.colour, shade.alpha));
         } else {
@@ -283,7 +300,9 @@ void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, 
     const double top = area.top() + 0.5;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    const uint32_t layerOpacity = divide255(shade.alpha * shade.dim);
+    std::optional<FadeUnderDim> fading;
+    if constexpr (mode == PixelShade::Mode::fadingUnderDim) fading.emplace(shade.alpha, shade.dim);
+    const FadeUnderDim* fade = fading ? &*fading : nullptr;
     // Column by column: a column reads its source rows in order, mostly one new row per target row,
     // so it keeps the horizontal blends of the two rows it stands between and makes only the row it
     // moves to, all in registers; the rows a column touches stay in cache for the next column.
@@ -303,7 +322,7 @@ void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, 
             if (to < from) return;
             drawColumnRows<mode, decltype(mayBeOutside)::value>(out + qsizetype(from - first) * stride, stride,
                                                                 to - from + 1, step, reader, state, shade,
-                                                                layerOpacity);
+                                                                fade);
         };
         run(first, std::min(last, inFirst - 1), std::true_type{});
         run(std::max(first, inFirst), std::min(last, inLast), std::false_type{});
