@@ -5,7 +5,13 @@
 // the process's CPU time (pool threads included) is read around each turn. Prints the median CPU
 // per turn with its range, the stage's paints per turn and the median paint.
 //
-//   carousel_turn_bench [turns]          (default 40, offscreen unless QT_QPA_PLATFORM is set)
+// With --frames it first saves the stage at fixed moments of one turn (every animation held and
+// set to that time), turn_000.png to turn_420.png; --compare prints, for each picture of two such
+// folders, the largest channel gap and how many pixels differ, so that a change to the drawing is
+// checked against the build before it (run that build's bench with its library).
+//
+//   carousel_turn_bench [turns] [--frames FOLDER]     (default 40, offscreen unless QT_QPA_PLATFORM is set)
+//   carousel_turn_bench --compare FOLDER FOLDER
 
 #include "app/shell/home/home_banner_carousel.h"
 #include "platform/clock.h"
@@ -13,6 +19,7 @@
 #include <QAbstractAnimation>
 #include <QVariantAnimation>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPainterPath>
 #include <QImage>
@@ -84,6 +91,39 @@ QImage bannerPicture(int seed) {
     return image;
 }
 
+constexpr int kMoments[] = {0, 35, 70, 105, 140, 210, 280, 350, 420};
+
+QString momentName(int ms) { return QStringLiteral("turn_%1.png").arg(ms, 3, 10, QLatin1Char('0')); }
+
+int comparePictures(const QString& before, const QString& after) {
+    int worst = 0;
+    for (const int ms : kMoments) {
+        const QImage a = QImage(QDir(before).filePath(momentName(ms))).convertToFormat(QImage::Format_ARGB32);
+        const QImage b = QImage(QDir(after).filePath(momentName(ms))).convertToFormat(QImage::Format_ARGB32);
+        if (a.isNull() || a.size() != b.size()) {
+            std::printf("%s: missing or of another size\n", qPrintable(momentName(ms)));
+            return 1;
+        }
+        int gap = 0;
+        qint64 differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x) {
+                const int g = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                        std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
+                gap = std::max(gap, g);
+                differing += g > 0;
+            }
+        }
+        worst = std::max(worst, gap);
+        std::printf("%s: largest channel gap %d, %lld of %lld pixels differ\n", qPrintable(momentName(ms)), gap,
+                    static_cast<long long>(differing), static_cast<long long>(a.width()) * a.height());
+    }
+    std::printf("largest gap over the turn: %d\n", worst);
+    return 0;
+}
+
 struct Turn {
     double cpuMs = 0;
     int paints = 0;
@@ -94,7 +134,11 @@ struct Turn {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int turns = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 40;
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() >= 4 && arguments[1] == QStringLiteral("--compare")) return comparePictures(arguments[2], arguments[3]);
+    const int turns = arguments.size() >= 2 && arguments[1] != QStringLiteral("--frames") ? std::max(1, arguments[1].toInt()) : 40;
+    const qsizetype framesAt = arguments.indexOf(QStringLiteral("--frames"));
+    const QString framesFolder = framesAt >= 0 && framesAt + 1 < arguments.size() ? arguments[framesAt + 1] : QString();
     using namespace corvane;
 
     QTemporaryDir pictures;
@@ -175,6 +219,27 @@ int main(int argc, char** argv) {
         QApplication::sendEvent(&window, &request);
     };
     settle();
+
+    if (!framesFolder.isEmpty()) {
+        QDir().mkpath(framesFolder);
+        const QRect area(stage->mapTo(&window, QPoint(0, 0)), stage->size());
+        carousel->controller().next();
+        QList<QVariantAnimation*> held;
+        for (auto* animation : window.findChildren<QVariantAnimation*>()) {
+            if (animation == &keepTicking || animation->state() != QAbstractAnimation::Running) continue;
+            animation->pause();
+            held.append(animation);
+        }
+        for (const int ms : kMoments) {
+            for (auto* animation : held) animation->setCurrentTime(std::min(ms, animation->duration()));
+            window.grab(area).toImage().save(QDir(framesFolder).filePath(momentName(ms)));
+        }
+        for (auto* animation : held) animation->resume();
+        for (int ms = 0; ms < kTurnMs; ms += kTickMs) {
+            driver.tick();
+            settle();
+        }
+    }
 
     std::vector<Turn> measured;
     for (int turn = 0; turn < turns + 2; ++turn) {  // two warm-up turns
