@@ -148,6 +148,27 @@ void paintPoster(QPainter& p, const QRectF& box, const QImage& image, bool faile
     }
 }
 
+// The smallest rectangle holding every pixel of a premultiplied image that is not transparent.
+QRect paintedBounds(const QImage& image) {
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0) ++first;
+        if (first == image.width()) continue;
+        int last = image.width() - 1;
+        while (row[last] == 0) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // A transparent child that carries a key, for the parts the designs name.
 QWidget* keyedLayer(QWidget* parent, const QString& key, bool takesPointer) {
     auto* layer = new QWidget(parent);
@@ -301,15 +322,21 @@ public:
         const QRectF box(QPointF(withShadow(p).topLeft()) + QPointF(kShadowMargin, kShadowMargin),
                          QSizeF(p.width, p.height()));
         const QImage& poster = flatPoster(ratio);
+        if (m_flatPainted.isEmpty()) return;
+        // Only the painted part of the flat poster: the rest of its shadow margin is transparent.
+        const QImage painted(poster.constBits() + qsizetype(m_flatPainted.top()) * poster.bytesPerLine() +
+                                 qsizetype(m_flatPainted.left()) * 4,
+                             m_flatPainted.width(), m_flatPainted.height(), poster.bytesPerLine(), poster.format());
         const qreal sx = box.width() / m_flatSize.width();
         const qreal sy = box.height() / m_flatSize.height();
-        QTransform toStage = QTransform::fromScale(1 / ratio, 1 / ratio);
+        QTransform toStage = QTransform::fromTranslate(m_flatPainted.left(), m_flatPainted.top());
+        toStage *= QTransform::fromScale(1 / ratio, 1 / ratio);
         toStage *= QTransform::fromTranslate(-kShadowMargin, -kShadowMargin);
         toStage *= QTransform::fromScale(sx, sy);
         toStage *= QTransform::fromTranslate(box.left(), box.top());
         toStage *= placementTransform(p, box);
         toStage *= QTransform::fromScale(ratio, ratio);
-        drawProjectedImage(surface, clip, poster, toStage, alpha, p.dim);
+        drawProjectedImage(surface, clip, painted, toStage, alpha, p.dim);
     }
 
 private:
@@ -401,6 +428,7 @@ private:
                         m_to.role == HeroSlideRole::active);
             m_flatContent = content;
             m_flatSize = flat;
+            m_flatPainted = paintedBounds(m_flat);
         }
         return m_flat;
     }
@@ -415,6 +443,7 @@ private:
     QPointer<PointerLayer> m_pointer;
     QWidget* m_poster;
     QImage m_flat;
+    QRect m_flatPainted;  // the part of m_flat that is not transparent, in its pixels
     DrawnContent m_flatContent;
     QSizeF m_flatSize;
 };
