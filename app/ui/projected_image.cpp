@@ -71,6 +71,12 @@ inline uint64_t shadeWide(uint64_t w, uint32_t colour, uint32_t alpha) {
     return divideWide((w & ~kAlphaLane) * colour + (w & kAlphaLane) * alpha);
 }
 
+// shadeWide at full alpha, which keeps the alpha lane as it is.
+inline uint64_t dimWide(uint64_t w, uint32_t colour) {
+    constexpr uint64_t kAlphaLane = 0x00ff000000000000ull;
+    return divideWide((w & ~kAlphaLane) * colour) | (w & kAlphaLane);
+}
+
 // A fading poster under its dim, per coverage of a source pixel: the factor of its colour
 // (fading and darkened in one) and its alpha (the poster's and the black layer's at the fade), so
 // that a pixel costs one multiplication. Alphas are fadeDimmedPixel's; a colour may differ from it
@@ -150,15 +156,16 @@ struct PixelShade {
     uint32_t colour = 255;
     uint32_t dim = 0;
 
-    enum class Mode { plain, shaded, fadingUnderDim };
+    enum class Mode { plain, dimmed, shaded, fadingUnderDim };
     Mode mode() const {
         if (alpha < 255 && dim > 0) return Mode::fadingUnderDim;
-        return alpha == 255 && colour == 255 ? Mode::plain : Mode::shaded;
+        if (alpha == 255) return colour == 255 ? Mode::plain : Mode::dimmed;
+        return Mode::shaded;
     }
     template <Mode mode>
     uint32_t apply(uint32_t pixel) const {
         if constexpr (mode == Mode::fadingUnderDim) return fadeDimmedPixel(pixel, alpha, dim);
-        if constexpr (mode == Mode::shaded) return shadePixel(pixel, colour, alpha);
+        if constexpr (mode == Mode::shaded || mode == Mode::dimmed) return shadePixel(pixel, colour, alpha);
         return pixel;
     }
 };
@@ -282,6 +289,8 @@ void drawColumnRows(uchar* out, qsizetype stride, int count, int32_t step, const
         auto& dst = *reinterpret_cast<uint32_t*>(out);
         if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
             blendOverWide(dst, fade->apply(pixel));
+        } else if constexpr (mode == PixelShade::Mode::dimmed) {
+            blendOverWide(dst, dimWide(pixel, shade.colour));
         } else if constexpr (mode == PixelShade::Mode::shaded) {
             blendOverWide(dst, shadeWide(pixel, shade.colour, shade.alpha));
         } else {
@@ -336,6 +345,7 @@ void drawColumnSeparable(QImage& target, const QRect& area, const SourcePixels& 
     if (columns.last < columns.first) return;
     switch (shade.mode()) {
     case PixelShade::Mode::plain: drawColumns<PixelShade::Mode::plain>(target, area, pixels, columns, shade); break;
+    case PixelShade::Mode::dimmed: drawColumns<PixelShade::Mode::dimmed>(target, area, pixels, columns, shade); break;
     case PixelShade::Mode::shaded: drawColumns<PixelShade::Mode::shaded>(target, area, pixels, columns, shade); break;
     case PixelShade::Mode::fadingUnderDim:
         drawColumns<PixelShade::Mode::fadingUnderDim>(target, area, pixels, columns, shade);
@@ -391,6 +401,7 @@ void drawProjectedImage(QImage& target, const QRect& clip, const QImage& source,
             if (pixel == 0) continue;
             switch (shade.mode()) {
             case PixelShade::Mode::plain: blendOver(row[x], pixel); break;
+            case PixelShade::Mode::dimmed:
             case PixelShade::Mode::shaded: blendOver(row[x], shade.apply<PixelShade::Mode::shaded>(pixel)); break;
             case PixelShade::Mode::fadingUnderDim:
                 blendOver(row[x], shade.apply<PixelShade::Mode::fadingUnderDim>(pixel));
