@@ -1,9 +1,13 @@
 #include "app/ui/projected_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -67,6 +71,38 @@ inline uint64_t shadeWide(uint64_t w, uint32_t colour, uint32_t alpha) {
     return divideWide((w & ~kAlphaLane) * colour + (w & kAlphaLane) * alpha);
 }
 
+// shadeWide at full alpha, which keeps the alpha lane as it is.
+inline uint64_t dimWide(uint64_t w, uint32_t colour) {
+    constexpr uint64_t kAlphaLane = 0x00ff000000000000ull;
+    return divideWide((w & ~kAlphaLane) * colour) | (w & kAlphaLane);
+}
+
+// A fading poster under its dim, per coverage of a source pixel: the factor of its colour
+// (fading and darkened in one) and its alpha (the poster's and the black layer's at the fade), so
+// that a pixel costs one multiplication. Alphas are fadeDimmedPixel's; a colour may differ from it
+// by one level, as it is rounded once instead of twice.
+struct FadeUnderDim final {
+    std::array<uint32_t, 256> colour{};
+    std::array<uint32_t, 256> alpha{};
+
+    FadeUnderDim(uint32_t fade, uint32_t dim) {
+        const uint32_t layerOpacity = divide255(fade * dim);
+        for (uint32_t coverage = 0; coverage < 256; ++coverage) {
+            const uint32_t layer = divide255(layerOpacity * coverage);
+            const uint32_t product = coverage * fade;
+            const uint32_t faded = (product + (product >> 8) + 0x80) >> 8;  // scalePixel's rounding
+            colour[coverage] = divide255(fade * (255 - layer));
+            alpha[coverage] = std::min<uint32_t>(faded + divide255(layer * (255 - faded)), 255);
+        }
+    }
+
+    uint64_t apply(uint64_t w) const {
+        constexpr uint64_t kAlphaLane = 0x00ff000000000000ull;
+        const auto coverage = uint32_t(w >> 48);
+        return divideWide((w & ~kAlphaLane) * colour[coverage]) | (uint64_t(alpha[coverage]) << 48);
+    }
+};
+
 inline void blendOverWide(uint32_t& dst, uint64_t src) {
     const auto alpha = uint32_t(src >> 48);
     if (alpha == 0) return;
@@ -86,6 +122,8 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    const uchar* bits() const { return m_bits; }
+    qsizetype stride() const { return m_stride; }
 
     // Outside the picture is transparent.
     uint32_t at(int x, int y) const {
@@ -106,16 +144,6 @@ public:
         return lerpPixel(top, bottom, ty);
     }
 
-    // Row y between columns x and x + 1 at tx/256, in wide lanes; outside the picture is transparent.
-    uint64_t rowBlendWide(int x, int y, uint32_t tx) const {
-        if (y < 0 || y >= m_height) return 0;
-        const auto* row = reinterpret_cast<const uint32_t*>(m_bits + qsizetype(y) * m_stride);
-        const uint32_t left = x >= 0 && x < m_width ? row[x] : 0;
-        const uint32_t right = x + 1 >= 0 && x + 1 < m_width ? row[x + 1] : 0;
-        if ((left | right) == 0) return 0;
-        return lerpWide(widen(left), widen(right), tx);
-    }
-
 private:
     const uchar* m_bits;
     qsizetype m_stride;
@@ -128,15 +156,16 @@ struct PixelShade {
     uint32_t colour = 255;
     uint32_t dim = 0;
 
-    enum class Mode { plain, shaded, fadingUnderDim };
+    enum class Mode { plain, dimmed, shaded, fadingUnderDim };
     Mode mode() const {
         if (alpha < 255 && dim > 0) return Mode::fadingUnderDim;
-        return alpha == 255 && colour == 255 ? Mode::plain : Mode::shaded;
+        if (alpha == 255) return colour == 255 ? Mode::plain : Mode::dimmed;
+        return Mode::shaded;
     }
     template <Mode mode>
     uint32_t apply(uint32_t pixel) const {
         if constexpr (mode == Mode::fadingUnderDim) return fadeDimmedPixel(pixel, alpha, dim);
-        if constexpr (mode == Mode::shaded) return shadePixel(pixel, colour, alpha);
+        if constexpr (mode == Mode::shaded || mode == Mode::dimmed) return shadePixel(pixel, colour, alpha);
         return pixel;
     }
 };
@@ -180,64 +209,133 @@ SourceColumns sourceColumns(const QRect& area, const SourcePixels& pixels, const
     return columns;
 }
 
+// The first and last k of [0, count) with low < start + k * step < high; last < first when none.
+std::pair<int, int> stepsInside(int64_t start, int64_t step, int64_t low, int64_t high, int count) {
+    constexpr std::pair<int, int> none{0, -1};
+    int64_t first = 0;
+    int64_t last = count - 1;
+    if (step == 0) return start > low && start < high ? std::pair{0, count - 1} : none;
+    if (step > 0) {
+        if (start >= high) return none;
+        if (start <= low) first = (low - start) / step + 1;
+        last = std::min(last, (high - 1 - start) / step);
+    } else {
+        if (start <= low) return none;
+        if (start >= high) first = (start - high) / -step + 1;
+        last = std::min(last, (start - low - 1) / -step);
+    }
+    if (first > last) return none;
+    return {int(first), int(last)};
+}
+
+// One target column's source column: the two source pixels of a row it blends between, each read
+// inside the picture and weighed 0 where it lies outside (transparent).
+struct ColumnReader final {
+    const uchar* left;       // the left pixel of row 0
+    qsizetype rightOffset;   // from the left pixel to the right one, in bytes
+    qsizetype stride;
+    uint32_t height;
+    uint64_t leftWeight;
+    uint64_t rightWeight;
+
+    ColumnReader(const SourcePixels& pixels, int whole, uint32_t weight)
+        : left(pixels.bits() + qsizetype(std::max(whole, 0)) * 4),
+          rightOffset(qsizetype(std::min(whole + 1, pixels.width() - 1) - std::max(whole, 0)) * 4),
+          stride(pixels.stride()), height(uint32_t(pixels.height())), leftWeight(whole >= 0 ? 256 - weight : 0),
+          rightWeight(whole + 1 < pixels.width() ? weight : 0) {}
+
+    // Row y between the two columns, in wide lanes; outside the picture (only looked for where
+    // a row may lie outside) is transparent.
+    template <bool mayBeOutside>
+    uint64_t row(int y) const {
+        if constexpr (mayBeOutside) {
+            if (uint32_t(y) >= height) return 0;
+        }
+        const uchar* at = left + qsizetype(y) * stride;
+        const uint64_t a = widen(*reinterpret_cast<const uint32_t*>(at));
+        const uint64_t b = widen(*reinterpret_cast<const uint32_t*>(at + rightOffset));
+        return ((a * leftWeight + b * rightWeight) >> 8) & kWideMask;
+    }
+};
+
+// What a column carries from row to row: its source row in 16.16 fixed point, and the horizontal
+// blends of the two source rows it stands between.
+struct ColumnState final {
+    int32_t sourceRow = 0;
+    int cached = std::numeric_limits<int>::min();
+    uint64_t upper = 0;
+    uint64_t lower = 0;
+};
+
+// Target rows [first, last] of one column, whose pixel is at out for row first.
+template <PixelShade::Mode mode, bool mayBeOutside>
+void drawColumnRows(uchar* out, qsizetype stride, int count, int32_t step, const ColumnReader& reader,
+                    ColumnState& state, const PixelShade& shade, const FadeUnderDim* fade) {
+    int32_t sv = state.sourceRow;
+    int cached = state.cached;
+    uint64_t upper = state.upper;
+    uint64_t lower = state.lower;
+    for (uchar* const end = out + qsizetype(count) * stride; out != end; out += stride, sv += step) {
+        const int whole = sv >> 16;  // floor, also below zero
+        const auto weight = uint32_t(((sv & 0xffff) + 128) >> 8);
+        if (whole != cached) {
+            upper = whole == cached + 1 ? lower : reader.row<mayBeOutside>(whole);
+            lower = reader.row<mayBeOutside>(whole + 1);
+            cached = whole;
+        }
+        // The same sums as blending the four neighbours at once: rows first, then between them.
+        const uint64_t pixel = lerpWide(upper, lower, weight);
+        if (pixel == 0) continue;
+        auto& dst = *reinterpret_cast<uint32_t*>(out);
+        if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
+            blendOverWide(dst, fade->apply(pixel));
+        } else if constexpr (mode == PixelShade::Mode::dimmed) {
+            blendOverWide(dst, dimWide(pixel, shade.colour));
+        } else if constexpr (mode == PixelShade::Mode::shaded) {
+            blendOverWide(dst, shadeWide(pixel, shade.colour, shade.alpha));
+        } else {
+            blendOverWide(dst, pixel);
+        }
+    }
+    state = {.sourceRow = sv, .cached = cached, .upper = upper, .lower = lower};
+}
 
 template <PixelShade::Mode mode>
 void drawColumns(QImage& target, const QRect& area, const SourcePixels& pixels, const SourceColumns& columns,
                  const PixelShade& shade) {
     // The source row of each column in 16.16 fixed point, stepped by its slope from row to row.
     constexpr double kOne = 65536.0;
-    const int first = columns.first;
-    const int last = columns.last;
-    std::vector<int32_t> sourceRow(size_t(last - first + 1));
-    std::vector<int32_t> rowStep(sourceRow.size());
+    const int64_t height = pixels.height();
     const double top = area.top() + 0.5;
-    for (int i = first; i <= last; ++i) {
-        const double start = top * columns.rowSlope[size_t(i)] + columns.rowOffset[size_t(i)];
-        sourceRow[size_t(i - first)] = int32_t(std::lround(start * kOne));
-        rowStep[size_t(i - first)] = int32_t(std::lround(columns.rowSlope[size_t(i)] * kOne));
-    }
-    const int32_t below = -65536;
-    const int32_t beyond = int32_t(pixels.height()) << 16;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    const int* column = columns.column.data() + first;
-    const uint32_t* columnWeight = columns.weight.data() + first;
-    int32_t* rows = sourceRow.data();
-    const int32_t* steps = rowStep.data();
-    const int count = last - first + 1;
-    // A column reads its source rows in order, mostly one new row per target row: each column keeps
-    // the horizontal blends of the two rows it stands between, and makes only the row it moves to.
-    std::vector<int> cachedRow(size_t(count), std::numeric_limits<int>::min());
-    std::vector<uint64_t> upper(size_t(count), 0);
-    std::vector<uint64_t> lower(size_t(count), 0);
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride) + area.left() + first;
-        for (int i = 0; i < count; ++i) {
-            const int32_t sv = rows[i];
-            rows[i] = sv + steps[i];
-            if (sv <= below || sv >= beyond) continue;
-            const int whole = sv >> 16;  // floor, also below zero
-            const auto weight = uint32_t(((sv & 0xffff) + 128) >> 8);
-            if (whole != cachedRow[size_t(i)]) {
-                if (whole == cachedRow[size_t(i)] + 1) {
-                    upper[size_t(i)] = lower[size_t(i)];
-                } else {
-                    upper[size_t(i)] = pixels.rowBlendWide(column[i], whole, columnWeight[i]);
-                }
-                lower[size_t(i)] = pixels.rowBlendWide(column[i], whole + 1, columnWeight[i]);
-                cachedRow[size_t(i)] = whole;
-            }
-            // The same sums as blending the four neighbours at once: rows first, then between them.
-            const uint64_t pixel = lerpWide(upper[size_t(i)], lower[size_t(i)], weight);
-            if (pixel == 0) continue;
-            if constexpr (mode == PixelShade::Mode::fadingUnderDim) {
-                blendOver(row[i], shade.apply<mode>(narrow(pixel)));
-            } else if constexpr (mode == PixelShade::Mode::shaded) {
-                blendOverWide(row[i], shadeWide(pixel, shade.colour, shade.alpha));
-            } else {
-                blendOverWide(row[i], pixel);
-            }
-        }
+    std::optional<FadeUnderDim> fading;
+    if constexpr (mode == PixelShade::Mode::fadingUnderDim) fading.emplace(shade.alpha, shade.dim);
+    const FadeUnderDim* fade = fading ? &*fading : nullptr;
+    // Column by column: a column reads its source rows in order, mostly one new row per target row,
+    // so it keeps the horizontal blends of the two rows it stands between and makes only the row it
+    // moves to, all in registers; the rows a column touches stay in cache for the next column.
+    for (int i = columns.first; i <= columns.last; ++i) {
+        const auto start = int32_t(std::lround((top * columns.rowSlope[size_t(i)] + columns.rowOffset[size_t(i)]) * kOne));
+        const auto step = int32_t(std::lround(columns.rowSlope[size_t(i)] * kOne));
+        // Rows whose source rows lie partly in the picture, and inside them those whose two source
+        // rows both do: only the rows at the picture's top and bottom edges look for the outside.
+        const auto [first, last] = stepsInside(start, step, -65536, height << 16, area.height());
+        if (last < first) continue;
+        auto [inFirst, inLast] = stepsInside(start, step, -1, (height - 1) << 16, area.height());
+        if (inLast < inFirst) inFirst = inLast = last + 1;
+        const ColumnReader reader(pixels, columns.column[size_t(i)], columns.weight[size_t(i)]);
+        ColumnState state{.sourceRow = start + first * step};
+        uchar* out = bits + qsizetype(area.top() + first) * stride + qsizetype(area.left() + i) * 4;
+        const auto run = [&](int from, int to, auto mayBeOutside) {
+            if (to < from) return;
+            drawColumnRows<mode, decltype(mayBeOutside)::value>(out + qsizetype(from - first) * stride, stride,
+                                                                to - from + 1, step, reader, state, shade,
+                                                                fade);
+        };
+        run(first, std::min(last, inFirst - 1), std::true_type{});
+        run(std::max(first, inFirst), std::min(last, inLast), std::false_type{});
+        run(std::max(first, inLast + 1), last, std::true_type{});
     }
 }
 
@@ -247,6 +345,7 @@ void drawColumnSeparable(QImage& target, const QRect& area, const SourcePixels& 
     if (columns.last < columns.first) return;
     switch (shade.mode()) {
     case PixelShade::Mode::plain: drawColumns<PixelShade::Mode::plain>(target, area, pixels, columns, shade); break;
+    case PixelShade::Mode::dimmed: drawColumns<PixelShade::Mode::dimmed>(target, area, pixels, columns, shade); break;
     case PixelShade::Mode::shaded: drawColumns<PixelShade::Mode::shaded>(target, area, pixels, columns, shade); break;
     case PixelShade::Mode::fadingUnderDim:
         drawColumns<PixelShade::Mode::fadingUnderDim>(target, area, pixels, columns, shade);
@@ -302,6 +401,7 @@ void drawProjectedImage(QImage& target, const QRect& clip, const QImage& source,
             if (pixel == 0) continue;
             switch (shade.mode()) {
             case PixelShade::Mode::plain: blendOver(row[x], pixel); break;
+            case PixelShade::Mode::dimmed:
             case PixelShade::Mode::shaded: blendOver(row[x], shade.apply<PixelShade::Mode::shaded>(pixel)); break;
             case PixelShade::Mode::fadingUnderDim:
                 blendOver(row[x], shade.apply<PixelShade::Mode::fadingUnderDim>(pixel));

@@ -31,6 +31,8 @@ constexpr int kMoveMs = 420;
 constexpr int kFadeMs = 260;
 constexpr int kIndicatorMs = 240;
 constexpr int kFrameGapMs = 25;
+constexpr int kLongestFrameGapMs = 66;
+constexpr qreal kLeastFrameStep = 8;  // pixels
 constexpr int kArrowHoverMs = 160;
 constexpr qreal kPerspective = 0.0014;
 constexpr int kShadowMargin = 24;  // room around a poster for its shadow
@@ -144,6 +146,27 @@ void paintPoster(QPainter& p, const QRectF& box, const QImage& image, bool faile
         edges.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.4f));
         p.fillPath(clip, edges);
     }
+}
+
+// The smallest rectangle holding every pixel of a premultiplied image that is not transparent.
+QRect paintedBounds(const QImage& image) {
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0) ++first;
+        if (first == image.width()) continue;
+        int last = image.width() - 1;
+        while (row[last] == 0) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // A transparent child that carries a key, for the parts the designs name.
@@ -273,6 +296,21 @@ public:
     }
     qreal opacityAt(qreal t) const { return mix(m_fadeFrom, m_fadeTo, t); }
 
+    // How far the slide's drawing moves between its last two placements, in pixels, at most: the
+    // travel of its edges and what its scale and its turn's perspective shift them by.
+    qreal travel() const {
+        const qreal width = std::max(m_from.width, m_to.width);
+        const auto span = [](qreal fromStart, qreal fromLength, qreal toStart, qreal toLength) {
+            return std::max(std::abs(toStart - fromStart), std::abs(toStart + toLength - fromStart - fromLength));
+        };
+        const qreal edges = std::max(span(m_from.left, m_from.width, m_to.left, m_to.width),
+                                     span(m_from.top, m_from.height(), m_to.top, m_to.height()));
+        return edges + std::abs(m_to.scale - m_from.scale) * width / 2 +
+               std::abs(m_to.turn - m_from.turn) * width * width * kPerspective / 2;
+    }
+    // How far its dim changes, in colour levels.
+    qreal shading() const { return std::abs(m_to.dim - m_from.dim) * 255; }
+
     // Draws the poster into the stage's surface (device pixels at ratio), through the frame's
     // scale and turn, from the poster kept flat at the larger of the move's two sizes. At rest
     // the active poster is a plain copy of it.
@@ -284,15 +322,21 @@ public:
         const QRectF box(QPointF(withShadow(p).topLeft()) + QPointF(kShadowMargin, kShadowMargin),
                          QSizeF(p.width, p.height()));
         const QImage& poster = flatPoster(ratio);
+        if (m_flatPainted.isEmpty()) return;
+        // Only the painted part of the flat poster: the rest of its shadow margin is transparent.
+        const QImage painted(poster.constBits() + qsizetype(m_flatPainted.top()) * poster.bytesPerLine() +
+                                 qsizetype(m_flatPainted.left()) * 4,
+                             m_flatPainted.width(), m_flatPainted.height(), poster.bytesPerLine(), poster.format());
         const qreal sx = box.width() / m_flatSize.width();
         const qreal sy = box.height() / m_flatSize.height();
-        QTransform toStage = QTransform::fromScale(1 / ratio, 1 / ratio);
+        QTransform toStage = QTransform::fromTranslate(m_flatPainted.left(), m_flatPainted.top());
+        toStage *= QTransform::fromScale(1 / ratio, 1 / ratio);
         toStage *= QTransform::fromTranslate(-kShadowMargin, -kShadowMargin);
         toStage *= QTransform::fromScale(sx, sy);
         toStage *= QTransform::fromTranslate(box.left(), box.top());
         toStage *= placementTransform(p, box);
         toStage *= QTransform::fromScale(ratio, ratio);
-        drawProjectedImage(surface, clip, poster, toStage, alpha, p.dim);
+        drawProjectedImage(surface, clip, painted, toStage, alpha, p.dim);
     }
 
 private:
@@ -384,6 +428,7 @@ private:
                         m_to.role == HeroSlideRole::active);
             m_flatContent = content;
             m_flatSize = flat;
+            m_flatPainted = paintedBounds(m_flat);
         }
         return m_flat;
     }
@@ -398,6 +443,7 @@ private:
     QPointer<PointerLayer> m_pointer;
     QWidget* m_poster;
     QImage m_flat;
+    QRect m_flatPainted;  // the part of m_flat that is not transparent, in its pixels
     DrawnContent m_flatContent;
     QSizeF m_flatSize;
 };
@@ -512,6 +558,7 @@ public:
 
     void setBackdrop(HeroBackdropPainter backdrop) {
         m_backdrop = std::move(backdrop);
+        m_drawn.reset();
         setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
         update();
     }
@@ -541,7 +588,15 @@ public:
             QSignalBlocker quiet(m_motion);  // its end would settle the slides at their new targets
             m_motion->stop();
         }
-        m_paintedAt = -1;
+        // The motion's first frame would show the slides where they stand: its frames start one
+        // frame gap in.
+        m_paintedAt = moves ? 0 : -1;
+        m_travel = 0;
+        m_shading = 0;
+        for (auto* slide : m_slides) {
+            m_travel = std::max(m_travel, slide->travel());
+            m_shading = std::max(m_shading, slide->shading());
+        }
         if (moves) {
             m_motion->setDuration(std::max(moveMs, AppMotion::duration(kFadeMs)));
             m_motion->start();
@@ -567,7 +622,10 @@ public:
             m_nextZone->raise();
         }
         syncHover();
-        update();
+        if (!moves) {
+            m_drawn.reset();
+            update();
+        }
     }
 
     void syncHover() {
@@ -576,54 +634,112 @@ public:
         m_nextZone->setArrowShown(side == HoveredCarouselSide::next);
     }
 
-    void repaintSlides() { update(); }
+    void repaintSlides() {
+        m_drawn.reset();
+        update();
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override { sync(false); }
 
+    // A repaint that changes nothing the surface shows (a child moved, shown or hidden over the
+    // stage, an arrow appearing) copies the picture it holds; a new frame draws the whole stage.
     void paintEvent(QPaintEvent* event) override {
         const QRect dirty = event->rect() & rect();
         if (dirty.isEmpty()) return;
         const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (m_surface.size() != pixels) m_surface = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_surface.setDevicePixelRatio(ratio);
+        const SurfaceKey key{.inWindow = mapTo(window(), QPoint(0, 0)),
+                             .window = window()->size(),
+                             .pixels = (QSizeF(size()) * ratio).toSize(),
+                             .ratio = ratio};
+        if (m_drawn != key) drawSurface(key);
         const QRect clip = QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio).toAlignedRect() &
                            m_surface.rect();
-        {
-            QPainter under(&m_surface);
-            under.setCompositionMode(QPainter::CompositionMode_Source);
-            under.setClipRect(dirty);
-            under.fillRect(dirty, Qt::transparent);
-            under.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (m_backdrop) m_backdrop(under, this);
-        }
-        const HeroMotionProgress now = progress();
-        for (auto* slide : m_order) slide->drawInto(m_surface, clip, now, ratio);
         QPainter painter(this);
         if (m_backdrop) painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QRectF(dirty), m_surface, QRectF(clip));
     }
 
 private:
+    // What the surface's picture depends on besides the slides' drawing at the moment of the last
+    // frame: the backdrop under the stage (its place in the window and the window's size) and the
+    // surface's pixels.
+    struct SurfaceKey final {
+        QPoint inWindow;
+        QSize window;
+        QSize pixels;
+        qreal ratio = 1;
+
+        bool operator==(const SurfaceKey&) const = default;
+    };
+
+    void drawSurface(const SurfaceKey& key) {
+        if (m_surface.size() != key.pixels) m_surface = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);
+        m_surface.setDevicePixelRatio(key.ratio);
+        {
+            // The backdrop covers every pixel; without one the stage starts transparent.
+            QPainter under(&m_surface);
+            if (m_backdrop) {
+                m_backdrop(under, this);
+            } else {
+                under.setCompositionMode(QPainter::CompositionMode_Source);
+                under.fillRect(rect(), Qt::transparent);
+            }
+        }
+        const HeroMotionProgress now = progress();
+        for (auto* slide : m_order) slide->drawInto(m_surface, m_surface.rect(), now, key.ratio);
+        m_drawn = key;
+    }
+
     HeroMotionProgress progress() const {
         if (m_motion->state() == QAbstractAnimation::Stopped) return {};
-        const qreal ms = m_motion->currentTime();
+        return progressAt(m_motion->currentTime());
+    }
+
+    static HeroMotionProgress progressAt(qreal ms) {
         const int moveMs = AppMotion::duration(kMoveMs);
         const int fadeMs = AppMotion::duration(kFadeMs);
         return {.move = moveMs > 0 ? moveCurve().valueForProgress(std::min(1.0, ms / moveMs)) : 1.0,
                 .fade = fadeMs > 0 ? fadeCurve().valueForProgress(std::min(1.0, ms / fadeMs)) : 1.0};
     }
 
+    // Whether what is left of the motion would move no poster by a device pixel nor change a
+    // colour by a level: the frame of this moment is the picture at rest.
+    bool landed(HeroMotionProgress now) const {
+        return (1 - now.move) * m_travel * devicePixelRatioF() < 1 && (1 - now.move) * m_shading < 1 &&
+               (1 - now.fade) * 255 < 1;
+    }
+
+    // How far the drawing moves between two moments of the motion, in pixels at most, a fading
+    // poster's change of a colour level counted as a pixel.
+    qreal movedBetween(int fromMs, int toMs) const {
+        const HeroMotionProgress from = progressAt(fromMs);
+        const HeroMotionProgress to = progressAt(toMs);
+        return std::max(std::abs(to.move - from.move) * m_travel, std::abs(to.fade - from.fade) * 255);
+    }
+
     // A turn is drawn at about 30 frames a second (every other tick of Qt's 60 Hz animation
-    // clock), each at the motion's time when it is painted; the last one lands at rest.
+    // clock), each at the motion's time when it is painted. Where the eased motion has slowed so
+    // that a frame would move the posters by only a few pixels, frames wait for the motion to
+    // add up, up to a longest gap; once what is left is below a pixel, it ends on the picture at
+    // rest.
     void frame() {
-        const HeroMotionProgress now = progress();
+        HeroMotionProgress now = progress();
+        if (m_motion->state() == QAbstractAnimation::Running && landed(now)) {
+            QSignalBlocker quiet(m_motion);
+            m_motion->stop();
+            now = progress();
+        }
         for (auto* slide : m_slides) slide->settle(now);
         const bool running = m_motion->state() != QAbstractAnimation::Stopped;
         const int ms = m_motion->currentTime();
-        if (running && m_paintedAt >= 0 && ms - m_paintedAt < kFrameGapMs) return;
+        if (running && m_paintedAt >= 0) {
+            const int gap = ms - m_paintedAt;
+            if (gap < kFrameGapMs) return;
+            if (gap < kLongestFrameGapMs && movedBetween(m_paintedAt, ms) < kLeastFrameStep) return;
+        }
         m_paintedAt = running ? ms : -1;
+        m_drawn.reset();
         update();
     }
 
@@ -634,8 +750,11 @@ private:
     HeroHoverZone* m_nextZone;
     QVariantAnimation* m_motion;
     int m_paintedAt = -1;  // the motion's time of the last frame asked for
+    qreal m_travel = 0;    // the most any slide's drawing moves over the motion, in pixels
+    qreal m_shading = 0;   // the most any slide's dim changes over it, in colour levels
     HeroBackdropPainter m_backdrop;
     QImage m_surface;
+    std::optional<SurfaceKey> m_drawn;  // what m_surface holds, or none when a new frame is due
 };
 
 // The mobile layout's stage: the current banner alone in a 16:9 box.

@@ -68,7 +68,8 @@ public:
                        QWidget* parent = nullptr);
     ~HomeBannerCarousel() override;
 
-    // What lies behind the poster stage; with it the stage paints as one opaque surface.
+    // What lies behind the poster stage, painting every pixel of it; with it the stage paints as
+    // one opaque surface.
     void setBackdrop(HeroBackdropPainter backdrop);
     // A list equal to the previous one, element by element, changes nothing.
     void setBanners(const QList<HomeBanner>& banners);

@@ -136,7 +136,10 @@ HomePage::HomePage(platform::ProviderRef ref, QWidget* parent)
     // The carousel's stage draws the backdrop under its posters itself, so a frame of its turn
     // repaints the stage alone.
     m_carousel->setBackdrop([this](QPainter& painter, const QWidget* onto) {
-        painter.drawImage(-onto->mapTo(this, QPoint(0, 0)), coveredBackdropPicture());
+        const QPoint at = onto->mapTo(this, QPoint(0, 0));
+        // Scrolled past the page's edge, the part outside it gets the page's own background.
+        if (!rect().contains(QRect(at, onto->size()))) painter.fillRect(onto->rect(), appColor(AppPalette::kBackground));
+        painter.drawImage(-at, coveredBackdropPicture());
     });
     // The first frame shows the feed loading; its requests (and, for the first HTTPS request of
     // the run, the TLS back-end's set-up on this thread) start once that frame is on screen.
