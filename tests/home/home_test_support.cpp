@@ -165,7 +165,7 @@ HomeHarness::~HomeHarness() {
     for (int round = 0; api && round < 20; ++round) {
         const auto before = standin().requests().size();
         clock->advance(std::chrono::minutes(1));  // a retry waits on the manual clock
-        waitUntil([this] { return api->httpClient().activeReplyCount() == 0; });
+        (void)waitUntil([this] { return api->httpClient().activeReplyCount() == 0; });
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         if (standin().requests().size() == before && api->httpClient().activeReplyCount() == 0) break;
     }
