@@ -23,9 +23,14 @@ const QString kDeleteKey = QStringLiteral("DELETE FROM chat_message_row WHERE ac
 const QString kCountAccount = QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = ?");
 // Keys looked up together; the places a lookup does not use are bound NULL, which matches nothing.
 constexpr int kKeysPerLookup = 16;
+const QStringList kKeyPlaceholders = [] {
+    QStringList placeholders;
+    for (int i = 0; i < kKeysPerLookup; ++i) placeholders.push_back(QStringLiteral(":k%1").arg(i));
+    return placeholders;
+}();
 const QString kCountHeldKeys =
-    QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = ? AND cache_key IN (") +
-    QStringList(kKeysPerLookup, QStringLiteral("?")).join(u", ") + u')';
+    QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = :account AND cache_key IN (") +
+    kKeyPlaceholders.join(u", ") + u')';
 // The account's oldest rows by the order that keeps the newest 5000 (created_at, then cache_key,
 // which the primary key makes unique within an account): only the surplus is walked, from the
 // old end of chat_account_created_key. The outer statement finds them by rowid alone, which the
@@ -48,29 +53,31 @@ QVariant bound(const std::optional<bool>& value) { return value ? QVariant(qint6
 // The account a row is kept under, as the insert stores it.
 QString accountOf(const ChatMessageRowCompanion& row) { return bound(row.accountId.value).toString(); }
 
-// Calls visit(name, column) for each column of the row, in the table's order, then rowid.
+// Calls visit(placeholder, column) for each column of the row, in the table's order, then rowid;
+// the placeholder is ":" and the column's name. Named binding finds a value's place by its name,
+// where binding by position formats a name for the position on every value.
 template <typename Visit>
 void forEachColumn(const ChatMessageRowCompanion& row, Visit&& visit) {
-    visit("account_id", row.accountId);
-    visit("cache_key", row.cacheKey);
-    visit("id", row.id);
-    visit("session_id", row.sessionId);
-    visit("sender_type", row.senderType);
-    visit("sender_id", row.senderId);
-    visit("msg_type", row.msgType);
-    visit("content", row.content);
-    visit("image_url", row.imageUrl);
-    visit("voice_url", row.voiceUrl);
-    visit("file_url", row.fileUrl);
-    visit("file_name", row.fileName);
-    visit("file_size", row.fileSize);
-    visit("created_at", row.createdAt);
-    visit("read_at", row.readAt);
-    visit("is_read", row.isRead);
-    visit("is_sent", row.isSent);
-    visit("local_id", row.localId);
-    visit("client_message_id", row.clientMessageId);
-    visit("rowid", row.rowid);
+    visit(QStringLiteral(":account_id"), row.accountId);
+    visit(QStringLiteral(":cache_key"), row.cacheKey);
+    visit(QStringLiteral(":id"), row.id);
+    visit(QStringLiteral(":session_id"), row.sessionId);
+    visit(QStringLiteral(":sender_type"), row.senderType);
+    visit(QStringLiteral(":sender_id"), row.senderId);
+    visit(QStringLiteral(":msg_type"), row.msgType);
+    visit(QStringLiteral(":content"), row.content);
+    visit(QStringLiteral(":image_url"), row.imageUrl);
+    visit(QStringLiteral(":voice_url"), row.voiceUrl);
+    visit(QStringLiteral(":file_url"), row.fileUrl);
+    visit(QStringLiteral(":file_name"), row.fileName);
+    visit(QStringLiteral(":file_size"), row.fileSize);
+    visit(QStringLiteral(":created_at"), row.createdAt);
+    visit(QStringLiteral(":read_at"), row.readAt);
+    visit(QStringLiteral(":is_read"), row.isRead);
+    visit(QStringLiteral(":is_sent"), row.isSent);
+    visit(QStringLiteral(":local_id"), row.localId);
+    visit(QStringLiteral(":client_message_id"), row.clientMessageId);
+    visit(QStringLiteral(":rowid"), row.rowid);
 }
 
 // A column the insert names. One that is absent or NULL is left out: either way the row takes the
@@ -214,22 +221,23 @@ QList<ChatMessageRowData> ChatCache::readHistory(const QString& accountId, qint6
 
 void ChatCache::insertRow(const ChatMessageRowCompanion& row) {
     quint32 mask = 0;  // one bit per named column, in order
-    forEachColumn(row, [&mask](const char*, const auto& column) { mask = mask << 1 | (named(column) ? 1u : 0u); });
+    forEachColumn(row, [&mask](const QString&, const auto& column) { mask = mask << 1 | (named(column) ? 1u : 0u); });
     auto it = m_inserts.find(mask);
     if (it == m_inserts.end()) {
         QStringList names;
-        forEachColumn(row, [&names](const char* name, const auto& column) {
-            if (named(column)) names.push_back(u'"' + QString::fromLatin1(name) + u'"');
+        QStringList placeholders;
+        forEachColumn(row, [&](const QString& placeholder, const auto& column) {
+            if (!named(column)) return;
+            names.push_back(u'"' + placeholder.mid(1) + u'"');
+            placeholders.push_back(placeholder);
         });
         const QString sql = QStringLiteral("INSERT OR REPLACE INTO chat_message_row (") + names.join(u", ") +
-                            QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(u", ") +
-                            u')';
+                            QStringLiteral(") VALUES (") + placeholders.join(u", ") + u')';
         it = m_inserts.insert(mask, prepareChatQuery(m_database->connection(), sql));
     }
     QSqlQuery& insert = *it;
-    int place = 0;
-    forEachColumn(row, [&insert, &place](const char*, const auto& column) {
-        if (named(column)) insert.bindValue(place++, bound(column.value));
+    forEachColumn(row, [&insert](const QString& placeholder, const auto& column) {
+        if (named(column)) insert.bindValue(placeholder, bound(column.value));
     });
     runChatQuery(insert);
 }
@@ -252,10 +260,10 @@ qint64 ChatCache::countHeldKeys(const QString& accountId, const QList<QString>& 
     auto& query = statement(kCountHeldKeys);
     qint64 held = 0;
     for (qsizetype start = 0; start < keys.size(); start += kKeysPerLookup) {
-        query.bindValue(0, accountId);
+        query.bindValue(QStringLiteral(":account"), accountId);
         for (int i = 0; i < kKeysPerLookup; ++i) {
             const qsizetype at = start + i;
-            query.bindValue(i + 1, at < keys.size() ? QVariant(keys[at]) : QVariant());
+            query.bindValue(kKeyPlaceholders[i], at < keys.size() ? QVariant(keys[at]) : QVariant());
         }
         runChatQuery(query);
         held += query.next() ? query.value(0).toLongLong() : 0;

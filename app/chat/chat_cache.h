@@ -73,7 +73,7 @@ private:
     std::shared_ptr<ChatCacheDatabase> m_database;
     CurrentAccount m_currentAccount;
     QHash<QString, QSqlQuery> m_statements;  // prepared once per text
-    QHash<quint32, QSqlQuery> m_inserts;     // per set of present columns
+    QHash<quint32, QSqlQuery> m_inserts;     // per set of named columns
     // Per account, exactly how many rows it holds: counted on its first write, then kept by each
     // committed batch, so that a trim deletes only the surplus. Forgotten after a rollback, a
     // damaged file, or another connection's commit (seen through m_dataVersion).
