@@ -365,6 +365,31 @@ TEST_F(ChatCacheFixture, TrimsKeepExactlyTheNewestFiveThousandThroughReplacement
               raw.scalar(QStringLiteral("SELECT COUNT(DISTINCT cache_key) FROM chat_message_row WHERE account_id = '2002'")).toInt());
 }
 
+// A row put in at a rowid another account's row holds replaces that row too: both accounts are
+// counted again, so neither loses a row the rule keeps.
+TEST_F(ChatCacheFixture, ARowPlacedAtAnotherAccountsRowidLeavesBothCountsRight) {
+    for (const auto& account : {QStringLiteral("1001"), QStringLiteral("2002")}) {
+        QList<ChatMessageRowCompanion> rows;
+        for (int i = 0; i < ChatCache::kAccountRowLimit; ++i) rows.push_back(row(account, QStringLiteral("k%1").arg(i), 1, i));
+        awaitTask(cache().upsertRows(rows));
+    }
+    RawDatabase raw(filePath());
+    const qint64 taken = raw.scalar(QStringLiteral(
+        "SELECT rowid FROM chat_message_row WHERE account_id = '2002' AND cache_key = 'k100'")).toLongLong();
+    auto placed = row(QStringLiteral("1001"), QStringLiteral("placed"), 1, 9000);
+    placed.rowid = ChatColumn<qint64>::of(taken);
+    awaitTask(cache().upsertRows({placed}));
+    awaitTask(cache().upsertRows({row(QStringLiteral("2002"), QStringLiteral("later"), 1, 9001)}));
+
+    const auto held = [&raw](const char* account, const char* what) {
+        return raw.scalar(QStringLiteral("SELECT %1 FROM chat_message_row WHERE account_id = '%2'").arg(what, account)).toInt();
+    };
+    EXPECT_EQ(held("1001", "COUNT(*)"), ChatCache::kAccountRowLimit);
+    EXPECT_EQ(held("1001", "MIN(created_at)"), 1) << "the oldest row gives way to the placed one";
+    EXPECT_EQ(held("2002", "COUNT(*)"), ChatCache::kAccountRowLimit);
+    EXPECT_EQ(held("2002", "MIN(created_at)"), 0) << "the replaced row left room for the later one";
+}
+
 TEST_F(ChatCacheFixture, ABatchIsStoredWholeOrNotAtAll) {
     awaitTask(cache().upsertRows({row(QStringLiteral("1001"), QStringLiteral("kept"), 1, 1)}));
     struct Case {
