@@ -251,9 +251,9 @@ qint64 ChatCache::countRows(const QString& accountId) {
     return rows;
 }
 
-qint64 ChatCache::accountRows(const QString& accountId) {
+ChatCache::AccountRows ChatCache::accountRows(const QString& accountId) {
     const auto known = m_accountRows.constFind(accountId);
-    return known != m_accountRows.constEnd() ? *known : countRows(accountId);
+    return known != m_accountRows.constEnd() ? *known : AccountRows{.rows = countRows(accountId), .exact = true};
 }
 
 qint64 ChatCache::countHeldKeys(const QString& accountId, const QList<QString>& keys) {
@@ -318,7 +318,7 @@ void ChatCache::storeRows(const QList<ChatMessageRowCompanion>& rows, const QStr
 
     auto& database = m_database->connection();
     if (!database.transaction()) throw ChatCacheError::fromSql(database.lastError());
-    QHash<QString, qint64> counts;
+    QHash<QString, AccountRows> counts;
     try {
         forgetCountsWrittenElsewhere();
         if (placesRowids) m_accountRows.clear();
@@ -330,19 +330,30 @@ void ChatCache::storeRows(const QList<ChatMessageRowCompanion>& rows, const QStr
                 remove.bindValue(0, account);
                 remove.bindValue(1, key);
                 runChatQuery(remove);
-                counts[account] -= remove.numRowsAffected();
+                counts[account].rows -= remove.numRowsAffected();
             }
         }
-        // Each key the account does not hold yet adds a row; the others replace theirs.
+        QStringList recounted;
         for (const auto& account : accounts) {
+            auto& count = counts[account];
             const auto& added = keys[account];
-            counts[account] += added.size() - countHeldKeys(account, added.values());
+            if (count.rows + added.size() <= kAccountRowLimit) {
+                // No trim can be due even if every key is new: the account is left at most this full.
+                count = {.rows = count.rows + added.size(), .exact = false};
+            } else if (count.exact && !placesRowids) {
+                // Each key the account does not hold yet adds a row; the others replace theirs.
+                count.rows += added.size() - countHeldKeys(account, added.values());
+            } else {
+                recounted.push_back(account);
+            }
         }
         for (const auto& row : rows) insertRow(row);
-        if (placesRowids) {
-            for (const auto& account : accounts) counts[account] = countRows(account);
+        if (placesRowids) recounted = accounts;
+        for (const auto& account : recounted) counts[account] = {.rows = countRows(account), .exact = true};
+        for (const auto& account : accounts) {
+            auto& count = counts[account];
+            if (count.rows > kAccountRowLimit) count.rows = trimAccount(account, count.rows);
         }
-        for (const auto& account : accounts) counts[account] = trimAccount(account, counts[account]);
         if (!database.commit()) throw ChatCacheError::fromSql(database.lastError());
     } catch (...) {
         database.rollback();

@@ -60,11 +60,17 @@ private:
     QList<ChatMessageRowData> readHistory(const QString& accountId, qint64 sessionId);
     void storeRows(const QList<ChatMessageRowCompanion>& rows, const QStringList& replacedKeys);
     void replaceDamagedFile(const ChatCacheError& damage);
+    // How many rows an account holds: exactly, or at the most while it is within its limit.
+    struct AccountRows {
+        qint64 rows = 0;
+        bool exact = true;
+    };
+
     void insertRow(const ChatMessageRowCompanion& row);
     // Keeps the account's newest 5000 of its `rows` rows; answers how many it holds now.
     qint64 trimAccount(const QString& accountId, qint64 rows);
     qint64 countRows(const QString& accountId);
-    qint64 accountRows(const QString& accountId);
+    AccountRows accountRows(const QString& accountId);
     // How many of the (distinct) keys the account holds, whose inserts replace rows.
     qint64 countHeldKeys(const QString& accountId, const QList<QString>& keys);
     void forgetCountsWrittenElsewhere();
@@ -74,10 +80,11 @@ private:
     CurrentAccount m_currentAccount;
     QHash<QString, QSqlQuery> m_statements;  // prepared once per text
     QHash<quint32, QSqlQuery> m_inserts;     // per set of named columns
-    // Per account, exactly how many rows it holds: counted on its first write, then kept by each
-    // committed batch, so that a trim deletes only the surplus. Forgotten after a rollback, a
+    // Per account, how many rows it holds: counted on its first write, then kept by each committed
+    // batch, exactly once it may be over its limit, so that a trim deletes only the surplus (below
+    // the limit every key counts as new, which spares the look-up). Forgotten after a rollback, a
     // damaged file, or another connection's commit (seen through m_dataVersion).
-    QHash<QString, qint64> m_accountRows;
+    QHash<QString, AccountRows> m_accountRows;
     std::optional<qint64> m_dataVersion;
 };
 
