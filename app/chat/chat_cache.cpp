@@ -4,9 +4,11 @@
 #include "app/chat/chat_message_row_mapping.h"
 #include "platform/logger.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QVariant>
 
+#include <algorithm>
 #include <exception>
 
 namespace corvane {
@@ -19,9 +21,25 @@ const QString kSelectHistory =
     QStringLiteral(" FROM chat_message_row WHERE account_id = ? AND session_id = ? ORDER BY created_at DESC LIMIT ?");
 const QString kDeleteKey = QStringLiteral("DELETE FROM chat_message_row WHERE account_id = ? AND cache_key = ?");
 const QString kCountAccount = QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = ?");
-const QString kTrimAccount = QStringLiteral(
-    "DELETE FROM chat_message_row WHERE account_id = ? AND rowid IN (SELECT rowid FROM chat_message_row WHERE "
-    "account_id = ? ORDER BY created_at DESC, cache_key DESC LIMIT -1 OFFSET ?)");
+// Keys looked up together; the places a lookup does not use are bound NULL, which matches nothing.
+constexpr int kKeysPerLookup = 16;
+const QStringList kKeyPlaceholders = [] {
+    QStringList placeholders;
+    for (int i = 0; i < kKeysPerLookup; ++i) placeholders.push_back(QStringLiteral(":k%1").arg(i));
+    return placeholders;
+}();
+const QString kCountHeldKeys =
+    QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = :account AND cache_key IN (") +
+    kKeyPlaceholders.join(u", ") + u')';
+// The account's oldest rows by the order that keeps the newest 5000 (created_at, then cache_key,
+// which the primary key makes unique within an account): only the surplus is walked, from the
+// old end of chat_account_created_key. The outer statement finds them by rowid alone, which the
+// planner does without statistics.
+const QString kTrimOldest = QStringLiteral(
+    "DELETE FROM chat_message_row WHERE rowid IN (SELECT rowid FROM chat_message_row WHERE account_id = ? "
+    "ORDER BY created_at ASC, cache_key ASC LIMIT ?)");
+// Changes whenever another connection commits to the file.
+const QString kDataVersion = QStringLiteral("PRAGMA data_version");
 const QString kMissingValue = QStringLiteral("This value was required, but isn't present");
 
 // NULL is an invalid variant; an empty text stays an empty text, never NULL.
@@ -32,47 +50,42 @@ QVariant bound(const std::optional<QString>& value) {
 QVariant bound(const std::optional<qint64>& value) { return value ? QVariant(*value) : QVariant(); }
 QVariant bound(const std::optional<bool>& value) { return value ? QVariant(qint64(*value ? 1 : 0)) : QVariant(); }
 
-struct BoundColumn {
-    const char* name;
-    QVariant value;
-};
+// The account a row is kept under, as the insert stores it.
+QString accountOf(const ChatMessageRowCompanion& row) { return bound(row.accountId.value).toString(); }
 
-// The present columns of an insert, and which they are (one bit per column, in order).
-struct PresentColumns {
-    QList<BoundColumn> columns;
-    quint32 mask = 0;
-};
-
-template <typename T>
-void addIfPresent(PresentColumns& present, const char* name, const ChatColumn<T>& column) {
-    present.mask = present.mask << 1 | (column.present ? 1u : 0u);
-    if (column.present) present.columns.push_back({name, bound(column.value)});
+// Calls visit(placeholder, column) for each column of the row, in the table's order, then rowid;
+// the placeholder is ":" and the column's name. Named binding finds a value's place by its name,
+// where binding by position formats a name for the position on every value.
+template <typename Visit>
+void forEachColumn(const ChatMessageRowCompanion& row, Visit&& visit) {
+    visit(QStringLiteral(":account_id"), row.accountId);
+    visit(QStringLiteral(":cache_key"), row.cacheKey);
+    visit(QStringLiteral(":id"), row.id);
+    visit(QStringLiteral(":session_id"), row.sessionId);
+    visit(QStringLiteral(":sender_type"), row.senderType);
+    visit(QStringLiteral(":sender_id"), row.senderId);
+    visit(QStringLiteral(":msg_type"), row.msgType);
+    visit(QStringLiteral(":content"), row.content);
+    visit(QStringLiteral(":image_url"), row.imageUrl);
+    visit(QStringLiteral(":voice_url"), row.voiceUrl);
+    visit(QStringLiteral(":file_url"), row.fileUrl);
+    visit(QStringLiteral(":file_name"), row.fileName);
+    visit(QStringLiteral(":file_size"), row.fileSize);
+    visit(QStringLiteral(":created_at"), row.createdAt);
+    visit(QStringLiteral(":read_at"), row.readAt);
+    visit(QStringLiteral(":is_read"), row.isRead);
+    visit(QStringLiteral(":is_sent"), row.isSent);
+    visit(QStringLiteral(":local_id"), row.localId);
+    visit(QStringLiteral(":client_message_id"), row.clientMessageId);
+    visit(QStringLiteral(":rowid"), row.rowid);
 }
 
-PresentColumns presentColumns(const ChatMessageRowCompanion& row) {
-    PresentColumns columns;
-    columns.columns.reserve(20);
-    addIfPresent(columns, "account_id", row.accountId);
-    addIfPresent(columns, "cache_key", row.cacheKey);
-    addIfPresent(columns, "id", row.id);
-    addIfPresent(columns, "session_id", row.sessionId);
-    addIfPresent(columns, "sender_type", row.senderType);
-    addIfPresent(columns, "sender_id", row.senderId);
-    addIfPresent(columns, "msg_type", row.msgType);
-    addIfPresent(columns, "content", row.content);
-    addIfPresent(columns, "image_url", row.imageUrl);
-    addIfPresent(columns, "voice_url", row.voiceUrl);
-    addIfPresent(columns, "file_url", row.fileUrl);
-    addIfPresent(columns, "file_name", row.fileName);
-    addIfPresent(columns, "file_size", row.fileSize);
-    addIfPresent(columns, "created_at", row.createdAt);
-    addIfPresent(columns, "read_at", row.readAt);
-    addIfPresent(columns, "is_read", row.isRead);
-    addIfPresent(columns, "is_sent", row.isSent);
-    addIfPresent(columns, "local_id", row.localId);
-    addIfPresent(columns, "client_message_id", row.clientMessageId);
-    addIfPresent(columns, "rowid", row.rowid);
-    return columns;
+// A column the insert names. One that is absent or NULL is left out: either way the row takes the
+// column's default (INSERT OR REPLACE puts the default in for a NULL in a NOT NULL column, and
+// fails alike where there is none), and the insert binds fewer values.
+template <typename T>
+bool named(const ChatColumn<T>& column) {
+    return column.present && column.value.has_value();
 }
 
 void requirePresent(const ChatMessageRowCompanion& row) {
@@ -168,19 +181,6 @@ QSqlQuery& ChatCache::statement(const QString& sql) {
     return *it;
 }
 
-bool ChatCache::hasStatistics() {
-    auto& query = statement(QStringLiteral(
-        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'"));
-    runChatQuery(query);
-    const bool table = query.next() && query.value(0).toLongLong() > 0;
-    query.finish();
-    if (!table) return false;
-    QSqlQuery rows(m_database->connection());
-    const bool known = rows.exec(QStringLiteral("SELECT 1 FROM sqlite_stat1 WHERE tbl = 'chat_message_row' LIMIT 1")) &&
-                       rows.next();
-    return known;
-}
-
 QCoro::Task<QList<ChatMessageRowData>> ChatCache::loadHistoryRows(QString accountId, qint64 sessionId) {
     QList<ChatMessageRowData> rows;
     try {
@@ -196,8 +196,8 @@ void ChatCache::replaceDamagedFile(const ChatCacheError& damage) {
     // The prepared statements belong to the connection that closes now.
     m_inserts.clear();
     m_statements.clear();
-    m_rowsAtMost.clear();
-    m_hasStatistics = false;
+    m_accountRows.clear();
+    m_dataVersion.reset();
     m_database->setAsideDamagedFile(damage);
 }
 
@@ -220,50 +220,75 @@ QList<ChatMessageRowData> ChatCache::readHistory(const QString& accountId, qint6
 }
 
 void ChatCache::insertRow(const ChatMessageRowCompanion& row) {
-    const auto present = presentColumns(row);
-    auto it = m_inserts.find(present.mask);
+    quint32 mask = 0;  // one bit per named column, in order
+    forEachColumn(row, [&mask](const QString&, const auto& column) { mask = mask << 1 | (named(column) ? 1u : 0u); });
+    auto it = m_inserts.find(mask);
     if (it == m_inserts.end()) {
         QStringList names;
-        QStringList marks;
-        for (const auto& column : present.columns) {
-            names.push_back(u'"' + QString::fromLatin1(column.name) + u'"');
-            marks.push_back(QStringLiteral("?"));
-        }
+        QStringList placeholders;
+        forEachColumn(row, [&](const QString& placeholder, const auto& column) {
+            if (!named(column)) return;
+            names.push_back(u'"' + placeholder.mid(1) + u'"');
+            placeholders.push_back(placeholder);
+        });
         const QString sql = QStringLiteral("INSERT OR REPLACE INTO chat_message_row (") + names.join(u", ") +
-                            QStringLiteral(") VALUES (") + marks.join(u", ") + u')';
-        it = m_inserts.insert(present.mask, prepareChatQuery(m_database->connection(), sql));
+                            QStringLiteral(") VALUES (") + placeholders.join(u", ") + u')';
+        it = m_inserts.insert(mask, prepareChatQuery(m_database->connection(), sql));
     }
-    for (qsizetype i = 0; i < present.columns.size(); ++i) it->bindValue(int(i), present.columns[i].value);
-    runChatQuery(*it);
+    QSqlQuery& insert = *it;
+    forEachColumn(row, [&insert](const QString& placeholder, const auto& column) {
+        if (named(column)) insert.bindValue(placeholder, bound(column.value));
+    });
+    runChatQuery(insert);
 }
 
-qint64 ChatCache::trimAccount(const QString& accountId, qint64 inserted) {
-    qint64 rows = 0;
-    if (const auto known = m_rowsAtMost.constFind(accountId); known != m_rowsAtMost.constEnd()) {
-        rows = *known + inserted;
-    } else {
-        auto& count = statement(kCountAccount);
-        count.bindValue(0, accountId);
-        runChatQuery(count);
-        rows = count.next() ? count.value(0).toLongLong() : 0;
-        count.finish();
-    }
-    if (rows <= kAccountRowLimit) return rows;
-    if (!m_hasStatistics) {
-        m_hasStatistics = hasStatistics();
-        if (!m_hasStatistics) {
-            // Without statistics SQLite walks the whole account to find the rows of the IN list;
-            // knowing an account holds thousands of rows it looks them up by rowid instead.
-            runChatStatement(m_database->connection(), QStringLiteral("ANALYZE chat_message_row"));
-            m_hasStatistics = true;
+qint64 ChatCache::countRows(const QString& accountId) {
+    auto& count = statement(kCountAccount);
+    count.bindValue(0, accountId);
+    runChatQuery(count);
+    const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
+    count.finish();
+    return rows;
+}
+
+ChatCache::AccountRows ChatCache::accountRows(const QString& accountId) {
+    const auto known = m_accountRows.constFind(accountId);
+    return known != m_accountRows.constEnd() ? *known : AccountRows{.rows = countRows(accountId), .exact = true};
+}
+
+qint64 ChatCache::countHeldKeys(const QString& accountId, const QList<QString>& keys) {
+    auto& query = statement(kCountHeldKeys);
+    qint64 held = 0;
+    for (qsizetype start = 0; start < keys.size(); start += kKeysPerLookup) {
+        query.bindValue(QStringLiteral(":account"), accountId);
+        for (int i = 0; i < kKeysPerLookup; ++i) {
+            const qsizetype at = start + i;
+            query.bindValue(kKeyPlaceholders[i], at < keys.size() ? QVariant(keys[at]) : QVariant());
         }
+        runChatQuery(query);
+        held += query.next() ? query.value(0).toLongLong() : 0;
+        query.finish();
     }
-    auto& trim = statement(kTrimAccount);
+    return held;
+}
+
+void ChatCache::forgetCountsWrittenElsewhere() {
+    auto& query = statement(kDataVersion);
+    runChatQuery(query);
+    const auto version = query.next() ? std::optional(query.value(0).toLongLong()) : std::nullopt;
+    query.finish();
+    if (version && version == m_dataVersion) return;
+    m_accountRows.clear();
+    m_dataVersion = version;
+}
+
+qint64 ChatCache::trimAccount(const QString& accountId, qint64 rows) {
+    if (rows <= kAccountRowLimit) return rows;
+    auto& trim = statement(kTrimOldest);
     trim.bindValue(0, accountId);
-    trim.bindValue(1, accountId);
-    trim.bindValue(2, kAccountRowLimit);
+    trim.bindValue(1, rows - kAccountRowLimit);
     runChatQuery(trim);
-    return kAccountRowLimit;
+    return rows - trim.numRowsAffected();
 }
 
 QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows, QStringList replacedKeys) {
@@ -282,38 +307,61 @@ QCoro::Task<void> ChatCache::upsertRows(QList<ChatMessageRowCompanion> rows, QSt
 
 void ChatCache::storeRows(const QList<ChatMessageRowCompanion>& rows, const QStringList& replacedKeys) {
     QStringList accounts;
-    QHash<QString, qint64> inserted;
+    QHash<QString, QSet<QString>> keys;  // per account, each key once, as stored
     for (const auto& row : rows) {
-        const QString account = row.accountId.value.value_or(QString());
+        const QString account = accountOf(row);
         if (!accounts.contains(account)) accounts.push_back(account);
-        ++inserted[account];
+        keys[account].insert(bound(row.cacheKey.value).toString());
     }
+    // A row put in at a given rowid also replaces whichever row held that rowid, of any account.
+    const bool placesRowids = std::ranges::any_of(rows, [](const auto& row) { return row.rowid.present; });
 
     auto& database = m_database->connection();
     if (!database.transaction()) throw ChatCacheError::fromSql(database.lastError());
-    QHash<QString, qint64> rowsAtMost;
+    QHash<QString, AccountRows> counts;
     try {
+        forgetCountsWrittenElsewhere();
+        if (placesRowids) m_accountRows.clear();
+        for (const auto& account : accounts) counts.insert(account, accountRows(account));
         if (!replacedKeys.isEmpty()) {
             auto& remove = statement(kDeleteKey);
-            const QString account = rows.front().accountId.value.value_or(QString());
+            const QString& account = accounts.front();
             for (const auto& key : replacedKeys) {
                 remove.bindValue(0, account);
                 remove.bindValue(1, key);
                 runChatQuery(remove);
+                counts[account].rows -= remove.numRowsAffected();
+            }
+        }
+        QStringList recounted;
+        for (const auto& account : accounts) {
+            auto& count = counts[account];
+            const auto& added = keys[account];
+            if (count.rows + added.size() <= kAccountRowLimit) {
+                // No trim can be due even if every key is new: the account is left at most this full.
+                count = {.rows = count.rows + added.size(), .exact = false};
+            } else if (count.exact && !placesRowids) {
+                // Each key the account does not hold yet adds a row; the others replace theirs.
+                count.rows += added.size() - countHeldKeys(account, added.values());
+            } else {
+                recounted.push_back(account);
             }
         }
         for (const auto& row : rows) insertRow(row);
-        for (const auto& account : accounts) rowsAtMost[account] = trimAccount(account, inserted[account]);
+        if (placesRowids) recounted = accounts;
+        for (const auto& account : recounted) counts[account] = {.rows = countRows(account), .exact = true};
+        for (const auto& account : accounts) {
+            auto& count = counts[account];
+            if (count.rows > kAccountRowLimit) count.rows = trimAccount(account, count.rows);
+        }
         if (!database.commit()) throw ChatCacheError::fromSql(database.lastError());
     } catch (...) {
         database.rollback();
-        // The rolled-back batch leaves the accounts to be counted again on their next write,
-        // and the statistics it may have taken to be looked for again.
-        for (const auto& account : accounts) m_rowsAtMost.remove(account);
-        m_hasStatistics = false;
+        // What the batch's accounts hold is read again on their next write.
+        for (const auto& account : accounts) m_accountRows.remove(account);
         throw;
     }
-    m_rowsAtMost.insert(rowsAtMost);
+    m_accountRows.insert(counts);
 }
 
 QCoro::Task<void> ChatCache::writeMessages(QList<ChatMessage> messages, SessionIdentity account,

@@ -60,21 +60,32 @@ private:
     QList<ChatMessageRowData> readHistory(const QString& accountId, qint64 sessionId);
     void storeRows(const QList<ChatMessageRowCompanion>& rows, const QStringList& replacedKeys);
     void replaceDamagedFile(const ChatCacheError& damage);
+    // How many rows an account holds: exactly, or at the most while it is within its limit.
+    struct AccountRows {
+        qint64 rows = 0;
+        bool exact = true;
+    };
+
     void insertRow(const ChatMessageRowCompanion& row);
-    // Keeps the account's newest 5000 rows; answers how many it may hold now at the most.
-    qint64 trimAccount(const QString& accountId, qint64 inserted);
+    // Keeps the account's newest 5000 of its `rows` rows; answers how many it holds now.
+    qint64 trimAccount(const QString& accountId, qint64 rows);
+    qint64 countRows(const QString& accountId);
+    AccountRows accountRows(const QString& accountId);
+    // How many of the (distinct) keys the account holds, whose inserts replace rows.
+    qint64 countHeldKeys(const QString& accountId, const QList<QString>& keys);
+    void forgetCountsWrittenElsewhere();
     QSqlQuery& statement(const QString& sql);
-    bool hasStatistics();
 
     std::shared_ptr<ChatCacheDatabase> m_database;
     CurrentAccount m_currentAccount;
     QHash<QString, QSqlQuery> m_statements;  // prepared once per text
-    QHash<quint32, QSqlQuery> m_inserts;     // per set of present columns
-    // Per account, at least as many as it holds (every insert counted as new), from a count taken
-    // on its first write; an account certainly within its limit is not trimmed. This connection is
-    // the file's only writer.
-    QHash<QString, qint64> m_rowsAtMost;
-    bool m_hasStatistics = false;  // the file holds the table's statistics
+    QHash<quint32, QSqlQuery> m_inserts;     // per set of named columns
+    // Per account, how many rows it holds: counted on its first write, then kept by each committed
+    // batch, exactly once it may be over its limit, so that a trim deletes only the surplus (below
+    // the limit every key counts as new, which spares the look-up). Forgotten after a rollback, a
+    // damaged file, or another connection's commit (seen through m_dataVersion).
+    QHash<QString, AccountRows> m_accountRows;
+    std::optional<qint64> m_dataVersion;
 };
 
 }  // namespace corvane

@@ -39,8 +39,8 @@ const QString kCreateIndex = QStringLiteral(
     "CREATE INDEX chat_account_session_created ON chat_message_row (account_id, session_id, created_at)");
 const QString kCreateIndexIfMissing = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS chat_account_session_created ON chat_message_row (account_id, session_id, created_at)");
-// Walks an account's rows newest first, so keeping the newest 5000 reads no more than those
-// instead of sorting the whole account on every write.
+// Orders an account's rows by age, so that a trim walks only the oldest rows it deletes instead
+// of sorting the whole account on every write.
 const QString kCreateTrimIndex = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS chat_account_created_key ON chat_message_row (account_id, created_at, cache_key)");
 const QString kDropTable = QStringLiteral("DROP TABLE IF EXISTS chat_message_row");

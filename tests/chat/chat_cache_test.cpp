@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -234,6 +235,159 @@ TEST_F(ChatCacheFixture, EachWriteTrimsTheAccountToItsNewestFiveThousandRows) {
     awaitTask(cache().upsertRows({row(QStringLiteral("1001"), QStringLiteral("after-restart"), 1, 10000)}));
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = '1001'")).toInt(), 5000);
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT MIN(created_at) FROM chat_message_row WHERE account_id = '1001'")).toInt(), 2);
+}
+
+// What the rule keeps of an account: its newest 5000 rows by created_at, then cache_key.
+class KeptRowsModel {
+public:
+    void write(const QList<ChatMessageRowCompanion>& rows, const QStringList& replacedKeys) {
+        for (const auto& key : replacedKeys) m_rows.erase(key);
+        for (const auto& r : rows) {
+            if (r.accountId.value == u"1001") m_rows[*r.cacheKey.value] = *r.createdAt.value;
+        }
+        std::vector<std::pair<qint64, QString>> order;
+        for (const auto& [key, at] : m_rows) order.emplace_back(at, key);
+        std::ranges::sort(order, std::greater<>());
+        for (std::size_t i = ChatCache::kAccountRowLimit; i < order.size(); ++i) m_rows.erase(order[i].second);
+    }
+    void forget(const QString& key) { m_rows.erase(key); }
+    QStringList keys() const {
+        QStringList keys;
+        for (const auto& entry : m_rows) keys.push_back(entry.first);
+        return keys;
+    }
+    qint64 createdAt(const QString& key) const { return m_rows.at(key); }
+    std::size_t size() const { return m_rows.size(); }
+
+private:
+    std::map<QString, qint64> m_rows;  // key -> created_at
+};
+
+// The cache counts each account's rows to trim only the surplus: replaced rows, a key twice in one
+// batch, the replaced keys of an echo, ties on created_at at the boundary, a rolled-back batch,
+// a restart and another connection's write must all leave exactly the rows the rule keeps.
+TEST_F(ChatCacheFixture, TrimsKeepExactlyTheNewestFiveThousandThroughReplacementsAndOtherWriters) {
+    KeptRowsModel model;
+    const auto write = [&](const QList<ChatMessageRowCompanion>& rows, const QStringList& replacedKeys = {}) {
+        awaitTask(cache().upsertRows(rows, replacedKeys));
+        model.write(rows, replacedKeys);
+    };
+    cache();
+    QDir().mkpath(documents());
+    RawDatabase raw(filePath());
+    const auto expectKept = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const auto stored = raw.column(
+            QStringLiteral("SELECT cache_key FROM chat_message_row WHERE account_id = '1001' ORDER BY cache_key"));
+        EXPECT_EQ(stored.size(), qsizetype(model.size()));
+        EXPECT_TRUE(stored == model.keys()) << "the stored rows differ from the newest 5000";
+    };
+    const auto account = [](const QString& key, qint64 at) { return row(QStringLiteral("1001"), key, 1 + at % 3, at); };
+
+    // Three rows a second, so that the boundary falls inside a tie.
+    for (int start = 0; start < 4990; start += 499) {
+        QList<ChatMessageRowCompanion> rows;
+        for (int i = start; i < start + 499; ++i) rows.push_back(account(QStringLiteral("m%1").arg(i, 5, 10, QChar(u'0')), i / 3));
+        write(rows);
+    }
+    expectKept("filling up to just below the limit");
+
+    std::uint32_t seed = 11;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    int fresh = 0;
+    for (int batch = 0; batch < 60; ++batch) {
+        QList<ChatMessageRowCompanion> rows;
+        QStringList replacedKeys;
+        const QStringList held = model.keys();
+        for (int i = 0; i < 10; ++i) {
+            switch (next(5)) {
+            case 0:  // a new row at the oldest time still kept, or just before it
+                rows.push_back(account(QStringLiteral("t%1").arg(fresh++), model.createdAt(held.front()) - next(2)));
+                break;
+            case 1:  // a held row replaced, moved to a new time either way
+                rows.push_back(account(held[next(held.size())], next(2000)));
+                break;
+            case 2:  // the same new key twice in one batch
+                rows.push_back(account(QStringLiteral("d%1").arg(fresh), 1500 + batch));
+                rows.push_back(account(QStringLiteral("d%1").arg(fresh++), 1501 + batch));
+                break;
+            case 3:  // another account's row
+                rows.push_back(row(QStringLiteral("2002"), QStringLiteral("o%1").arg(fresh++), 1, batch));
+                break;
+            default:
+                rows.push_back(account(QStringLiteral("n%1").arg(fresh++), 1700 + batch));
+            }
+        }
+        // An echo in place of a local copy, and a replaced key the account never held.
+        if (batch % 4 == 0) replacedKeys = {held[next(held.size())], QStringLiteral("never-held")};
+        if (rows.front().accountId.value != u"1001") replacedKeys.clear();
+        write(rows, replacedKeys);
+        if (batch % 15 == 14) expectKept("a run of batches over the limit");
+    }
+    expectKept("the batches over the limit");
+
+    // A batch that fails changes nothing, and the next one still trims to the rule.
+    auto broken = account(QStringLiteral("broken"), 5000);
+    broken.createdAt = ChatColumn<qint64>::absent();
+    EXPECT_THROW(awaitTask(cache().upsertRows({account(QStringLiteral("before-broken"), 5000), broken})), ChatCacheError);
+    write({account(QStringLiteral("after-broken"), 2100)});
+    expectKept("a rolled-back batch");
+
+    // Another program takes rows out and puts some in between two writes of the cache.
+    const QStringList taken = raw.column(QStringLiteral(
+        "SELECT cache_key FROM chat_message_row WHERE account_id = '1001' ORDER BY created_at DESC, cache_key DESC LIMIT 30"));
+    raw.run(QStringLiteral("DELETE FROM chat_message_row WHERE account_id = '1001' AND cache_key IN ('") +
+            taken.join(QStringLiteral("', '")) + QStringLiteral("')"));
+    for (const auto& key : taken) model.forget(key);
+    write({account(QStringLiteral("after-other-writer"), 2200)});
+    expectKept("another connection's delete");
+    raw.run(QStringLiteral("INSERT INTO chat_message_row (account_id, cache_key, id, session_id, created_at) "
+                           "SELECT '1001', 'x' || cache_key, id, session_id, created_at + 1 FROM chat_message_row "
+                           "WHERE account_id = '1001' ORDER BY created_at DESC LIMIT 40"));
+    const QStringList inserted = raw.column(QStringLiteral(
+        "SELECT cache_key FROM chat_message_row WHERE account_id = '1001' AND cache_key LIKE 'x%'"));
+    QList<ChatMessageRowCompanion> copies;
+    for (const auto& key : inserted) {
+        copies.push_back(account(key, raw.scalar(QStringLiteral("SELECT created_at FROM chat_message_row WHERE "
+                                                                "account_id = '1001' AND cache_key = '%1'").arg(key)).toLongLong()));
+    }
+    model.write(copies, {});  // as the other program left them, the rule applied by the next write
+    write({account(QStringLiteral("after-other-insert"), 2300)});
+    expectKept("another connection's insert");
+
+    reopen();
+    write({account(QStringLiteral("after-restart"), 2400), account(QStringLiteral("after-restart-old"), 0)});
+    expectKept("a restart");
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM chat_message_row WHERE account_id = '2002'")).toInt(),
+              raw.scalar(QStringLiteral("SELECT COUNT(DISTINCT cache_key) FROM chat_message_row WHERE account_id = '2002'")).toInt());
+}
+
+// A row put in at a rowid another account's row holds replaces that row too: both accounts are
+// counted again, so neither loses a row the rule keeps.
+TEST_F(ChatCacheFixture, ARowPlacedAtAnotherAccountsRowidLeavesBothCountsRight) {
+    for (const auto& account : {QStringLiteral("1001"), QStringLiteral("2002")}) {
+        QList<ChatMessageRowCompanion> rows;
+        for (int i = 0; i < ChatCache::kAccountRowLimit; ++i) rows.push_back(row(account, QStringLiteral("k%1").arg(i), 1, i));
+        awaitTask(cache().upsertRows(rows));
+    }
+    RawDatabase raw(filePath());
+    const qint64 taken = raw.scalar(QStringLiteral(
+        "SELECT rowid FROM chat_message_row WHERE account_id = '2002' AND cache_key = 'k100'")).toLongLong();
+    auto placed = row(QStringLiteral("1001"), QStringLiteral("placed"), 1, 9000);
+    placed.rowid = ChatColumn<qint64>::of(taken);
+    awaitTask(cache().upsertRows({placed}));
+    awaitTask(cache().upsertRows({row(QStringLiteral("2002"), QStringLiteral("later"), 1, 9001)}));
+
+    const auto held = [&raw](const char* account, const char* what) {
+        return raw.scalar(QStringLiteral("SELECT %1 FROM chat_message_row WHERE account_id = '%2'").arg(what, account)).toInt();
+    };
+    EXPECT_EQ(held("1001", "COUNT(*)"), ChatCache::kAccountRowLimit);
+    EXPECT_EQ(held("1001", "MIN(created_at)"), 1) << "the oldest row gives way to the placed one";
+    EXPECT_EQ(held("2002", "COUNT(*)"), ChatCache::kAccountRowLimit);
+    EXPECT_EQ(held("2002", "MIN(created_at)"), 0) << "the replaced row left room for the later one";
 }
 
 TEST_F(ChatCacheFixture, ABatchIsStoredWholeOrNotAtAll) {
