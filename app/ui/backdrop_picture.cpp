@@ -2,6 +2,7 @@
 
 #include "app/ui/widgets/app_image_loader.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -60,11 +61,28 @@ QImage decodeBackdrop() {
 std::mutex g_mutex;
 std::shared_future<QImage> g_picture;
 
+// The decode reads through Qt's image plugins, which go with the application: a start that ends
+// early must not leave it running into the process's exit, where it read freed plugin state.
+void waitForPrefetchedPicture() {
+    std::shared_future<QImage> picture;
+    {
+        const std::lock_guard lock(g_mutex);
+        picture = g_picture;
+    }
+    if (picture.valid()) picture.wait();
+}
+
 }  // namespace
 
 void prefetchBackdropPicture() {
     const std::lock_guard lock(g_mutex);
-    if (!g_picture.valid()) g_picture = std::async(std::launch::async, decodeBackdrop).share();
+    if (g_picture.valid()) return;
+    g_picture = std::async(std::launch::async, decodeBackdrop).share();
+    static const bool waitsAtExit = [] {
+        if (QCoreApplication::instance()) qAddPostRoutine(waitForPrefetchedPicture);
+        return true;
+    }();
+    (void)waitsAtExit;
 }
 
 QImage backdropPicture() {
