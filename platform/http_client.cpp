@@ -328,7 +328,10 @@ class ReplyWatch {
 public:
     enum class Cause { none, cancelled, connectTimeout, sendTimeout, receiveTimeout, disposed, sink };
 
-    ReplyWatch(HttpClientCore& core, QNetworkReply* reply) : m_core(core), m_reply(reply) {
+    // `checkWithin`: the shortest limit of any phase (zero: none). The timer looks in at least
+    // that often, so that entering a phase with a sooner deadline needs no timer of its own.
+    ReplyWatch(HttpClientCore& core, QNetworkReply* reply, milliseconds checkWithin)
+        : m_core(core), m_reply(reply), m_checkWithin(checkWithin) {
         m_core.replies.insert(this);
         ++g_repliesInProcess;
     }
@@ -377,6 +380,7 @@ public:
 
 private:
     void arm(milliseconds delay) {
+        if (m_checkWithin.count() > 0) delay = std::min(delay, m_checkWithin);
         m_armedUntil = m_core.clock->elapsed() + delay;
         m_timer = m_core.clock->singleShot(delay, &m_context, [this] { fire(); });
     }
@@ -392,6 +396,7 @@ private:
 
     HttpClientCore& m_core;
     QPointer<QNetworkReply> m_reply;
+    milliseconds m_checkWithin{0};
     QObject m_context;  // connections and timers die with the watch
     Cause m_cause = Cause::none;
     Cause m_phaseCause = Cause::connectTimeout;
@@ -416,6 +421,15 @@ struct DeleteLater {
 
 milliseconds orDefault(const std::optional<milliseconds>& value, milliseconds fallback) {
     return value ? *value : fallback;
+}
+
+// The shortest of the limits that are set (above zero), or zero when none is.
+milliseconds shortestLimit(std::initializer_list<milliseconds> limits) {
+    milliseconds shortest{0};
+    for (const auto limit : limits) {
+        if (limit.count() > 0 && (shortest.count() == 0 || limit < shortest)) shortest = limit;
+    }
+    return shortest;
 }
 
 HttpClientError abortError(ReplyWatch::Cause cause, const HttpRequestOptions& options, milliseconds limit) {
@@ -475,6 +489,10 @@ QNetworkReply* startReply(QNetworkAccessManager& manager, QNetworkRequest reques
     body->seal();
     QNetworkReply* reply = manager.sendCustomRequest(request, verb, body.get());
     body.release()->setParent(reply);
+    // Given a body device, Qt starts the request in a call it queues on the reply. Run it now, as
+    // Qt does for a request without one: the HTTP thread then connects while this thread sets up
+    // the watch, instead of after it.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
     return reply;
 }
 
@@ -498,14 +516,17 @@ void boundReadAhead(QNetworkReply& reply, QObject* context) {
 // unless the whole answer arrived.
 class ReplySink {
 public:
-    explicit ReplySink(const QString& path) : m_file(path) {}
+    // No file, and no QFile either, for the requests that keep their answer in memory.
+    explicit ReplySink(const QString& path) {
+        if (!path.isEmpty()) m_file = std::make_unique<QFile>(path);
+    }
     ~ReplySink() {
         if (!m_kept) discard();
     }
     ReplySink(const ReplySink&) = delete;
     ReplySink& operator=(const ReplySink&) = delete;
 
-    bool isActive() const { return !m_file.fileName().isEmpty(); }
+    bool isActive() const { return m_file != nullptr; }
     const QString& failure() const { return m_failure; }
     const QByteArray& errorBody() const { return m_errorBody; }
     qint64 written() const { return m_written; }
@@ -523,7 +544,7 @@ public:
         while (reply.bytesAvailable() > 0) {
             const qint64 got = reply.read(m_chunk.data(), m_chunk.size());
             if (got <= 0) break;
-            if (m_file.write(m_chunk.constData(), got) != got) return fail(QStringLiteral("Could not write the downloaded file"));
+            if (m_file->write(m_chunk.constData(), got) != got) return fail(QStringLiteral("Could not write the downloaded file"));
             m_written += got;
         }
         return true;
@@ -533,16 +554,16 @@ public:
     bool finish(const QNetworkReply& reply) {
         if (!isSuccessStatus(replyStatus(reply))) return true;
         if (!open()) return false;
-        if (!m_file.flush()) return fail(QStringLiteral("Could not write the downloaded file"));
-        m_file.close();
+        if (!m_file->flush()) return fail(QStringLiteral("Could not write the downloaded file"));
+        m_file->close();
         m_kept = true;
         return true;
     }
 
 private:
     bool open() {
-        if (m_file.isOpen()) return true;
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return true;
+        if (m_file->isOpen()) return true;
+        if (m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return true;
         return fail(QStringLiteral("Could not write the downloaded file"));
     }
     bool fail(QString text) {
@@ -551,11 +572,11 @@ private:
     }
     void discard() {
         if (!isActive()) return;
-        m_file.close();
-        QFile::remove(m_file.fileName());
+        m_file->close();
+        QFile::remove(m_file->fileName());
     }
 
-    QFile m_file;
+    std::unique_ptr<QFile> m_file;
     QByteArray m_errorBody;
     QByteArray m_chunk;
     QString m_failure;
@@ -589,7 +610,7 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
     const milliseconds receiveLimit = orDefault(options.receiveTimeout, core->options.receiveTimeout);
 
     AsyncEvent finished;
-    ReplyWatch watch(*core, reply.get());
+    ReplyWatch watch(*core, reply.get(), shortestLimit({connectLimit, sendLimit, receiveLimit}));
     QObject* context = watch.context();
     if (sink.isActive()) boundReadAhead(*reply, context);
     // Until Qt gives the request a connection, the whole budget applies: a request that waits
@@ -619,15 +640,18 @@ QCoro::Task<HttpResponse> dispatch(std::shared_ptr<HttpClientCore> core, HttpReq
                              receiving();
                          }
                      });
-    // The body is on its way until its last byte is written; then the answer is awaited.
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, context,
-                     [inPhase, receiving, sendLimit, bodyLength](qint64 sent, qint64) {
-                         if (bodyLength > 0 && sent >= bodyLength) {
-                             receiving();
-                         } else if (sent > 0) {
-                             inPhase(sendLimit, ReplyWatch::Cause::sendTimeout);
-                         }
-                     });
+    // The body is on its way until its last byte is written; then the answer is awaited. An
+    // empty body reports nothing that moves a phase.
+    if (hasBody) {
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, context,
+                         [inPhase, receiving, sendLimit, bodyLength](qint64 sent, qint64) {
+                             if (sent >= bodyLength) {
+                                 receiving();
+                             } else if (sent > 0) {
+                                 inPhase(sendLimit, ReplyWatch::Cause::sendTimeout);
+                             }
+                         });
+    }
     // Headers written (Qt says so for a HEAD, and for a body once it is out).
     QObject::connect(reply.get(), &QNetworkReply::requestSent, context,
                      [&watch, inPhase, receiving, hasBody, sendLimit] {

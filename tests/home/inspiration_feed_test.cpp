@@ -149,7 +149,6 @@ TEST_F(InspirationFeedTest, TheIdeaPageAsksForTheNextPageOnlyNearItsEnd) {
     page.resize(1100, 700);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ASSERT_TRUE(waitUntil([&] { return page.scroll()->verticalScrollBar()->maximum() > 600; }));
     auto* section = page.findChild<InspirationFeedSection*>(QString::fromLatin1(InspirationFeedSection::kKey));
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(page.inspirationSection(), section);
@@ -157,8 +156,16 @@ TEST_F(InspirationFeedTest, TheIdeaPageAsksForTheNextPageOnlyNearItsEnd) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->parentWidget(), section) << "the section holds the grid above its footer";
     auto* bar = page.scroll()->verticalScrollBar();
+    // The grid first lays its cards out in the columns of its first, narrower width; scrolling
+    // before the page settles at its real width would end at a shorter page's end.
+    QWidget* content = page.scroll()->widget();
+    ASSERT_TRUE(waitUntil([&] {
+        return grid->columns() == inspirationGridColumns(grid->width()) && bar->maximum() > 600 &&
+               bar->maximum() == content->sizeHint().height() - page.scroll()->viewport()->height();
+    }));
     bar->setValue(bar->maximum() - 521);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(feed->state().isLoadingMore);
     EXPECT_EQ(requestedPages(), (std::vector<std::string>{"first"}));
     bar->setValue(bar->maximum() - 520);
     ASSERT_TRUE(waitUntil([&] { return feed->state().items.size() == 24; }));

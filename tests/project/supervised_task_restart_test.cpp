@@ -2,6 +2,7 @@
 #include "app/workbench/assets/asset_step_providers.h"
 #include "app/workbench/core/workbench_draft_registry.h"
 #include "app/workbench/core/workbench_providers.h"
+#include "app/workbench/core/workbench_task_kinds.h"
 #include "app/workbench/core/workbench_task_supervisor_providers.h"
 #include "app/workbench/script/script_copy_providers.h"
 #include "standin/ai_task_route.h"
@@ -110,6 +111,18 @@ protected:
         EXPECT_FALSE(state.personAssets.empty());
         return state.personAssets.empty() ? WorkbenchAsset{} : state.personAssets.front();
     }
+    // The failure's notice is a toast, which the page clears from its state once shown; `expected`
+    // empty: no failure toast since `toastsBefore`.
+    void expectFailureNotice(qsizetype toastsBefore, WorkbenchRecoverableTaskType type, const QString& expected,
+                             const WorkbenchState& state) {
+        const QStringList shown = toastTexts().mid(toastsBefore);
+        if (expected.isEmpty()) {
+            EXPECT_FALSE(shown.contains(taskFailureMessage(type))) << shown.join(u'|').toStdString();
+        } else {
+            EXPECT_TRUE(shown.contains(expected)) << shown.join(u'|').toStdString();
+        }
+        EXPECT_TRUE(state.notice.isEmpty() || state.notice == expected) << state.notice.toStdString();
+    }
     std::string storedStatusOf(const WorkbenchAsset& asset) {
         const auto lock = standin().lockState();
         for (const auto& [id, copy] : standin().state<standin::StandinScriptCopies>().copies)
@@ -158,6 +171,7 @@ TEST_F(SupervisedTaskRestartTest, AScriptGenerationIsSavedWithItsProjectAndFollo
         passServiceTime(c.passedWhileDown);
         ASSERT_EQ(savedRefs().size(), 1u) << "the reference outlives the app";
         const auto readsBefore = taskReads();
+        const auto toastsBefore = toastTexts().size();
         open(projectId);
         ASSERT_TRUE(waitForFrame());
         if (c.overlayResumes) {
@@ -178,7 +192,7 @@ TEST_F(SupervisedTaskRestartTest, AScriptGenerationIsSavedWithItsProjectAndFollo
             EXPECT_FALSE(state.scriptEpisodes.empty()) << "the generated script is shown";
             EXPECT_EQ(standin().requestsMatching("GET", kCopyDetailPattern).size(), 1u) << "its copy was applied once";
         }
-        EXPECT_EQ(state.notice, c.notice);
+        expectFailureNotice(toastsBefore, WorkbenchRecoverableTaskType::scriptGeneration, c.notice, state);
         EXPECT_GT(taskReads(), readsBefore) << "the new app read the task again";
         if (c.typesMeanwhile) {
             EXPECT_EQ(scope().read(workbenchDraftRegistryProvider, identity)->requireDraft(scriptDraft).current.text,
@@ -236,6 +250,7 @@ TEST_F(SupervisedTaskRestartTest, AMainImageGenerationIsFollowedAgainAfterAResta
             standin::finishAssetTask(standin(), ref.taskId, c.endStatus);
         }
         passServiceTime(c.passedWhileDown);
+        const auto toastsBefore = toastTexts().size();
         open(projectId);
         ASSERT_TRUE(waitForFrame());
         ASSERT_TRUE(runClocksUntil([&] { return savedRefs().empty(); }));
@@ -245,7 +260,7 @@ TEST_F(SupervisedTaskRestartTest, AMainImageGenerationIsFollowedAgainAfterAResta
         if (c.endStatus.empty()) {
             EXPECT_FALSE(firstPerson(projectId).imageUrl.isEmpty()) << "the image landed";
         }
-        EXPECT_EQ(state.notice, c.notice);
+        expectFailureNotice(toastsBefore, WorkbenchRecoverableTaskType::assetImageGeneration, c.notice, state);
         EXPECT_EQ(state.busy, WorkbenchBusy::none);
         EXPECT_TRUE(state.imageGenerationKeys.empty());
         EXPECT_EQ(QString::fromStdString(storedStatusOf(asset)), c.generationStatus);
