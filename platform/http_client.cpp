@@ -18,6 +18,7 @@
 #include <exception>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace corvane::platform {
 
@@ -53,7 +54,7 @@ HttpHookResult HttpHookResult::reject(HttpClientError error) {
 
 QCoro::Task<HttpHookResult> HttpInterceptor::onRequest(HttpRequestHandle) { co_return HttpHookResult::next(); }
 
-QCoro::Task<HttpHookResult> HttpInterceptor::onResponse(HttpResponse, HttpRequestHandle) {
+QCoro::Task<HttpHookResult> HttpInterceptor::onResponse(const HttpResponse&, HttpRequestHandle) {
     co_return HttpHookResult::next();
 }
 
@@ -226,7 +227,9 @@ QNetworkRequest buildRequest(const HttpClientCore& core, const HttpRequestOption
     const QUrl url = resolveUrl(core.baseText, options);
     QNetworkRequest request(url);
     // The bearer token belongs to the service; an address elsewhere (a CDN) never sees it.
-    const bool foreign = core.options.baseUrl.isValid() && !sameOrigin(url, core.options.baseUrl);
+    // A path is joined to the base, so only an absolute address can lead elsewhere.
+    const bool foreign =
+        hasScheme(options.path) && core.options.baseUrl.isValid() && !sameOrigin(url, core.options.baseUrl);
     const bool multipart = std::holds_alternative<HttpMultipartBody>(options.body);
     bool authorised = false;
     for (auto it = options.headers.entries().cbegin(); it != options.headers.entries().cend(); ++it) {
@@ -269,14 +272,39 @@ int replyStatus(const QNetworkReply& reply) {
 
 bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
 
+// What a finished reply holds. A read shorter than QIODevice's buffer chunk (16 KiB) first
+// fills a fresh chunk of the reply's own buffer, which costs more than the whole small answer;
+// a read of at least a chunk goes straight to the reply's data.
+constexpr qint64 kDirectReadSize = 16 * 1024;
+
+QByteArray readWhole(QNetworkReply& reply) {
+    const qint64 available = reply.bytesAvailable();
+    QByteArray bytes;
+    if (available >= kDirectReadSize) {
+        bytes.resize(available);
+        bytes.truncate(std::max<qint64>(reply.read(bytes.data(), available), 0));
+    } else if (available > 0) {
+        thread_local std::vector<char> scratch(kDirectReadSize);
+        const qint64 got = reply.read(scratch.data(), kDirectReadSize);
+        if (got > 0) bytes = QByteArray(scratch.data(), got);
+    }
+    if (reply.bytesAvailable() > 0) bytes += reply.readAll();
+    return bytes;
+}
+
 // A sunk body is in its file already; the error body of a sunk request is handed over.
 HttpResponse readResponse(QNetworkReply& reply, const HttpRequestOptions& options,
                           std::optional<QByteArray> body = std::nullopt) {
     HttpResponse response;
     response.statusCode = replyStatus(reply);
-    response.bytes = body ? *body : reply.readAll();
+    response.bytes = body ? *body : readWhole(reply);
     for (const auto& [name, value] : reply.rawHeaderPairs()) {
-        for (const auto& item : headerValues(name, value)) response.headers.add(QString::fromLatin1(name), item);
+        const QString lowered = QString::fromLatin1(name).toLower();  // converted in place
+        if (lowered != QLatin1String("retry-after")) {
+            response.headers.addLowerCased(lowered, QString::fromLatin1(value));
+            continue;
+        }
+        for (const auto& item : headerValues(name, value)) response.headers.addLowerCased(lowered, item);
     }
     if (options.responseType == HttpResponseType::json && !response.bytes.isEmpty()) {
         auto body = parseBoundedJson(std::string_view(response.bytes.constData(), response.bytes.size()));

@@ -66,7 +66,8 @@ public:
     virtual void attach(const HttpClientHandle& client) { (void)client; }
 
     virtual QCoro::Task<HttpHookResult> onRequest(HttpRequestHandle request);
-    virtual QCoro::Task<HttpHookResult> onResponse(HttpResponse response, HttpRequestHandle request);
+    // The response stays alive, unchanged, until the hook's task has ended.
+    virtual QCoro::Task<HttpHookResult> onResponse(const HttpResponse& response, HttpRequestHandle request);
     virtual QCoro::Task<HttpHookResult> onError(HttpClientError error, HttpRequestHandle request);
 };
 

@@ -21,6 +21,8 @@ void HttpHeaders::setValues(const QString& name, QStringList values) {
 
 void HttpHeaders::add(const QString& name, const QString& value) { m_entries[name.toLower()].append(value); }
 
+void HttpHeaders::addLowerCased(const QString& name, const QString& value) { m_entries[name].append(value); }
+
 void HttpHeaders::remove(const QString& name) { m_entries.remove(name.toLower()); }
 
 bool HttpHeaders::contains(const QString& name) const { return m_entries.contains(name.toLower()); }

@@ -30,6 +30,8 @@ public:
     void set(const QString& name, const QString& value);
     void setValues(const QString& name, QStringList values);
     void add(const QString& name, const QString& value);
+    // As add(), for a name already in lower case.
+    void addLowerCased(const QString& name, const QString& value);
     void remove(const QString& name);
 
     bool contains(const QString& name) const;

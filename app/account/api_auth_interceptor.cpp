@@ -86,7 +86,7 @@ QCoro::Task<HttpHookResult> ApiAuthInterceptor::onRequest(HttpRequestHandle requ
     co_return HttpHookResult::next();
 }
 
-QCoro::Task<HttpHookResult> ApiAuthInterceptor::onResponse(HttpResponse response, HttpRequestHandle request) {
+QCoro::Task<HttpHookResult> ApiAuthInterceptor::onResponse(const HttpResponse& response, HttpRequestHandle request) {
     const auto snapshot = snapshotOf(*request);
     if (snapshot && !holds(*snapshot)) co_return HttpHookResult::reject(staleSessionError(*request));
     if (!isAuthFailureBody(response.body)) co_return HttpHookResult::next();

@@ -47,7 +47,7 @@ public:
     void attach(const platform::HttpClientHandle& client) override { m_client = client; }
 
     QCoro::Task<platform::HttpHookResult> onRequest(platform::HttpRequestHandle request) override;
-    QCoro::Task<platform::HttpHookResult> onResponse(platform::HttpResponse response,
+    QCoro::Task<platform::HttpHookResult> onResponse(const platform::HttpResponse& response,
                                                      platform::HttpRequestHandle request) override;
     QCoro::Task<platform::HttpHookResult> onError(platform::HttpClientError error,
                                                   platform::HttpRequestHandle request) override;

@@ -140,7 +140,7 @@ QCoro::Task<HttpHookResult> ApiConcurrencyInterceptor::onRequest(HttpRequestHand
     co_return HttpHookResult::next();
 }
 
-QCoro::Task<HttpHookResult> ApiConcurrencyInterceptor::onResponse(platform::HttpResponse, HttpRequestHandle request) {
+QCoro::Task<HttpHookResult> ApiConcurrencyInterceptor::onResponse(const platform::HttpResponse&, HttpRequestHandle request) {
     m_state->release(*request);
     co_return HttpHookResult::next();
 }

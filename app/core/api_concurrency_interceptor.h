@@ -39,7 +39,7 @@ public:
     ~ApiConcurrencyInterceptor() override;
 
     QCoro::Task<platform::HttpHookResult> onRequest(platform::HttpRequestHandle request) override;
-    QCoro::Task<platform::HttpHookResult> onResponse(platform::HttpResponse response,
+    QCoro::Task<platform::HttpHookResult> onResponse(const platform::HttpResponse& response,
                                                      platform::HttpRequestHandle request) override;
     QCoro::Task<platform::HttpHookResult> onError(platform::HttpClientError error,
                                                   platform::HttpRequestHandle request) override;

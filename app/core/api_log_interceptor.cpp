@@ -128,7 +128,7 @@ QStringList apiErrorLogBlock(const HttpClientError& error) {
     return lines;
 }
 
-QCoro::Task<HttpHookResult> ApiLogInterceptor::onResponse(platform::HttpResponse response, HttpRequestHandle request) {
+QCoro::Task<HttpHookResult> ApiLogInterceptor::onResponse(const platform::HttpResponse& response, HttpRequestHandle request) {
     if (m_verbose) {
         platform::logDebug(QString::fromLatin1(kTag), QStringLiteral("│ ✅ %1 %2").arg(response.statusCode).arg(
                                                           apiRequestLabel(request->method, request->path)));

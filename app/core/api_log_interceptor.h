@@ -41,7 +41,7 @@ public:
 
     Hooks hooks() const override { return {.request = false, .response = m_verbose, .error = true}; }
 
-    QCoro::Task<platform::HttpHookResult> onResponse(platform::HttpResponse response,
+    QCoro::Task<platform::HttpHookResult> onResponse(const platform::HttpResponse& response,
                                                      platform::HttpRequestHandle request) override;
     QCoro::Task<platform::HttpHookResult> onError(platform::HttpClientError error,
                                                   platform::HttpRequestHandle request) override;

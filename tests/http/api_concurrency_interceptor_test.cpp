@@ -19,6 +19,9 @@
 namespace corvane {
 namespace {
 
+// An answer that lives as long as the hooks given it.
+const platform::HttpResponse kNoAnswer{};
+
 using corvane::testing::awaitTask;
 using corvane::testing::httpErrorOf;
 using corvane::testing::ScopedStandin;
@@ -71,7 +74,7 @@ public:
         m_past->enter(request);
         co_return HttpHookResult::next();
     }
-    QCoro::Task<HttpHookResult> onResponse(HttpResponse, HttpRequestHandle request) override {
+    QCoro::Task<HttpHookResult> onResponse(const HttpResponse&, HttpRequestHandle request) override {
         m_past->leave(request);
         co_return HttpHookResult::next();
     }
@@ -281,7 +284,7 @@ TEST_F(LimiterHooksTest, APermitHandedToAWaiterCancelledBeforeItRanPassesToTheNe
     auto firstWait = m_limiter.onRequest(first);
     auto secondWait = m_limiter.onRequest(second);
 
-    auto done = m_limiter.onResponse(HttpResponse{}, holders[0]);  // hands the permit to `first`
+    auto done = m_limiter.onResponse(kNoAnswer, holders[0]);  // hands the permit to `first`
     ASSERT_TRUE(done.isReady());
     EXPECT_EQ(m_limiter.queuedCount(), 1);
     firstSource.cancel();  // before `first` had its turn of the loop
@@ -309,7 +312,7 @@ TEST_F(LimiterHooksTest, ReleasesOnlyWhatARequestHolds) {
     EXPECT_EQ(m_limiter.queuedCount(), 1);
 
     // A second release of the same request does nothing.
-    auto once = m_limiter.onResponse(HttpResponse{}, holders[0]);
+    auto once = m_limiter.onResponse(kNoAnswer, holders[0]);
     auto twice = m_limiter.onError(platform::HttpClientError({}), holders[0]);
     EXPECT_EQ(awaitTask(waitTask).action(), HttpHookResult::Action::next);
     EXPECT_EQ(m_limiter.inFlight(), 8);  // 7 holders and the woken waiter
@@ -319,7 +322,7 @@ TEST_F(LimiterHooksTest, ReleasesOnlyWhatARequestHolds) {
     auto extra = request(&source);
     auto extraTask = m_limiter.onRequest(extra);
     EXPECT_EQ(m_limiter.queuedCount(), 1);
-    auto freed = m_limiter.onResponse(HttpResponse{}, holders[1]);
+    auto freed = m_limiter.onResponse(kNoAnswer, holders[1]);
     EXPECT_EQ(awaitTask(extraTask).action(), HttpHookResult::Action::next);
     EXPECT_EQ(m_limiter.inFlight(), 8);
     source.cancel();

@@ -57,7 +57,7 @@ public:
         m_journal->append(m_name + QStringLiteral(".request"));
         co_return onRequestDo ? onRequestDo(request) : platform::HttpHookResult::next();
     }
-    QCoro::Task<platform::HttpHookResult> onResponse(platform::HttpResponse response,
+    QCoro::Task<platform::HttpHookResult> onResponse(const platform::HttpResponse& response,
                                                      platform::HttpRequestHandle request) override {
         m_journal->append(m_name + QStringLiteral(".response"));
         co_return onResponseDo ? onResponseDo(response, request) : platform::HttpHookResult::next();
